@@ -1,0 +1,42 @@
+// What the services need from a backend (headless.cpp, window_sdl.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vpc {
+
+enum class PollKind : uint8_t {
+    Keyboard,   // KeyPressed, KeyBufferCount
+    KeyWait,    // ReadKey with an empty buffer: may block until input arrives
+    Mouse,      // MouseGetState
+    Retrace,    // PortIn(0x3DA)
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Takes host input into the machine (HostKeyPress, HostPointerMoved, ...),
+    // runs due script commands, presents the screen when it is due, and
+    // advances or waits for the clock. Blocks when the program is idle.
+    virtual void Poll(PollKind kind) = 0;
+    // Returns at the start of the next 1/70 s tick (frame counted).
+    virtual void WaitRetrace() = 0;
+    virtual void Delay(uint32_t milliseconds) = 0;
+    // Nanoseconds since start on the backend's clock (virtual when headless).
+    virtual uint64_t Now() const = 0;
+};
+
+// The backend in use; nullptr until Run starts one (the services then act on
+// the machine state alone, which is what unit tests use).
+Backend* CurrentBackend();
+void SetCurrentBackend(Backend* backend);
+
+}  // namespace vpc
+
+namespace vpc {
+struct Options;
+// The SDL2 window backend (window_sdl.cpp), or nullptr with a reason when it
+// cannot start or the build has none (window_none.cpp).
+Backend* CreateWindowBackend(const Options& options, std::string& error);
+}  // namespace vpc

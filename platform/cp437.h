@@ -1,0 +1,31 @@
+// Code page 437 <-> Unicode, as the magazine writes Hungarian:
+// the code page has no ő/ű, so the magazine stores them as ô (93h) and û (96h).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cp437 {
+
+// The code page's own reading of a byte (0x01 is ☺, 0x7F is ⌂, 0x00 is U+0000).
+char32_t Glyph(uint8_t byte);
+
+// The magazine's reading: like Glyph, but ô reads as ő and û as ű.
+char32_t HungarianReading(uint8_t byte);
+
+// Unicode to a byte. ő → ô, ű → û, Ő → Ö, Ű → Ü; control characters 0..31 map to themselves.
+// std::nullopt when the code page has no such character.
+std::optional<uint8_t> FromUnicode(char32_t c);
+
+// Whole strings. ToUtf8 uses the Hungarian reading unless literal is set.
+std::string ToUtf8(std::string_view bytes, bool literal = false);
+
+// Decodes UTF-8 and maps every character; on failure returns false and sets
+// badOffset to the byte offset (in the UTF-8 input) of the first bad character.
+bool FromUtf8(std::string_view utf8, std::string& out, size_t* badOffset = nullptr);
+
+// Appends the UTF-8 encoding of c.
+void AppendUtf8(std::string& out, char32_t c);
+
+}  // namespace cp437

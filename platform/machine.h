@@ -1,0 +1,121 @@
+// The virtual PC's state as plain data. The services of vpc.h change it; the
+// backends only present it (render.h) and feed it (host input below).
+// ResetMachine() gives a clean state for each test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vpc.h"
+
+namespace vpc {
+
+struct VideoState {
+    uint8_t biosMode = kModeText;  // kModeText, kMode320x200 or kModeVesa
+    uint16_t vesaMode = 0;         // 0x100 / 0x101 while biosMode is kModeVesa
+    uint16_t displayStartX = 0, displayStartY = 0;
+    uint16_t windowPosition = 0;
+    uint8_t memory[kVideoMemorySize];       // graphics modes
+    uint8_t textColour[kTextMemorySize];    // B800h, shown in mode 3
+    uint8_t textMono[kTextMemorySize];      // B000h, never shown
+    uint8_t dac[256][3];                    // 6-bit red, green, blue
+    uint8_t dacWriteIndex = 0, dacWriteStep = 0, dacReadIndex = 0, dacReadStep = 0;
+    uint8_t font[256 * 16];                 // character generator, block 0
+    uint8_t cursorStart = 13, cursorEnd = 14;  // bit 5 of start hides
+    uint8_t cursorRow = 0, cursorColumn = 0;
+};
+
+struct KeyboardState {
+    static constexpr int kCapacity = 15;
+    uint16_t buffer[kCapacity + 1];  // ring of (scan << 8) | code
+    int head = 0, tail = 0;
+    bool pendingScan = false;  // ReadKey gave the 0 of an extended key
+    uint8_t scan = 0;
+    bool breakCheck = true;
+};
+
+struct MouseState {
+    bool present = true;        // false with --no-mouse
+    int x = 0, y = 0;           // driver units
+    int minX = 0, maxX = 639, minY = 0, maxY = 199;
+    uint16_t mickeyX = 8, mickeyY = 16;
+    int showCounter = -1;       // the text pointer shows while it is 0
+    uint16_t buttons = 0;       // held now on the host
+    uint16_t latched = 0;       // pressed since the last query
+    uint16_t eventMask = 0;
+    MouseEventRoutine routine = nullptr;
+    bool moved = false;         // position changed since the routine last ran
+};
+
+struct ConsoleState {
+    uint8_t textColour = 7, backgroundColour = 0;
+};
+
+struct RuntimeState {
+    uint32_t randomSeed = 0;
+    uint32_t heapBudget = 8u * 1024 * 1024;
+    uint32_t heapUsed = 0;
+};
+
+// Platform options as given on the command line.
+struct Options {
+    bool headless = false;
+    std::string scriptPath;
+    bool haveSeed = false;
+    uint32_t seed = 0;
+    uint32_t heapBytes = 8u * 1024 * 1024;
+    std::string printer = "LPT1.TXT";  // FILE, raw:FILE, lp, none
+    bool noMouse = false;
+    bool noVesa = false;
+    bool fullscreen = false;
+    int scale = 0;  // 0: largest integer that fits
+    bool squarePixels = false;
+    double timeoutSeconds = 60.0;
+};
+
+struct Machine {
+    VideoState video;
+    KeyboardState keyboard;
+    MouseState mouse;
+    ConsoleState console;
+    RuntimeState runtime;
+    Options options;
+    uint64_t frameCount = 0;     // retraces since start (blink phase)
+    bool closeRequested = false;  // the host asked to close
+    bool closeDelivered = false;  // CloseRequest was thrown
+};
+
+Machine& TheMachine();
+void ResetMachine(const Options& options = Options{});
+
+// ---------------------------------------------------------------- host input
+// Called by the backends and the script runner, never by the readers.
+
+enum class HostKey : uint16_t {
+    None,
+    Character,  // a printable character, given as its Unicode code point
+    Enter, Escape, Space, Backspace, Tab,
+    Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+};
+
+struct KeyModifiers {
+    bool shift = false, ctrl = false, alt = false;
+};
+
+// The key table: a host key to its BIOS keystroke. false when it has none.
+bool TranslateKey(HostKey key, char32_t character, KeyModifiers modifiers,
+                  uint8_t& code, uint8_t& scan);
+// Puts one keystroke into the BIOS buffer; a full buffer drops it.
+void PushKeystroke(uint8_t code, uint8_t scan);
+// TranslateKey then PushKeystroke.
+void HostKeyPress(HostKey key, char32_t character, KeyModifiers modifiers);
+// The host pointer over pixel (x, y) of the screen as the program draws it
+// (640x400 / 640x480 in VESA modes, 320x200 in mode 13h, 640x400 for text).
+void HostPointerMoved(int x, int y);
+// button 0 left, 1 right.
+void HostMouseButton(int button, bool down);
+void HostCloseRequest();
+
+}  // namespace vpc
