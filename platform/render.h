@@ -21,6 +21,25 @@ inline uint8_t ExpandDac(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v 
 // from the display start.
 void RenderScreen(Frame& out);
 
+// The 256 DAC entries as host pixels (0xFFRRGGBB).
+void BuildPalette(uint32_t palette[256]);
+// Palette indices to host pixels.
+void ConvertIndexed(const uint8_t* source, int count, const uint32_t palette[256],
+                    uint32_t* destination);
+
+// Blink phases by frame count: characters 16 frames on, 16 off; the cursor 8 and 8.
+bool CharactersBlinkVisible(uint64_t frame);
+bool CursorBlinkVisible(uint64_t frame);
+// Text mode: the cell of the mouse driver's pointer while it is shown.
+bool TextPointerCell(int& column, int& row);
+// Text mode: the cursor's cell and scan lines while the shape shows one.
+bool TextCursorShown(int& column, int& row, int& firstLine, int& lastLine);
+
+// Everything that decides what RenderScreen shows (mode, DAC, displayed
+// memory or text cells and font, cursor and blink phase, pointer cell):
+// two equal snapshots render the same picture.
+void SnapshotScreen(std::vector<uint8_t>& out);
+
 bool WritePng(const std::string& path, const Frame& frame);
 
 // The "VPCDUMP1" screen dump for machine checks (docs/automation.md).

@@ -1,0 +1,260 @@
+// Presents the machine's video state the way a VGA card shows it.
+#include "render.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "machine.h"
+
+namespace vpc {
+
+namespace {
+
+constexpr int kColumns = 80, kRows = 25, kCellWidth = 9, kCellHeight = 16;
+
+// The attribute controller's palette registers after a mode 3 set: the
+// text colour c is shown through DAC entry kTextDacEntry[c].
+constexpr uint8_t kTextDacEntry[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+void DisplayedSize(const VideoState& video, int& width, int& height) {
+    if (video.biosMode == kModeText) {
+        width = kColumns, height = kRows;
+    } else if (video.biosMode == kModeVesa) {
+        width = 640, height = video.vesaMode == 0x101 ? 480 : 400;
+    } else {
+        width = 320, height = 200;
+    }
+}
+
+// Byte offset of the first displayed pixel of a graphics mode.
+size_t DisplayStart(const VideoState& video) {
+    if (video.biosMode != kModeVesa) return 0;
+    return size_t(video.displayStartY) * 640 + video.displayStartX;
+}
+
+// One displayed row of palette indices; pixels past the end of video memory
+// read as 0 (a display start near the end of the card).
+const uint8_t* DisplayedRow(const VideoState& video, size_t start, int width, int y,
+                            uint8_t* scratch) {
+    size_t offset = start + size_t(y) * 640;
+    if (video.biosMode != kModeVesa) offset = size_t(y) * 320;
+    if (offset + width <= kVideoMemorySize) return video.memory + offset;
+    for (int x = 0; x < width; ++x) {
+        size_t at = offset + x;
+        scratch[x] = at < kVideoMemorySize ? video.memory[at] : 0;
+    }
+    return scratch;
+}
+
+}  // namespace
+
+void BuildPalette(uint32_t palette[256]) {
+    const auto& dac = TheMachine().video.dac;
+    for (int i = 0; i < 256; ++i) {
+        palette[i] = 0xFF000000u | uint32_t(ExpandDac(dac[i][0] & 63)) << 16 |
+                     uint32_t(ExpandDac(dac[i][1] & 63)) << 8 | ExpandDac(dac[i][2] & 63);
+    }
+}
+
+void ConvertIndexed(const uint8_t* source, int count, const uint32_t palette[256],
+                    uint32_t* destination) {
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        destination[i] = palette[source[i]];
+        destination[i + 1] = palette[source[i + 1]];
+        destination[i + 2] = palette[source[i + 2]];
+        destination[i + 3] = palette[source[i + 3]];
+    }
+    for (; i < count; ++i) destination[i] = palette[source[i]];
+}
+
+bool CharactersBlinkVisible(uint64_t frame) { return (frame / 16) % 2 == 0; }
+bool CursorBlinkVisible(uint64_t frame) { return (frame / 8) % 2 == 0; }
+
+bool TextPointerCell(int& column, int& row) {
+    const Machine& m = TheMachine();
+    if (m.video.biosMode != kModeText || !m.mouse.present || m.mouse.showCounter != 0) return false;
+    column = m.mouse.x / 8, row = m.mouse.y / 8;
+    if (column < 0 || column >= kColumns || row < 0 || row >= kRows) return false;
+    return true;
+}
+
+bool TextCursorShown(int& column, int& row, int& firstLine, int& lastLine) {
+    const VideoState& v = TheMachine().video;
+    if (v.biosMode != kModeText || (v.cursorStart & 0x20)) return false;
+    firstLine = v.cursorStart & 0x1F, lastLine = v.cursorEnd & 0x1F;
+    if (firstLine > lastLine || firstLine >= kCellHeight) return false;  // VGA shows none
+    if (lastLine >= kCellHeight) lastLine = kCellHeight - 1;
+    column = v.cursorColumn, row = v.cursorRow;
+    return column < kColumns && row < kRows;
+}
+
+static void RenderText(Frame& out) {
+    const Machine& m = TheMachine();
+    const VideoState& v = m.video;
+    out.width = kColumns * kCellWidth, out.height = kRows * kCellHeight;
+    out.pixels.resize(size_t(out.width) * out.height);
+
+    uint32_t palette[256];
+    BuildPalette(palette);
+    uint32_t colours[16];
+    for (int c = 0; c < 16; ++c) colours[c] = palette[kTextDacEntry[c]];
+
+    const bool blinkOn = CharactersBlinkVisible(m.frameCount);
+    int pointerColumn = -1, pointerRow = -1;
+    TextPointerCell(pointerColumn, pointerRow);
+    int cursorColumn = -1, cursorRow = -1, cursorFirst = 0, cursorLast = -1;
+    if (!TextCursorShown(cursorColumn, cursorRow, cursorFirst, cursorLast) ||
+        !CursorBlinkVisible(m.frameCount)) {
+        cursorColumn = cursorRow = -1;
+    }
+
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            const uint8_t* cell = v.textColour + (row * kColumns + column) * 2;
+            uint8_t code = cell[0], attribute = cell[1];
+            // The driver's text pointer: screen mask 77FFh, cursor mask 7700h.
+            if (row == pointerRow && column == pointerColumn) attribute = (attribute & 0x77) ^ 0x77;
+            uint32_t foreground = colours[attribute & 0x0F];
+            uint32_t background = colours[(attribute >> 4) & 0x07];
+            bool glyphShown = !(attribute & 0x80) || blinkOn;
+            bool lineGraphic = code >= 0xC0 && code <= 0xDF;
+            const uint8_t* glyph = v.font + code * 16;
+            for (int line = 0; line < kCellHeight; ++line) {
+                uint32_t* p = out.pixels.data() + size_t(row * kCellHeight + line) * out.width +
+                              column * kCellWidth;
+                if (row == cursorRow && column == cursorColumn && line >= cursorFirst &&
+                    line <= cursorLast) {
+                    for (int x = 0; x < kCellWidth; ++x) p[x] = foreground;
+                    continue;
+                }
+                uint8_t bits = glyphShown ? glyph[line] : 0;
+                for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? foreground : background;
+                p[8] = (lineGraphic && (bits & 1)) ? foreground : background;
+            }
+        }
+    }
+}
+
+void RenderScreen(Frame& out) {
+    const VideoState& v = TheMachine().video;
+    if (v.biosMode == kModeText) {
+        RenderText(out);
+        return;
+    }
+    int width, height;
+    DisplayedSize(v, width, height);
+    out.width = width, out.height = height;
+    out.pixels.resize(size_t(width) * height);
+    uint32_t palette[256];
+    BuildPalette(palette);
+    size_t start = DisplayStart(v);
+    uint8_t scratch[640];
+    for (int y = 0; y < height; ++y) {
+        ConvertIndexed(DisplayedRow(v, start, width, y, scratch), width, palette,
+                       out.pixels.data() + size_t(y) * width);
+    }
+}
+
+void SnapshotScreen(std::vector<uint8_t>& out) {
+    const Machine& m = TheMachine();
+    const VideoState& v = m.video;
+    int width, height;
+    DisplayedSize(v, width, height);
+    out.clear();
+    out.push_back(v.biosMode);
+    out.push_back(uint8_t(width)), out.push_back(uint8_t(width >> 8));
+    out.push_back(uint8_t(height)), out.push_back(uint8_t(height >> 8));
+    const uint8_t* dac = &v.dac[0][0];
+    out.insert(out.end(), dac, dac + 768);
+    if (v.biosMode == kModeText) {
+        out.insert(out.end(), v.textColour, v.textColour + kColumns * kRows * 2);
+        out.insert(out.end(), v.font, v.font + sizeof v.font);
+        int column = -1, row = -1, first = 0, last = 0;
+        bool cursor = TextCursorShown(column, row, first, last);
+        out.push_back(cursor), out.push_back(uint8_t(column)), out.push_back(uint8_t(row));
+        out.push_back(uint8_t(first)), out.push_back(uint8_t(last));
+        out.push_back(cursor && CursorBlinkVisible(m.frameCount));
+        // The blink phase matters only while some cell blinks.
+        bool anyBlinks = false;
+        for (int i = 1; i < kColumns * kRows * 2 && !anyBlinks; i += 2) anyBlinks = v.textColour[i] & 0x80;
+        out.push_back(anyBlinks && CharactersBlinkVisible(m.frameCount));
+        int pointerColumn = -1, pointerRow = -1;
+        bool pointer = TextPointerCell(pointerColumn, pointerRow);
+        out.push_back(pointer), out.push_back(uint8_t(pointerColumn)),
+            out.push_back(uint8_t(pointerRow));
+    } else {
+        size_t start = DisplayStart(v);
+        uint8_t scratch[640];
+        size_t base = out.size();
+        out.resize(base + size_t(width) * height);
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(out.data() + base + size_t(y) * width,
+                        DisplayedRow(v, start, width, y, scratch), width);
+        }
+    }
+}
+
+bool WritePng(const std::string& path, const Frame& frame) {
+    if (frame.width <= 0 || frame.height <= 0 ||
+        frame.pixels.size() < size_t(frame.width) * frame.height) {
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<uint8_t> row(size_t(frame.width) * 3);
+    bool ok = false;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < frame.height; ++y) {
+            const uint32_t* p = frame.pixels.data() + size_t(y) * frame.width;
+            for (int x = 0; x < frame.width; ++x) {
+                row[x * 3] = uint8_t(p[x] >> 16);
+                row[x * 3 + 1] = uint8_t(p[x] >> 8);
+                row[x * 3 + 2] = uint8_t(p[x]);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0 && ok;
+}
+
+bool WriteDump(const std::string& path) {
+    const VideoState& v = TheMachine().video;
+    int width, height;
+    DisplayedSize(v, width, height);
+    std::vector<uint8_t> bytes;
+    const char magic[] = "VPCDUMP1";
+    bytes.insert(bytes.end(), magic, magic + 8);
+    bytes.push_back(v.biosMode == kModeText ? 0 : 1);
+    bytes.push_back(uint8_t(width)), bytes.push_back(uint8_t(width >> 8));
+    bytes.push_back(uint8_t(height)), bytes.push_back(uint8_t(height >> 8));
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c) bytes.push_back(v.dac[i][c] & 63);
+    if (v.biosMode == kModeText) {
+        bytes.insert(bytes.end(), v.textColour, v.textColour + kColumns * kRows * 2);
+    } else {
+        size_t start = DisplayStart(v);
+        uint8_t scratch[640];
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = DisplayedRow(v, start, width, y, scratch);
+            bytes.insert(bytes.end(), row, row + width);
+        }
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace vpc
