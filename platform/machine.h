@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "vpc.h"
 
 namespace vpc {
@@ -46,10 +48,28 @@ struct MouseState {
     uint16_t eventMask = 0;
     MouseEventRoutine routine = nullptr;
     bool moved = false;         // position changed since the routine last ran
+    uint16_t buttonEvents = 0;  // event bits 1..4 (left/right pressed/released) not yet delivered
+    bool inEventRoutine = false;  // no nested delivery from a poll inside the routine
 };
 
 struct ConsoleState {
     uint8_t textColour = 7, backgroundColour = 0;
+    bool ansi = false;          // colour the standard output mirror (set when it is a terminal)
+    int mirrorAttribute = -1;   // attribute of the last ANSI colour sent; -1 none
+};
+
+struct FileState {
+    static constexpr int kFirstHandle = 5;  // 0..4 are DOS's standard handles
+    static constexpr int kHandles = 20;
+    std::FILE* open[kHandles] = {};
+    bool lastWasWrite[kHandles] = {};  // C streams need a seek between reading and writing
+};
+
+struct PrinterState {
+    std::FILE* file = nullptr;  // file and raw destinations, opened at the first line
+    bool failed = false;        // "none": the device is not ready
+    int lpPipe = -1;            // lp: the spooler's standard input while a job is open
+    int lpProcess = -1;
 };
 
 struct RuntimeState {
@@ -80,6 +100,8 @@ struct Machine {
     MouseState mouse;
     ConsoleState console;
     RuntimeState runtime;
+    FileState files;
+    PrinterState printer;
     Options options;
     uint64_t frameCount = 0;     // retraces since start (blink phase)
     bool closeRequested = false;  // the host asked to close
@@ -87,7 +109,17 @@ struct Machine {
 };
 
 Machine& TheMachine();
+// Closes what the previous run left open (files, printer job) and sets up the
+// machine as after power-on with the given options: text mode 3, empty buffers.
 void ResetMachine(const Options& options = Options{});
+
+// The built-in adapter font (adapter_font.cpp) and the default DAC of a mode.
+extern const uint8_t kAdapterFont[256 * 16];
+void LoadDefaultDac(uint8_t mode);
+
+// A poll point's common part: the backend's poll, then the mouse event routine
+// when due, then the close request (throws CloseRequest once).
+void PollPoint(PollKind kind);
 
 // ---------------------------------------------------------------- host input
 // Called by the backends and the script runner, never by the readers.

@@ -1,0 +1,267 @@
+// The machine state, the backend registry, host input and the key table.
+#include "machine.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "cp437.h"
+
+namespace vpc {
+
+namespace {
+
+Machine* machine = nullptr;
+Backend* backend = nullptr;
+
+void CloseLeftovers(Machine& m) {
+    for (auto*& file : m.files.open) {
+        if (file) std::fclose(file);
+        file = nullptr;
+    }
+    if (m.printer.file) std::fclose(m.printer.file);
+    m.printer.file = nullptr;
+    if (m.printer.lpPipe >= 0) ::close(m.printer.lpPipe);
+    if (m.printer.lpProcess > 0) ::waitpid(m.printer.lpProcess, nullptr, 0);
+    m.printer.lpPipe = m.printer.lpProcess = -1;
+}
+
+// The VGA's power-on 256-colour table: 16 CGA colours, 16 greys, then three
+// intensities x three saturations of a 24-step colour wheel, 8 black.
+void LoadVga256(uint8_t dac[256][3]) {
+    static const uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    static const uint8_t kRamps[9][5] = {
+        {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+        {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+        {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+    };
+    for (int i = 0; i < 16; ++i) {
+        uint8_t level = (i & 8) ? 21 : 0;
+        dac[i][0] = level + ((i & 4) ? 42 : 0);
+        dac[i][1] = level + ((i & 2) ? 42 : 0);
+        dac[i][2] = level + ((i & 1) ? 42 : 0);
+    }
+    dac[6][1] = 21;  // brown, not dark yellow
+    for (int i = 0; i < 16; ++i) dac[16 + i][0] = dac[16 + i][1] = dac[16 + i][2] = kGreys[i];
+    for (int block = 0; block < 9; ++block) {
+        const uint8_t* r = kRamps[block];
+        // (red, green, blue) as steps 0..4 of the ramp, around the wheel from blue.
+        static const uint8_t kWheel[24][3] = {
+            {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3}, {4, 0, 2}, {4, 0, 1},
+            {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0},
+            {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4},
+        };
+        for (int hue = 0; hue < 24; ++hue) {
+            uint8_t* entry = dac[32 + block * 24 + hue];
+            for (int c = 0; c < 3; ++c) entry[c] = r[kWheel[hue][c]];
+        }
+    }
+    for (int i = 248; i < 256; ++i) dac[i][0] = dac[i][1] = dac[i][2] = 0;
+}
+
+// Mode 3 loads the 64 EGA colours (rgbRGB) that the attribute controller
+// points its 16 text colours at (0..5, 20, 7, 56..63).
+void LoadEga64(uint8_t dac[256][3]) {
+    std::memset(dac, 0, 256 * 3);
+    for (int i = 0; i < 64; ++i) {
+        dac[i][0] = ((i & 4) ? 42 : 0) + ((i & 32) ? 21 : 0);
+        dac[i][1] = ((i & 2) ? 42 : 0) + ((i & 16) ? 21 : 0);
+        dac[i][2] = ((i & 1) ? 42 : 0) + ((i & 8) ? 21 : 0);
+    }
+}
+
+}  // namespace
+
+Machine& TheMachine() {
+    if (!machine) machine = new Machine();
+    return *machine;
+}
+
+void LoadDefaultDac(uint8_t mode) {
+    auto& dac = TheMachine().video.dac;
+    if (mode == kModeText) {
+        LoadEga64(dac);
+    } else {
+        LoadVga256(dac);
+    }
+}
+
+void ResetMachine(const Options& options) {
+    Machine& m = TheMachine();
+    CloseLeftovers(m);
+    m.~Machine();
+    new (&m) Machine();  // value-initialised: the arrays start at zero
+    m.options = options;
+    m.mouse.present = !options.noMouse;
+    m.runtime.heapBudget = options.heapBytes;
+    m.runtime.randomSeed = options.seed;
+    m.console.ansi = ::isatty(STDOUT_FILENO);
+    SetVideoMode(kModeText);
+}
+
+Backend* CurrentBackend() { return backend; }
+void SetCurrentBackend(Backend* b) { backend = b; }
+
+// ---------------------------------------------------------------- poll points
+
+namespace {
+
+void DeliverMouseEvents(Machine& m) {
+    MouseState& mouse = m.mouse;
+    uint16_t events = uint16_t((mouse.moved ? 1 : 0) | mouse.buttonEvents);
+    if (!events || mouse.inEventRoutine) return;
+    mouse.moved = false;
+    mouse.buttonEvents = 0;
+    events &= mouse.eventMask;
+    if (!events || !mouse.routine) return;
+    mouse.inEventRoutine = true;
+    try {
+        mouse.routine(events, mouse.buttons, uint16_t(mouse.x), uint16_t(mouse.y));
+    } catch (...) {
+        mouse.inEventRoutine = false;
+        throw;
+    }
+    mouse.inEventRoutine = false;
+}
+
+}  // namespace
+
+void PollPoint(PollKind kind) {
+    Machine& m = TheMachine();
+    if (backend) backend->Poll(kind);
+    DeliverMouseEvents(m);
+    if (m.closeRequested && !m.closeDelivered) {
+        m.closeDelivered = true;
+        throw CloseRequest{};
+    }
+}
+
+// ---------------------------------------------------------------- host input
+
+namespace {
+
+// BIOS scan codes of the US layout's letter keys, for Alt+letter.
+constexpr uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+bool Extended(uint8_t& code, uint8_t& scan, uint8_t value) {
+    code = 0;
+    scan = value;
+    return true;
+}
+
+bool Plain(uint8_t& code, uint8_t& scan, uint8_t c, uint8_t s) {
+    code = c;
+    scan = s;
+    return true;
+}
+
+}  // namespace
+
+bool TranslateKey(HostKey key, char32_t character, KeyModifiers mods, uint8_t& code,
+                  uint8_t& scan) {
+    code = scan = 0;
+    if (key >= HostKey::F1 && key <= HostKey::F10) {
+        uint8_t n = uint8_t(int(key) - int(HostKey::F1));
+        uint8_t base = mods.alt ? 104 : mods.ctrl ? 94 : mods.shift ? 84 : 59;
+        return Extended(code, scan, uint8_t(base + n));
+    }
+    if (key == HostKey::F11 || key == HostKey::F12) {
+        uint8_t n = key == HostKey::F12 ? 1 : 0;
+        uint8_t base = mods.alt ? 139 : mods.ctrl ? 137 : mods.shift ? 135 : 133;
+        return Extended(code, scan, uint8_t(base + n));
+    }
+    switch (key) {
+    case HostKey::None: return false;
+    case HostKey::Enter: return Plain(code, scan, mods.ctrl ? 10 : 13, 28);
+    case HostKey::Escape: return Plain(code, scan, 27, 1);
+    case HostKey::Space: return Plain(code, scan, 32, 57);
+    case HostKey::Backspace: return Plain(code, scan, mods.ctrl ? 127 : 8, 14);
+    case HostKey::Tab:
+        if (mods.shift) return Extended(code, scan, 15);
+        return Plain(code, scan, 9, 15);
+    case HostKey::Home: return Extended(code, scan, mods.ctrl ? 119 : 71);
+    case HostKey::Up: return Extended(code, scan, 72);
+    case HostKey::PageUp: return Extended(code, scan, mods.ctrl ? 132 : 73);
+    case HostKey::Left: return Extended(code, scan, mods.ctrl ? 115 : 75);
+    case HostKey::Right: return Extended(code, scan, mods.ctrl ? 116 : 77);
+    case HostKey::End: return Extended(code, scan, mods.ctrl ? 117 : 79);
+    case HostKey::Down: return Extended(code, scan, 80);
+    case HostKey::PageDown: return Extended(code, scan, mods.ctrl ? 118 : 81);
+    case HostKey::Insert: return Extended(code, scan, 82);
+    case HostKey::Delete: return Extended(code, scan, 83);
+    case HostKey::Character: break;
+    default: return false;
+    }
+    // A printable character, already shifted by the host's layout.
+    char32_t lower = (character >= U'A' && character <= U'Z') ? character + 32 : character;
+    if (mods.alt) {
+        if (lower >= U'a' && lower <= U'z') return Extended(code, scan, kLetterScan[lower - U'a']);
+        if (character >= U'1' && character <= U'9') return Extended(code, scan, uint8_t(120 + character - U'1'));
+        if (character == U'0') return Extended(code, scan, 129);
+        return false;
+    }
+    if (mods.ctrl) {
+        if (lower >= U'a' && lower <= U'z') {
+            return Plain(code, scan, uint8_t(lower - U'a' + 1), kLetterScan[lower - U'a']);
+        }
+        return false;
+    }
+    if (character < 32 || character == 127) return false;
+    auto byte = cp437::FromUnicode(character);
+    if (!byte || *byte < 32) return false;
+    uint8_t s = (lower >= U'a' && lower <= U'z') ? kLetterScan[lower - U'a'] : 0;
+    return Plain(code, scan, *byte, s);
+}
+
+void PushKeystroke(uint8_t code, uint8_t scan) {
+    KeyboardState& k = TheMachine().keyboard;
+    int next = (k.tail + 1) % (KeyboardState::kCapacity + 1);
+    if (next == k.head) return;  // full: the BIOS beeps and drops it
+    k.buffer[k.tail] = uint16_t(scan << 8 | code);
+    k.tail = next;
+}
+
+void HostKeyPress(HostKey key, char32_t character, KeyModifiers modifiers) {
+    uint8_t code, scan;
+    if (TranslateKey(key, character, modifiers, code, scan)) PushKeystroke(code, scan);
+}
+
+void HostPointerMoved(int x, int y) {
+    Machine& m = TheMachine();
+    MouseState& mouse = m.mouse;
+    int dx, dy;
+    switch (m.video.biosMode) {
+    case kModeVesa: dx = 4 * x, dy = 4 * y; break;   // quarter pixels
+    case kMode320x200: dx = 2 * x, dy = y; break;    // virtual 640x200
+    default: dx = x, dy = y / 2; break;              // text: 640x400 pixels on 640x200
+    }
+    dx = std::clamp(dx, mouse.minX, mouse.maxX);
+    dy = std::clamp(dy, mouse.minY, mouse.maxY);
+    if (dx == mouse.x && dy == mouse.y) return;
+    mouse.x = dx, mouse.y = dy;
+    mouse.moved = true;
+}
+
+void HostMouseButton(int button, bool down) {
+    if (button < 0 || button > 1) return;
+    MouseState& mouse = TheMachine().mouse;
+    uint16_t bit = uint16_t(1 << button);
+    bool wasDown = mouse.buttons & bit;
+    if (down == wasDown) return;
+    if (down) {
+        mouse.buttons |= bit;
+        mouse.latched |= bit;
+        mouse.buttonEvents |= button == 0 ? 2 : 8;
+    } else {
+        mouse.buttons &= uint16_t(~bit);
+        mouse.buttonEvents |= button == 0 ? 4 : 16;
+    }
+}
+
+void HostCloseRequest() { TheMachine().closeRequested = true; }
+
+}  // namespace vpc

@@ -1,0 +1,453 @@
+// The services of vpc.h on the machine state: video BIOS, VESA BIOS, VGA
+// ports, keyboard, mouse driver, run-time. Console, files and printer are in
+// their own files.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+
+#include "machine.h"
+
+namespace vpc {
+
+namespace {
+
+void Put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+void ClearText(VideoState& v) {
+    for (size_t i = 0; i + 1 < kTextMemorySize; i += 2) {
+        v.textColour[i] = ' ';
+        v.textColour[i + 1] = 0x07;
+        v.textMono[i] = ' ';
+        v.textMono[i + 1] = 0x07;
+    }
+}
+
+// What every BIOS or VBE mode set does besides choosing the mode.
+void CommonModeSet(VideoState& v, uint8_t biosMode, bool keepMemory) {
+    v.biosMode = biosMode;
+    v.vesaMode = 0;
+    v.displayStartX = v.displayStartY = 0;
+    v.windowPosition = 0;
+    std::memcpy(v.font, kAdapterFont, sizeof v.font);
+    LoadDefaultDac(biosMode);
+    v.dacWriteIndex = v.dacWriteStep = v.dacReadIndex = v.dacReadStep = 0;
+    v.cursorStart = 13, v.cursorEnd = 14;
+    v.cursorRow = v.cursorColumn = 0;
+    if (!keepMemory) {
+        if (biosMode == kModeText) {
+            ClearText(v);
+        } else {
+            std::memset(v.memory, 0, sizeof v.memory);
+        }
+    }
+}
+
+int ShownLines(uint16_t vesaMode) { return vesaMode == 0x101 ? 480 : 400; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- video BIOS
+
+void SetVideoMode(uint8_t mode) {
+    bool keep = mode & 0x80;
+    mode &= 0x7F;
+    // Only the modes the readers use; the BIOS ignores others.
+    if (mode != kModeText && mode != kMode320x200) return;
+    CommonModeSet(TheMachine().video, mode, keep);
+}
+
+uint8_t BiosVideoMode() { return TheMachine().video.biosMode; }
+
+void SetCursorShape(uint8_t startLine, uint8_t endLine) {
+    VideoState& v = TheMachine().video;
+    v.cursorStart = startLine & 0x3F;
+    v.cursorEnd = endLine & 0x1F;
+}
+
+void GetCursorShape(uint8_t& startLine, uint8_t& endLine) {
+    const VideoState& v = TheMachine().video;
+    startLine = v.cursorStart;
+    endLine = v.cursorEnd;
+}
+
+void SetCursorPosition(uint8_t row, uint8_t column) {
+    VideoState& v = TheMachine().video;
+    v.cursorRow = row;
+    v.cursorColumn = column;
+}
+
+void GetCursorPosition(uint8_t& row, uint8_t& column) {
+    const VideoState& v = TheMachine().video;
+    row = v.cursorRow;
+    column = v.cursorColumn;
+}
+
+void SelectActivePage(uint8_t) {}
+
+void LoadUserFont(const uint8_t* glyphs, int count, int firstCode, int bytesPerChar, int block) {
+    if (block != 0 || !glyphs || bytesPerChar <= 0 || bytesPerChar > 32) return;
+    VideoState& v = TheMachine().video;
+    for (int i = 0; i < count; ++i) {
+        int code = firstCode + i;
+        if (code < 0 || code > 255) break;
+        uint8_t* glyph = v.font + code * 16;
+        std::memset(glyph, 0, 16);
+        std::memcpy(glyph, glyphs + size_t(i) * bytesPerChar, size_t(std::min(bytesPerChar, 16)));
+    }
+}
+
+uint8_t* TextMemory(uint16_t segment) {
+    VideoState& v = TheMachine().video;
+    if (segment == 0xB800) return v.textColour;
+    if (segment == 0xB000) return v.textMono;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- VESA BIOS
+
+uint8_t* VideoMemory() { return TheMachine().video.memory; }
+
+uint16_t VbeControllerInfo(uint8_t info[512]) {
+    std::memset(info, 0, 512);
+    if (!TheMachine().options.noVesa) std::memcpy(info, "VESA", 4);
+    Put16(info + 4, 0x0200);                          // version 2.0
+    Put16(info + 18, uint16_t(kVideoMemorySize >> 16));  // 64 KB units
+    return kVbeOk;
+}
+
+uint16_t VbeModeInfo(uint16_t mode, uint8_t info[256]) {
+    std::memset(info, 0, 256);
+    mode &= 0x3FFF;
+    if (TheMachine().options.noVesa || (mode != 0x100 && mode != 0x101)) return kVbeFailed;
+    int lines = ShownLines(mode);
+    Put16(info + 0, 0x001B);   // supported, colour, graphics, BIOS output
+    info[2] = 0x07;            // window A readable and writable
+    Put16(info + 4, 64);       // WinGranularity, KB
+    Put16(info + 6, 64);       // WinSize, KB
+    Put16(info + 8, 0xA000);   // WinASegment
+    Put16(info + 16, 640);     // BytesPerScanLine
+    Put16(info + 18, 640);
+    Put16(info + 20, uint16_t(lines));
+    info[22] = 8, info[23] = 16;  // character cell
+    info[24] = 1;                 // planes
+    info[25] = 8;                 // BitsPerPixel
+    info[26] = 1;                 // banks
+    info[27] = 4;                 // packed pixel
+    info[29] = uint8_t(kVideoMemorySize / (640 * lines) - 1);  // image pages
+    return kVbeOk;
+}
+
+uint16_t VbeSetMode(uint16_t mode) {
+    Machine& m = TheMachine();
+    bool keep = mode & 0x8000;
+    mode &= 0x3FFF;
+    if (m.options.noVesa || (mode != 0x100 && mode != 0x101)) return kVbeFailed;
+    CommonModeSet(m.video, kModeVesa, keep);
+    m.video.vesaMode = mode;
+    return kVbeOk;
+}
+
+uint16_t VbeSetWindow(uint16_t position) {
+    VideoState& v = TheMachine().video;
+    if (v.biosMode != kModeVesa || size_t(position) * 64 * 1024 >= kVideoMemorySize) return kVbeFailed;
+    v.windowPosition = position;
+    return kVbeOk;
+}
+
+uint16_t VbeSetDisplayStart(uint16_t x, uint16_t scanLine) {
+    VideoState& v = TheMachine().video;
+    if (v.biosMode != kModeVesa) return kVbeFailed;
+    // Refused when the shown area would run past the end of video memory.
+    size_t end = (size_t(scanLine) + ShownLines(v.vesaMode)) * 640;
+    if (x >= 640 || end + x > kVideoMemorySize) return kVbeFailed;
+    v.displayStartX = x;
+    v.displayStartY = scanLine;
+    return kVbeOk;
+}
+
+// ---------------------------------------------------------------- VGA ports
+
+void PortOut(uint16_t port, uint8_t value) {
+    VideoState& v = TheMachine().video;
+    switch (port) {
+    case 0x3C7: v.dacReadIndex = value, v.dacReadStep = 0; break;
+    case 0x3C8: v.dacWriteIndex = value, v.dacWriteStep = 0; break;
+    case 0x3C9:
+        v.dac[v.dacWriteIndex][v.dacWriteStep] = value & 63;
+        if (++v.dacWriteStep == 3) v.dacWriteStep = 0, ++v.dacWriteIndex;
+        break;
+    default: break;
+    }
+}
+
+uint8_t PortIn(uint16_t port) {
+    Machine& m = TheMachine();
+    VideoState& v = m.video;
+    switch (port) {
+    case 0x3C8: return v.dacWriteIndex;
+    case 0x3C9: {
+        uint8_t value = v.dac[v.dacReadIndex][v.dacReadStep];
+        if (++v.dacReadStep == 3) v.dacReadStep = 0, ++v.dacReadIndex;
+        return value;
+    }
+    case 0x3DA: {
+        PollPoint(PollKind::Retrace);
+        bool retrace;
+        if (Backend* b = CurrentBackend()) {
+            // The retrace is the first tenth of each 1/70 s frame.
+            uint64_t phase = b->Now() % 14285714;
+            retrace = phase < 1428571;
+        } else {
+            // No clock: the bit toggles on every read so that waits end.
+            static bool toggle = false;
+            toggle = !toggle;
+            retrace = toggle;
+        }
+        return retrace ? 0x08 : 0x00;
+    }
+    default: return 0xFF;
+    }
+}
+
+void SetDac(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    uint8_t* entry = TheMachine().video.dac[index];
+    entry[0] = red & 63, entry[1] = green & 63, entry[2] = blue & 63;
+}
+
+void GetDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
+    const uint8_t* entry = TheMachine().video.dac[index];
+    red = entry[0], green = entry[1], blue = entry[2];
+}
+
+void WaitVerticalRetrace() {
+    Machine& m = TheMachine();
+    if (m.closeDelivered) return;
+    if (Backend* b = CurrentBackend()) {
+        b->WaitRetrace();
+    } else {
+        ++m.frameCount;
+    }
+    PollPoint(PollKind::Retrace);
+}
+
+// ---------------------------------------------------------------- keyboard
+
+namespace {
+
+bool BufferEmpty(const KeyboardState& k) { return k.head == k.tail; }
+
+int BufferCount(const KeyboardState& k) {
+    return (k.tail - k.head + KeyboardState::kCapacity + 1) % (KeyboardState::kCapacity + 1);
+}
+
+}  // namespace
+
+bool KeyPressed() {
+    PollPoint(PollKind::Keyboard);
+    const KeyboardState& k = TheMachine().keyboard;
+    return k.pendingScan || !BufferEmpty(k);
+}
+
+uint8_t ReadKey() {
+    Machine& m = TheMachine();
+    KeyboardState& k = m.keyboard;
+    PollPoint(PollKind::Keyboard);
+    if (k.pendingScan) {
+        k.pendingScan = false;
+        return k.scan;
+    }
+    while (BufferEmpty(k)) {
+        // After a close request, and without a backend, nothing will come.
+        if (m.closeDelivered || !CurrentBackend()) return 27;
+        PollPoint(PollKind::KeyWait);
+    }
+    uint16_t entry = k.buffer[k.head];
+    k.head = (k.head + 1) % (KeyboardState::kCapacity + 1);
+    uint8_t code = uint8_t(entry);
+    if (code == 0) {
+        k.pendingScan = true;
+        k.scan = uint8_t(entry >> 8);
+    }
+    return code;
+}
+
+int KeyBufferCount() {
+    PollPoint(PollKind::Keyboard);
+    const KeyboardState& k = TheMachine().keyboard;
+    return BufferCount(k) + (k.pendingScan ? 1 : 0);
+}
+
+void SetBreakCheck(bool enabled) { TheMachine().keyboard.breakCheck = enabled; }
+
+// ---------------------------------------------------------------- mouse driver
+
+namespace {
+
+void ClampPosition(MouseState& mouse) {
+    mouse.x = std::clamp(mouse.x, mouse.minX, mouse.maxX);
+    mouse.y = std::clamp(mouse.y, mouse.minY, mouse.maxY);
+}
+
+}  // namespace
+
+uint16_t MouseResetDriver(uint16_t* buttonCount) {
+    Machine& m = TheMachine();
+    MouseState& mouse = m.mouse;
+    if (buttonCount) *buttonCount = 0;
+    if (!mouse.present) return 0;
+    if (buttonCount) *buttonCount = 2;
+    mouse.minX = mouse.minY = 0;
+    if (m.video.biosMode == kModeVesa) {
+        mouse.maxX = 4 * 640 - 1;
+        mouse.maxY = 4 * ShownLines(m.video.vesaMode) - 1;
+    } else {
+        mouse.maxX = 639;
+        mouse.maxY = 199;
+    }
+    mouse.x = (mouse.maxX + 1) / 2;
+    mouse.y = (mouse.maxY + 1) / 2;
+    mouse.mickeyX = 8, mouse.mickeyY = 16;
+    mouse.showCounter = -1;
+    mouse.latched = 0;
+    mouse.eventMask = 0;
+    mouse.routine = nullptr;
+    mouse.moved = false;
+    mouse.buttonEvents = 0;
+    return 0xFFFF;
+}
+
+void MouseShowCursor() {
+    MouseState& mouse = TheMachine().mouse;
+    if (mouse.showCounter < 0) ++mouse.showCounter;
+}
+
+void MouseHideCursor() {
+    MouseState& mouse = TheMachine().mouse;
+    if (mouse.showCounter > -32768) --mouse.showCounter;
+}
+
+void MouseGetState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
+    PollPoint(PollKind::Mouse);
+    MouseState& mouse = TheMachine().mouse;
+    buttons = uint16_t(mouse.buttons | mouse.latched);
+    mouse.latched = 0;
+    x = uint16_t(mouse.x);
+    y = uint16_t(mouse.y);
+}
+
+void MouseSetPosition(uint16_t x, uint16_t y) {
+    MouseState& mouse = TheMachine().mouse;
+    mouse.x = int16_t(x);
+    mouse.y = int16_t(y);
+    ClampPosition(mouse);
+}
+
+void MouseSetHorizontalRange(uint16_t min, uint16_t max) {
+    MouseState& mouse = TheMachine().mouse;
+    int a = int16_t(min), b = int16_t(max);
+    mouse.minX = std::min(a, b);
+    mouse.maxX = std::max(a, b);
+    ClampPosition(mouse);
+}
+
+void MouseSetVerticalRange(uint16_t min, uint16_t max) {
+    MouseState& mouse = TheMachine().mouse;
+    int a = int16_t(min), b = int16_t(max);
+    mouse.minY = std::min(a, b);
+    mouse.maxY = std::max(a, b);
+    ClampPosition(mouse);
+}
+
+void MouseSetMickeyRatio(uint16_t horizontal, uint16_t vertical) {
+    MouseState& mouse = TheMachine().mouse;
+    mouse.mickeyX = horizontal;
+    mouse.mickeyY = vertical;
+}
+
+MouseEventRoutine MouseExchangeEventRoutine(uint16_t mask, MouseEventRoutine routine,
+                                            uint16_t* previousMask) {
+    MouseState& mouse = TheMachine().mouse;
+    MouseEventRoutine previous = mouse.routine;
+    if (previousMask) *previousMask = mouse.eventMask;
+    mouse.routine = routine;
+    mouse.eventMask = routine ? mask : 0;
+    // Only what happens from now on is reported to the new routine.
+    mouse.moved = false;
+    mouse.buttonEvents = 0;
+    return previous;
+}
+
+// ---------------------------------------------------------------- run-time
+
+void Randomize() {
+    Machine& m = TheMachine();
+    if (m.options.haveSeed) {
+        m.runtime.randomSeed = m.options.seed;
+    } else if (Backend* b = CurrentBackend()) {
+        // The backend's clock: real time in a window, virtual (so repeatable) headless.
+        uint64_t now = b->Now();
+        m.runtime.randomSeed = uint32_t(now ^ (now >> 32));
+    } else {
+        auto now = std::chrono::system_clock::now().time_since_epoch().count();
+        m.runtime.randomSeed = uint32_t(uint64_t(now) ^ (uint64_t(now) >> 32));
+    }
+}
+
+uint16_t Random(uint16_t range) {
+    uint32_t& seed = TheMachine().runtime.randomSeed;
+    seed = seed * 134775813u + 1u;
+    return uint16_t((uint64_t(seed) * range) >> 32);
+}
+
+uint32_t MaxAvail() {
+    const RuntimeState& r = TheMachine().runtime;
+    return r.heapUsed >= r.heapBudget ? 0 : r.heapBudget - r.heapUsed;
+}
+
+void* HeapAllocate(uint32_t size) {
+    RuntimeState& r = TheMachine().runtime;
+    if (size > MaxAvail()) return nullptr;
+    void* block = std::malloc(size ? size : 1);
+    if (block) r.heapUsed += size;
+    return block;
+}
+
+void HeapFree(void* block, uint32_t size) {
+    if (!block) return;
+    RuntimeState& r = TheMachine().runtime;
+    std::free(block);
+    r.heapUsed = size > r.heapUsed ? 0 : r.heapUsed - size;
+}
+
+void Delay(uint32_t milliseconds) {
+    Machine& m = TheMachine();
+    if (m.closeDelivered) return;
+    if (Backend* b = CurrentBackend()) b->Delay(milliseconds);
+    PollPoint(PollKind::Retrace);
+}
+
+uint32_t Ticks() {
+    Machine& m = TheMachine();
+    if (Backend* b = CurrentBackend()) return uint32_t(b->Now() / 54925494u);  // 18.2065 Hz
+    return uint32_t(m.frameCount * 182065 / 700000);
+}
+
+[[noreturn]] void Halt(int code) { throw ProgramExit{code}; }
+
+[[noreturn]] void RunTimeError(int number) {
+    char line[40];
+    std::snprintf(line, sizeof line, "Runtime error %d", number);
+    ConsoleWriteLine(line);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", line);
+    throw ProgramExit{number};
+}
+
+bool Closing() { return TheMachine().closeDelivered; }
+
+}  // namespace vpc
