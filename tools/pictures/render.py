@@ -1,0 +1,134 @@
+#!/usr/bin/python3
+"""Renders the issue's pictures from their SVG sources.
+
+    /usr/bin/python3 tools/pictures/render.py [NAME ...]
+
+Each SVG in issue/pictures/src is drawn with rsvg-convert at the size the
+readers show it, then reduced to an indexed PNG with libimagequant (through
+Pillow) so that the committed PNG is exactly what goes into the archive:
+up to 256 colours for the full-screen pictures, at most 71 for the pictures
+beside article text (their colours land on palette entries 160..230).
+The palette is ordered from dark to light, so colour 0 is the darkest: it
+is also the border colour when the text reader centres a narrow picture.
+
+Afterwards docs/pictures.png, a labelled contact sheet, is rebuilt.
+Needs: librsvg2-bin, python3-pil, fonts-urw-base35, fonts-dejavu-core.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image, ImageDraw, ImageFont
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+SRC = os.path.join(ROOT, "issue", "pictures", "src")
+OUT = os.path.join(ROOT, "issue", "pictures")
+SHEET = os.path.join(ROOT, "docs", "pictures.png")
+
+# member, output PNG, SVG source, width, height, colours, caption
+PICTURES = [
+    ("CIMLAP.PCX", "cimlap.png", "cimlap.svg", 640, 400, 256, "címlap (bm14)"),
+    ("BM14LG13.PCX", "bm14lg13.png", "logo.svg", 640, 400, 256, "logó (bm14)"),
+    ("DRAKIBIG.PCX", "drakibig.png", "draki.svg", 640, 400, 256, "sárkány (bm14)"),
+    ("KISCIMLP.PCX", "kiscimlp.png", "cimlap.svg", 320, 200, 256, "kis címlap (bm14b)"),
+    ("SMALLLG3.PCX", "smalllg3.png", "logo.svg", 320, 200, 256, "kis logó (bm14b)"),
+    ("DRAKI33.PCX", "draki33.png", "draki.svg", 320, 200, 256, "kis sárkány (bm14b)"),
+    ("NYUL.PCX", "nyul.png", "nyul.svg", 640, 400, 256, "5. pont: Zsófi nyuszija"),
+    ("WINSUX4.PCX", "winsux4.png", "winsux4.svg", 640, 400, 256, "búcsúkép (ritka)"),
+    ("SCROLL2.PCX", "scroll2.png", "scroll2.svg", 640, 400, 256, "tekercs 2: térkép"),
+    ("SCROLL3.PCX", "scroll3.png", "scroll3.svg", 640, 400, 256, "tekercs 3: levél"),
+    ("1.PCX", "art1.png", "art1.svg", 152, 200, 71, "1: BOOK.DAT"),
+    ("2.PCX", "art2.png", "art2.svg", 162, 200, 71, "2: ROMAI.DAT"),
+    ("3.PCX", "art3.png", "art3.svg", 130, 200, 71, "3: BOOK.DAT"),
+    ("4.PCX", "art4.png", "art4.svg", 128, 200, 71, "4: BOOK.DAT"),
+    ("5.PCX", "art5.png", "art5.svg", 150, 200, 71, "5: RUNA.DAT"),
+    ("6.PCX", "art6.png", "art6.svg", 152, 200, 71, "6: TRUBADUR.DAT"),
+    ("7.PCX", "art7.png", "art7.svg", 128, 200, 71, "7: BOOK.DAT"),
+    ("8.PCX", "art8.png", "art8.svg", 152, 200, 71, "8: XAVO.DAT"),
+    ("9.PCX", "art9.png", "art9.svg", 168, 200, 71, "9: INTERJU.DAT"),
+]
+
+
+def luminance(rgb):
+    r, g, b = rgb
+    return 299 * r + 587 * g + 114 * b
+
+
+def render(svg, width, height, colours, png):
+    with tempfile.TemporaryDirectory() as tmp:
+        full = os.path.join(tmp, "full.png")
+        subprocess.run(["rsvg-convert", "-w", str(width), "-h", str(height),
+                        "-b", "black", "-o", full, os.path.join(SRC, svg)],
+                       check=True)
+        image = Image.open(full).convert("RGB")
+    indexed = image.quantize(colors=colours, method=Image.Quantize.LIBIMAGEQUANT,
+                             dither=Image.Dither.FLOYDSTEINBERG)
+    palette = indexed.getpalette()[: colours * 3]
+    used = sorted({c for _, c in indexed.getcolors(256)})
+    entries = [tuple(palette[3 * i: 3 * i + 3]) for i in used]
+    order = sorted(range(len(used)), key=lambda k: luminance(entries[k]))
+    remap = {used[k]: new for new, k in enumerate(order)}
+    lut = [remap.get(i, 0) for i in range(256)]
+    result = indexed.point(lut)
+    flat = []
+    for k in order:
+        flat.extend(entries[k])
+    result.putpalette(flat)
+    result.save(png, optimize=True)
+    return len(used)
+
+
+def contact_sheet(names):
+    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 13)
+    big = [p for p in PICTURES if p[3] == 640]
+    small = [p for p in PICTURES if p[3] == 320]
+    inline = [p for p in PICTURES if p[5] == 71]
+    pad, label = 10, 18
+    cell_w, cell_h = 320, 200
+    cols = 4
+    rows_big = (len(big) + len(small) + cols - 1) // cols
+    width = pad + cols * (cell_w + pad)
+    inline_w = sum(p[3] for p in inline) + pad * (len(inline) + 1)
+    width = max(width, inline_w)
+    height = pad + rows_big * (cell_h + label + pad) + 200 + label + pad
+    sheet = Image.new("RGB", (width, height), (40, 36, 48))
+    draw = ImageDraw.Draw(sheet)
+
+    def place(p, x, y, w, h):
+        im = Image.open(os.path.join(OUT, p[1])).convert("RGB")
+        if im.size != (w, h):
+            im = im.resize((w, h), Image.LANCZOS)
+        sheet.paste(im, (x, y))
+        text = f"{p[0]}  {p[3]}×{p[4]}, {p[5]} szín — {p[6]}"
+        draw.text((x, y + h + 2), text, fill=(235, 225, 200), font=font)
+
+    for i, p in enumerate(big + small):
+        x = pad + (i % cols) * (cell_w + pad)
+        y = pad + (i // cols) * (cell_h + label + pad)
+        place(p, x, y, cell_w, cell_h)
+    x = pad
+    y = pad + rows_big * (cell_h + label + pad)
+    for p in inline:
+        im = Image.open(os.path.join(OUT, p[1])).convert("RGB")
+        sheet.paste(im, (x, y))
+        draw.text((x, y + 202), p[0], fill=(235, 225, 200), font=font)
+        x += p[3] + pad
+    sheet.save(SHEET, optimize=True)
+
+
+def main(argv):
+    wanted = set(argv)
+    for member, png, svg, w, h, colours, _ in PICTURES:
+        if wanted and member not in wanted and svg not in wanted and png not in wanted:
+            continue
+        n = render(svg, w, h, colours, os.path.join(OUT, png))
+        size = os.path.getsize(os.path.join(OUT, png))
+        print(f"{member:13} {w}x{h} {n:3} colours {size // 1024} KiB")
+    if all(os.path.exists(os.path.join(OUT, p[1])) for p in PICTURES):
+        contact_sheet(PICTURES)
+        print("docs/pictures.png")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
