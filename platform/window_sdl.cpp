@@ -1,11 +1,502 @@
-// The SDL2 window backend (being written).
+// The SDL2 window backend: presents the machine's screen in a window and
+// feeds it the host's keyboard and mouse. Everything happens inside Poll and
+// the waits, on the program's own thread.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
 #include "backend.h"
+#include "machine.h"
+#include "render.h"
+#include "script.h"
 
 namespace vpc {
 
-Backend* CreateWindowBackend(const Options&, std::string& error) {
-    error = "the window backend is not ready yet";
-    return nullptr;
+namespace {
+
+constexpr uint64_t kSecond = 1'000'000'000;
+constexpr uint64_t kTick = kSecond / 70;  // one vertical retrace
+constexpr uint64_t kIdleCheckInterval = kSecond / 1000;
+// Input status bit 3 is set for the first tenth of each frame (services.cpp).
+constexpr uint64_t kRetraceLength = kTick / 10;
+
+// Size of the program's screen as HostPointerMoved counts it.
+void PointerSpace(int& width, int& height) {
+    const VideoState& v = TheMachine().video;
+    if (v.biosMode == kModeVesa) {
+        width = 640, height = v.vesaMode == 0x101 ? 480 : 400;
+    } else if (v.biosMode == kModeText) {
+        width = 640, height = 400;
+    } else {
+        width = 320, height = 200;
+    }
+}
+
+bool IsPrintableKeycode(SDL_Keycode key) {
+    return key >= 32 && key < SDLK_CAPSLOCK && key != SDLK_DELETE && !(key & SDLK_SCANCODE_MASK);
+}
+
+HostKey MapKey(SDL_Keycode key, bool numLock) {
+    switch (key) {
+    case SDLK_RETURN: case SDLK_KP_ENTER: case SDLK_RETURN2: return HostKey::Enter;
+    case SDLK_ESCAPE: return HostKey::Escape;
+    case SDLK_BACKSPACE: return HostKey::Backspace;
+    case SDLK_TAB: return HostKey::Tab;
+    case SDLK_UP: return HostKey::Up;
+    case SDLK_DOWN: return HostKey::Down;
+    case SDLK_LEFT: return HostKey::Left;
+    case SDLK_RIGHT: return HostKey::Right;
+    case SDLK_HOME: return HostKey::Home;
+    case SDLK_END: return HostKey::End;
+    case SDLK_PAGEUP: return HostKey::PageUp;
+    case SDLK_PAGEDOWN: return HostKey::PageDown;
+    case SDLK_INSERT: return HostKey::Insert;
+    case SDLK_DELETE: return HostKey::Delete;
+    case SDLK_F1: return HostKey::F1;
+    case SDLK_F2: return HostKey::F2;
+    case SDLK_F3: return HostKey::F3;
+    case SDLK_F4: return HostKey::F4;
+    case SDLK_F5: return HostKey::F5;
+    case SDLK_F6: return HostKey::F6;
+    case SDLK_F7: return HostKey::F7;
+    case SDLK_F8: return HostKey::F8;
+    case SDLK_F9: return HostKey::F9;
+    case SDLK_F10: return HostKey::F10;
+    case SDLK_F11: return HostKey::F11;
+    case SDLK_F12: return HostKey::F12;
+    default: break;
+    }
+    if (numLock) return HostKey::None;  // the keypad types digits (text input)
+    switch (key) {
+    case SDLK_KP_8: return HostKey::Up;
+    case SDLK_KP_2: return HostKey::Down;
+    case SDLK_KP_4: return HostKey::Left;
+    case SDLK_KP_6: return HostKey::Right;
+    case SDLK_KP_7: return HostKey::Home;
+    case SDLK_KP_1: return HostKey::End;
+    case SDLK_KP_9: return HostKey::PageUp;
+    case SDLK_KP_3: return HostKey::PageDown;
+    case SDLK_KP_0: return HostKey::Insert;
+    case SDLK_KP_PERIOD: return HostKey::Delete;
+    default: return HostKey::None;
+    }
+}
+
+// Decodes one UTF-8 sequence; returns 0xFFFD for a malformed one.
+char32_t NextCodePoint(const char*& p) {
+    auto byte = [&](int i) { return static_cast<unsigned char>(p[i]); };
+    unsigned char b = byte(0);
+    int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (length == 0) {
+        ++p;
+        return 0xFFFD;
+    }
+    char32_t c = length == 1 ? b : b & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) {
+            p += i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (byte(i) & 0x3F);
+    }
+    p += length;
+    return c;
+}
+
+class WindowBackend final : public Backend {
+public:
+    ~WindowBackend() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    bool Open(const Options& options, std::string& error) {
+        squarePixels_ = options.squarePixels;
+        fixedScale_ = options.scale > 0 ? options.scale : 0;
+        SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // Our own close path handles Alt+F4 (it reaches the program when grabbed).
+        SDL_SetHint(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        start_ = SDL_GetPerformanceCounter();
+        frequency_ = SDL_GetPerformanceFrequency();
+
+        int width, height;
+        ShownSize(720, 400, width, height);  // the text screen first
+        int scale = fixedScale_;
+        if (scale == 0) {
+            SDL_Rect usable;
+            scale = 1;
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+                while ((scale + 1) * width <= usable.w && (scale + 1) * height <= usable.h - 40) ++scale;
+            }
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow("Virtual PC", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width * scale, height * scale, flags);
+        if (!window_) {
+            error = SDL_GetError();
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) {
+            error = std::string("no renderer: ") + SDL_GetError();
+            return false;
+        }
+        SDL_DisplayMode mode;
+        presentInterval_ = kTick;
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 &&
+            mode.refresh_rate > 0 && mode.refresh_rate < 70) {
+            presentInterval_ = kSecond / uint64_t(mode.refresh_rate);
+        }
+        SDL_ShowCursor(SDL_DISABLE);  // the host pointer is hidden over our window
+        SDL_StartTextInput();
+        SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+        nextPresent_ = 0;
+        return true;
+    }
+
+    uint64_t Now() const override {
+        uint64_t ticks = SDL_GetPerformanceCounter() - start_;
+        return uint64_t(double(ticks) * double(kSecond) / double(frequency_));
+    }
+
+    void Poll(PollKind kind) override {
+        bool input = PumpEvents();
+        input |= Service();
+        if (Machine& m = TheMachine(); m.closeRequested) return;
+        switch (kind) {
+        case PollKind::KeyWait:
+            // ReadKey found nothing: sleep until something may have changed.
+            if (!input) WaitUntil(NextTick());
+            break;
+        case PollKind::Retrace:
+            // Reading the input status in a loop: sleep until the bit changes.
+            // (The poll that ends WaitRetrace or Delay is not such a loop.)
+            if (justWaited_ || input) {
+                retracePolls_ = 0;
+            } else if (++retracePolls_ >= 2) {
+                uint64_t now = Now(), frameStart = now / kTick * kTick;
+                WaitUntil(now - frameStart < kRetraceLength ? frameStart + kRetraceLength
+                                                            : frameStart + kTick);
+            }
+            break;
+        case PollKind::Keyboard:
+        case PollKind::Mouse:
+            retracePolls_ = 0;
+            if (input) {
+                emptyPolls_ = 0;
+            } else if (++emptyPolls_ >= 2 && ScreenIdle()) {
+                WaitUntil(NextTick());
+            }
+            break;
+        }
+        justWaited_ = false;
+    }
+
+    void WaitRetrace() override {
+        if (TheMachine().closeRequested) return;
+        WaitUntil(NextTick());
+        justWaited_ = true;
+    }
+
+    void Delay(uint32_t milliseconds) override {
+        uint64_t deadline = Now() + uint64_t(milliseconds) * 1'000'000;
+        while (!TheMachine().closeRequested) {
+            uint64_t now = Now();
+            if (now >= deadline) break;
+            WaitUntil(std::min(deadline, NextTick()));
+        }
+        justWaited_ = true;
+    }
+
+    // For tests: the picture last presented (unscaled) and the rectangle it
+    // fills in the window's drawable.
+    const Frame& Shown() const { return frame_; }
+    SDL_Window* Window() const { return window_; }
+
+private:
+    uint64_t NextTick() const { return (Now() / kTick + 1) * kTick; }
+
+    // The shown shape of an unscaled picture: the text screen, 640x400 and
+    // 320x200 fill a 4:3 screen; 640x480 has square pixels already.
+    void ShownSize(int width, int height, int& shownWidth, int& shownHeight) const {
+        shownWidth = width, shownHeight = height;
+        if (!squarePixels_ && width * 3 != height * 4) shownHeight = width * 3 / 4;
+    }
+
+    SDL_Rect Destination() const {
+        int outputWidth = 0, outputHeight = 0;
+        SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+        int width, height;
+        ShownSize(frame_.width, frame_.height, width, height);
+        SDL_Rect r{0, 0, width, height};
+        if (width <= 0 || height <= 0) return r;
+        int scale = fixedScale_;
+        int fits = std::min(outputWidth / width, outputHeight / height);
+        if (scale == 0 || scale > fits) scale = fits;
+        if (scale >= 1) {
+            r.w = width * scale, r.h = height * scale;
+        } else {  // a window smaller than the picture: shrink to fit
+            double f = std::min(double(outputWidth) / width, double(outputHeight) / height);
+            r.w = std::max(1, int(width * f)), r.h = std::max(1, int(height * f));
+        }
+        r.x = (outputWidth - r.w) / 2, r.y = (outputHeight - r.h) / 2;
+        return r;
+    }
+
+    // Takes all waiting host events into the machine; true when one of them
+    // was input for the program.
+    bool PumpEvents() {
+        bool input = false;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) input |= Handle(event);
+        return input;
+    }
+
+    bool Handle(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT:
+            HostCloseRequest();
+            return true;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: HostCloseRequest(); return true;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: SDL_SetWindowKeyboardGrab(window_, SDL_TRUE); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: SDL_SetWindowKeyboardGrab(window_, SDL_FALSE); break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED: redraw_ = true; break;
+            default: break;
+            }
+            return false;
+        case SDL_KEYDOWN: return KeyDown(event.key);
+        case SDL_TEXTINPUT: return TextInput(event.text);
+        case SDL_MOUSEMOTION: PointerAt(event.motion.x, event.motion.y); return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                         : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                   : -1;
+            if (button < 0) return false;
+            PointerAt(event.button.x, event.button.y);
+            HostMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    bool KeyDown(const SDL_KeyboardEvent& key) {
+        SDL_Keycode code = key.keysym.sym;
+        Uint16 mod = key.keysym.mod;
+        KeyModifiers mods;
+        mods.shift = mod & KMOD_SHIFT;
+        mods.ctrl = mod & KMOD_CTRL;
+        mods.alt = mod & KMOD_ALT;
+        // Right Alt is AltGr on many layouts: it types characters, so only
+        // the left Alt makes letter and digit chords.
+        bool chord = (mod & KMOD_CTRL) || (mod & KMOD_LALT);
+        textAfterChord_ = false;
+        if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && mods.alt) {
+            if (!key.repeat) ToggleFullscreen();
+            return false;
+        }
+        if (code == SDLK_F12 && !mods.alt && !mods.ctrl && !mods.shift) {
+            if (!key.repeat) SaveScreenshot();
+            return false;
+        }
+        HostKey host = MapKey(code, mod & KMOD_NUM);
+        if (host != HostKey::None) {
+            HostKeyPress(host, 0, mods);
+            return true;
+        }
+        if (!chord || !IsPrintableKeycode(code)) return false;  // typed keys come as text
+        textAfterChord_ = true;  // the host may still send the chord's character as text
+        if (code >= '0' && code <= '9') {
+            // The alternative chords: Ctrl+1..0 and Alt+1..0 stand for
+            // Ctrl+F1..F10 and Alt+F1..F10, which desktops often claim.
+            int n = code == '0' ? 9 : int(code - '1');
+            HostKeyPress(HostKey(int(HostKey::F1) + n), 0, mods);
+            return true;
+        }
+        if (code >= 'a' && code <= 'z') {
+            HostKeyPress(HostKey::Character, char32_t(code), mods);
+            return true;
+        }
+        return false;
+    }
+
+    bool TextInput(const SDL_TextInputEvent& text) {
+        if (textAfterChord_) {  // already handled as a chord by its keydown
+            textAfterChord_ = false;
+            return false;
+        }
+        SDL_Keymod mod = SDL_GetModState();
+        if ((mod & KMOD_CTRL) || (mod & KMOD_LALT)) return false;
+        bool input = false;
+        for (const char* p = text.text; *p;) {
+            char32_t c = NextCodePoint(p);
+            if (c == U' ') {
+                HostKeyPress(HostKey::Space, 0, {});
+            } else {
+                HostKeyPress(HostKey::Character, c, {});
+            }
+            input = true;
+        }
+        return input;
+    }
+
+    void PointerAt(int windowX, int windowY) {
+        if (frame_.width <= 0) return;
+        // Mouse events come in window coordinates, the picture is placed in
+        // drawable pixels (they differ on HiDPI displays).
+        int windowWidth, windowHeight, outputWidth, outputHeight;
+        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+        SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+        double px = windowWidth > 0 ? double(windowX) * outputWidth / windowWidth : windowX;
+        double py = windowHeight > 0 ? double(windowY) * outputHeight / windowHeight : windowY;
+        SDL_Rect r = Destination();
+        int width, height;
+        PointerSpace(width, height);
+        int x = int((px - r.x) * width / r.w), y = int((py - r.y) * height / r.h);
+        HostPointerMoved(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
+    }
+
+    void ToggleFullscreen() {
+        bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        redraw_ = true;
+    }
+
+    void SaveScreenshot() {
+        Frame frame;
+        RenderScreen(frame);
+        for (int n = 1; n < 10000; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "vpc%04d.png", n);
+            if (FILE* f = std::fopen(name, "rb")) {
+                std::fclose(f);
+                continue;
+            }
+            if (!WritePng(name, frame)) std::fprintf(stderr, "cannot write the screenshot %s\n", name);
+            return;
+        }
+    }
+
+    // Due work of the clock: the frame count, the script, and a new picture
+    // when a presentation slot has come and the screen differs. True when
+    // the script gave the program input.
+    bool Service() {
+        Machine& m = TheMachine();
+        uint64_t now = Now();
+        m.frameCount = std::max<uint64_t>(m.frameCount, now / kTick);
+        bool scripted = false;
+        ScriptRunner& script = TheScript();
+        if (script.NextActionTime() <= now) {
+            script.Advance(now);
+            scripted = true;
+        }
+        if (now < nextPresent_ && !redraw_) return scripted;
+        nextPresent_ = (now / presentInterval_ + 1) * presentInterval_;
+        SnapshotScreen(scratch_);
+        if (scratch_ != shown_ || redraw_ || frame_.width == 0) {
+            shown_.swap(scratch_);
+            Present();
+        }
+        checked_ = shown_;
+        lastCheck_ = now;
+        return scripted;
+    }
+
+    // True when the program has changed nothing on the screen since the
+    // last look: it is waiting. Looks at most once a millisecond, so that a
+    // working program that polls often is not slowed by the comparison.
+    bool ScreenIdle() {
+        uint64_t now = Now();
+        if (now - lastCheck_ < kIdleCheckInterval) return false;
+        lastCheck_ = now;
+        SnapshotScreen(scratch_);
+        if (scratch_ == checked_) return true;
+        checked_.swap(scratch_);
+        return false;
+    }
+
+    void Present() {
+        redraw_ = false;
+        RenderScreen(frame_);
+        if (!texture_ || textureWidth_ != frame_.width || textureHeight_ != frame_.height) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, frame_.width, frame_.height);
+            textureWidth_ = frame_.width, textureHeight_ = frame_.height;
+        }
+        if (!texture_) return;
+        SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), frame_.width * 4);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_Rect r = Destination();
+        SDL_RenderCopy(renderer_, texture_, nullptr, &r);
+        SDL_RenderPresent(renderer_);
+    }
+
+    // Sleeps until the deadline, taking events and serving the clock on
+    // the way; returns early when input arrives.
+    void WaitUntil(uint64_t deadline) {
+        deadline = std::min(deadline, TheScript().NextActionTime());
+        for (;;) {
+            uint64_t now = Now();
+            if (now >= deadline) break;
+            int timeout = int((deadline - now + 999'999) / 1'000'000);
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, timeout)) {
+                bool input = Handle(event);
+                input |= PumpEvents();
+                if (input || TheMachine().closeRequested) break;
+            }
+        }
+        Service();
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    bool squarePixels_ = false;
+    int fixedScale_ = 0;
+    uint64_t start_ = 0, frequency_ = 1;
+    uint64_t presentInterval_ = kTick, nextPresent_ = 0, lastCheck_ = 0;
+    bool redraw_ = true;
+    bool textAfterChord_ = false;
+    int emptyPolls_ = 0, retracePolls_ = 0;
+    bool justWaited_ = false;
+    Frame frame_;
+    std::vector<uint8_t> shown_, checked_, scratch_;
+};
+
+}  // namespace
+
+Backend* CreateWindowBackend(const Options& options, std::string& error) {
+    auto* backend = new WindowBackend();
+    if (!backend->Open(options, error)) {
+        delete backend;
+        return nullptr;
+    }
+    return backend;
 }
 
 }  // namespace vpc
