@@ -62,8 +62,12 @@ def render(svg, width, height, colours, png):
                         "-b", "black", "-o", full, os.path.join(SRC, svg)],
                        check=True)
         image = Image.open(full).convert("RGB")
-    indexed = image.quantize(colors=colours, method=Image.Quantize.LIBIMAGEQUANT,
-                             dither=Image.Dither.FLOYDSTEINBERG)
+    # libimagequant picks the palette; Pillow's Floyd-Steinberg maps onto it
+    # (libimagequant's own remapping strews stray far-off colours over
+    # smooth parchment-like areas).
+    palette_image = image.quantize(colors=colours, method=Image.Quantize.LIBIMAGEQUANT,
+                                   dither=Image.Dither.NONE)
+    indexed = image.quantize(palette=palette_image, dither=Image.Dither.FLOYDSTEINBERG)
     palette = indexed.getpalette()[: colours * 3]
     used = sorted({c for _, c in indexed.getcolors(256)})
     entries = [tuple(palette[3 * i: 3 * i + 3]) for i in used]
