@@ -1,0 +1,17 @@
+#include "allocate.h"
+
+#include "vpc.h"
+
+namespace bm14 {
+
+void* AllocateOrQuit(uint16_t size) {
+    void* block = vpc::MaxAvail() < size ? nullptr : vpc::HeapAllocate(size);
+    if (!block) {
+        vpc::SetVideoMode(vpc::kModeText);
+        vpc::ConsoleWriteLine(kOutOfMemoryMessage);
+        vpc::Halt(0);
+    }
+    return block;
+}
+
+}  // namespace bm14

@@ -1,0 +1,114 @@
+#include "article.h"
+
+#include <new>
+
+#include "allocate.h"
+#include "archive.h"
+#include "line_splitter.h"
+#include "vpc.h"
+
+namespace bm14 {
+
+ArticleText Article;
+
+namespace {
+
+TextLine* NewNode(NodeAllocation allocation) {
+    void* block;
+    if (allocation == NodeAllocation::Guarded) {
+        block = AllocateOrQuit(uint16_t(sizeof(TextLine)));
+    } else {
+        block = vpc::HeapAllocate(uint32_t(sizeof(TextLine)));
+        if (!block) vpc::RunTimeError(203);  // heap overflow, as the run-time's New reports it
+    }
+    return new (block) TextLine{};
+}
+
+void DeleteNode(TextLine* node) {
+    node->~TextLine();
+    vpc::HeapFree(node, uint32_t(sizeof(TextLine)));
+}
+
+// The member located for the text-mode reader: its own lookup, no screen change.
+int OpenMemberPlain(std::string_view name, uint16_t& index) {
+    index = FindMember(name);
+    if (index == 0) vpc::Halt(0);
+    int file = vpc::FileOpenRead(ArchiveFileName);
+    if (file >= 0) vpc::FileSeek(file, Directory.entries[index].offset);
+    return file;
+}
+
+}  // namespace
+
+void LoadArticleText(std::string_view name, const ArticleLoading& loading) {
+    FreeArticleText();
+    TextLine* filling = NewNode(loading.allocation);
+    TextLine* previous = nullptr;
+    Article.first = filling;
+    Article.lineCount = 1;
+
+    uint16_t index = 0;
+    int file;
+    if (loading.allocation == NodeAllocation::Guarded) {
+        index = OpenMember(file, name);
+    } else {
+        file = OpenMemberPlain(name, index);
+    }
+    const int32_t total = Directory.entries[index].size;
+    int32_t chunk = loading.chunkSize;
+    if (chunk < 1 || chunk > kMaxChunkSize) chunk = kMaxChunkSize;
+
+    static uint8_t block[kMaxChunkSize];
+    LineSplitter splitter;
+    bool full = false;
+    auto complete = [&](const uint8_t* bytes, int length) {
+        if (full) return;
+        Descramble(bytes, size_t(length), filling->text);
+        if (Article.lineCount == kMaxArticleLines) {
+            full = true;  // this was the last line that fits; no spare node follows
+            previous = filling;
+            filling = nullptr;
+            return;
+        }
+        TextLine* next = NewNode(loading.allocation);
+        filling->next = next;
+        previous = filling;
+        filling = next;
+        ++Article.lineCount;
+    };
+
+    int32_t consumed = 0;
+    while (consumed < total && !full) {
+        int32_t wanted = total - consumed < chunk ? total - consumed : chunk;
+        int32_t got = file >= 0 ? vpc::FileRead(file, block, wanted) : -1;
+        if (got <= 0) break;  // a failed read ends the member where it stands
+        splitter.Feed(block, size_t(got), complete);
+        consumed += got;
+        if (got < wanted) break;
+    }
+    splitter.Finish(complete);
+    if (file >= 0) vpc::FileClose(file);
+
+    // The node being filled is the empty one after the last line.
+    if (filling) {
+        if (previous) {
+            previous->next = nullptr;
+        } else {
+            Article.first = nullptr;
+        }
+        DeleteNode(filling);
+        --Article.lineCount;
+    }
+}
+
+void FreeArticleText() {
+    TextLine* node = Article.first;
+    while (node) {
+        TextLine* next = node->next;
+        DeleteNode(node);
+        node = next;
+    }
+    Article = ArticleText{};
+}
+
+}  // namespace bm14

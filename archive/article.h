@@ -1,0 +1,47 @@
+// Loading an article member into a list of plain lines, for both readers.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "directory.h"
+
+namespace bm14 {
+
+struct TextLine {
+    FixedString<kPlainLineCapacity> text;  // the plain line, at most 80 characters
+    TextLine* next = nullptr;
+};
+
+// The article currently loaded (at most one): lineCount nodes from first.
+struct ArticleText {
+    TextLine* first = nullptr;
+    int16_t lineCount = 0;
+};
+extern ArticleText Article;
+
+// At most this many lines are loaded (lineCount is 16-bit); later lines are dropped.
+inline constexpr int16_t kMaxArticleLines = 32767;
+
+enum class NodeAllocation {
+    Guarded,  // AllocateOrQuit; a missing member goes through OpenMember (bm14)
+    Heap,     // the plain heap; out of heap is run-time error 203, a missing
+              // member ends the program without touching the screen (bm14b)
+};
+
+struct ArticleLoading {
+    int32_t chunkSize;  // block size of the reads, 1..kMaxChunkSize
+    NodeAllocation allocation;
+};
+inline constexpr int32_t kMaxChunkSize = 8096;
+inline constexpr ArticleLoading GraphicalReaderLoading{4096, NodeAllocation::Guarded};
+inline constexpr ArticleLoading TextReaderLoading{8096, NodeAllocation::Heap};
+
+// Fills Article from the member `name` (an article loaded before is released
+// first). A member of size 0 gives no lines.
+void LoadArticleText(std::string_view name, const ArticleLoading& loading = GraphicalReaderLoading);
+
+// Releases every node of Article; Article is empty afterwards.
+void FreeArticleText();
+
+}  // namespace bm14
