@@ -39,4 +39,6 @@ struct Options;
 // The SDL2 window backend (window_sdl.cpp), or nullptr with a reason when it
 // cannot start or the build has none (window_none.cpp).
 Backend* CreateWindowBackend(const Options& options, std::string& error);
+// The headless backend (headless.cpp): virtual clock, script-driven input.
+Backend* CreateHeadlessBackend(const Options& options);
 }  // namespace vpc

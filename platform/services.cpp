@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "machine.h"
+#include "script.h"
 
 namespace vpc {
 
@@ -200,8 +201,8 @@ uint8_t PortIn(uint16_t port) {
         bool retrace;
         if (Backend* b = CurrentBackend()) {
             // The retrace is the first tenth of each 1/70 s frame.
-            uint64_t phase = b->Now() % 14285714;
-            retrace = phase < 1428571;
+            uint64_t now = b->Now();
+            retrace = now - FrameStart(FrameAt(now)) < FrameStart(1) / 10;
         } else {
             // No clock: the bit toggles on every read so that waits end.
             static bool toggle = false;
