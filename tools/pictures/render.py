@@ -55,6 +55,32 @@ def luminance(rgb):
     return 299 * r + 587 * g + 114 * b
 
 
+def quantise(image, colours):
+    """Indexed copy of an RGB image, palette sorted dark to light."""
+    # libimagequant picks the palette; Pillow's Floyd-Steinberg maps onto it
+    # (libimagequant's own remapping strews stray far-off colours over
+    # smooth parchment-like areas).
+    chosen = image.quantize(colors=colours, method=Image.Quantize.LIBIMAGEQUANT,
+                            dither=Image.Dither.NONE)
+    chosen_palette = chosen.getpalette()
+    entries = sorted({tuple(chosen_palette[3 * i: 3 * i + 3]) for _, i in chosen.getcolors(256)},
+                     key=luminance)
+    # Pad with copies of the darkest colour so that no unused black slot can be picked.
+    flat = [v for e in entries for v in e]
+    flat += list(entries[0]) * (256 - len(entries))
+    palette_image = Image.new("P", (1, 1))
+    palette_image.putpalette(flat)
+    mapped = image.quantize(palette=palette_image, dither=Image.Dither.FLOYDSTEINBERG)
+    # Copies of the darkest colour all become index 0; drop colours left unused.
+    lut = [i if i < len(entries) else 0 for i in range(256)]
+    mapped = mapped.point(lut)
+    used = sorted(i for _, i in mapped.getcolors(256))
+    renumber = {old: new for new, old in enumerate(used)}
+    result = mapped.point([renumber.get(i, 0) for i in range(256)])
+    result.putpalette([v for i in used for v in entries[i]])
+    return result, len(used)
+
+
 def render(svg, width, height, colours, png):
     with tempfile.TemporaryDirectory() as tmp:
         full = os.path.join(tmp, "full.png")
@@ -62,25 +88,9 @@ def render(svg, width, height, colours, png):
                         "-b", "black", "-o", full, os.path.join(SRC, svg)],
                        check=True)
         image = Image.open(full).convert("RGB")
-    # libimagequant picks the palette; Pillow's Floyd-Steinberg maps onto it
-    # (libimagequant's own remapping strews stray far-off colours over
-    # smooth parchment-like areas).
-    palette_image = image.quantize(colors=colours, method=Image.Quantize.LIBIMAGEQUANT,
-                                   dither=Image.Dither.NONE)
-    indexed = image.quantize(palette=palette_image, dither=Image.Dither.FLOYDSTEINBERG)
-    palette = indexed.getpalette()[: colours * 3]
-    used = sorted({c for _, c in indexed.getcolors(256)})
-    entries = [tuple(palette[3 * i: 3 * i + 3]) for i in used]
-    order = sorted(range(len(used)), key=lambda k: luminance(entries[k]))
-    remap = {used[k]: new for new, k in enumerate(order)}
-    lut = [remap.get(i, 0) for i in range(256)]
-    result = indexed.point(lut)
-    flat = []
-    for k in order:
-        flat.extend(entries[k])
-    result.putpalette(flat)
+    result, used = quantise(image, colours)
     result.save(png, optimize=True)
-    return len(used)
+    return used
 
 
 def contact_sheet(names):
@@ -88,7 +98,7 @@ def contact_sheet(names):
     big = [p for p in PICTURES if p[3] == 640]
     small = [p for p in PICTURES if p[3] == 320]
     inline = [p for p in PICTURES if p[5] == 71]
-    pad, label = 10, 18
+    pad, label = 10, 34
     cell_w, cell_h = 320, 200
     cols = 4
     rows_big = (len(big) + len(small) + cols - 1) // cols
@@ -104,8 +114,9 @@ def contact_sheet(names):
         if im.size != (w, h):
             im = im.resize((w, h), Image.LANCZOS)
         sheet.paste(im, (x, y))
-        text = f"{p[0]}  {p[3]}×{p[4]}, {p[5]} szín — {p[6]}"
-        draw.text((x, y + h + 2), text, fill=(235, 225, 200), font=font)
+        draw.text((x, y + h + 2), f"{p[0]}  {p[3]}×{p[4]}, {p[5]} szín",
+                  fill=(235, 225, 200), font=font)
+        draw.text((x, y + h + 17), p[6], fill=(190, 180, 210), font=font)
 
     for i, p in enumerate(big + small):
         x = pad + (i % cols) * (cell_w + pad)
@@ -116,8 +127,11 @@ def contact_sheet(names):
     for p in inline:
         im = Image.open(os.path.join(OUT, p[1])).convert("RGB")
         sheet.paste(im, (x, y))
-        draw.text((x, y + 202), p[0], fill=(235, 225, 200), font=font)
+        draw.text((x, y + 202), f"{p[0]} {p[3]}×{p[4]}", fill=(235, 225, 200), font=font)
+        draw.text((x, y + 217), p[6].split(": ")[1], fill=(190, 180, 210), font=font)
         x += p[3] + pad
+    # A 256-colour sheet keeps the file small; it is only for looking at.
+    sheet, _ = quantise(sheet, 256)
     sheet.save(SHEET, optimize=True)
 
 
