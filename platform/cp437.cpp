@@ -44,6 +44,10 @@ char32_t Glyph(uint8_t byte) { return kTable[byte]; }
 char32_t HungarianReading(uint8_t byte) {
     if (byte == 0x93) return U'ő';
     if (byte == 0x96) return U'ű';
+    if (byte == 0x8F) return U'Á';
+    if (byte == 0x8D) return U'Í';
+    if (byte == 0x95) return U'Ó';
+    if (byte == 0x97) return U'Ú';
     return kTable[byte];
 }
 
@@ -55,6 +59,10 @@ std::optional<uint8_t> FromUnicode(char32_t c) {
         case U'ű': return 0x96;
         case U'Ő': return 0x99;
         case U'Ű': return 0x9A;
+        case U'Á': return 0x8F;
+        case U'Í': return 0x8D;
+        case U'Ó': return 0x95;
+        case U'Ú': return 0x97;
         default: break;
     }
     for (int i = 0x7F; i < 256; ++i)

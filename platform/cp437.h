@@ -1,5 +1,7 @@
-// Code page 437 <-> Unicode, as the magazine writes Hungarian:
-// the code page has no ő/ű, so the magazine stores them as ô (93h) and û (96h).
+// Code page 437 <-> Unicode, as the magazine writes Hungarian: the code page
+// has no ő/ű, so the magazine stores them as ô (93h) and û (96h), and Ő/Ű as
+// Ö/Ü. It also lacks the capitals Á, Í, Ó, Ú, which the magazine types as
+// Å (8Fh), ì (8Dh), ò (95h) and ù (97h) ("Ådéésdécskova", "ìgy", "ùj").
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -11,10 +13,12 @@ namespace cp437 {
 // The code page's own reading of a byte (0x01 is ☺, 0x7F is ⌂, 0x00 is U+0000).
 char32_t Glyph(uint8_t byte);
 
-// The magazine's reading: like Glyph, but ô reads as ő and û as ű.
+// The magazine's reading: like Glyph, but ô reads as ő, û as ű, and
+// Å, ì, ò, ù as Á, Í, Ó, Ú (Hungarian has none of the four).
 char32_t HungarianReading(uint8_t byte);
 
-// Unicode to a byte. ő → ô, ű → û, Ő → Ö, Ű → Ü; control characters 0..31 map to themselves.
+// Unicode to a byte. ő → ô, ű → û, Ő → Ö, Ű → Ü, Á → Å, Í → ì, Ó → ò,
+// Ú → ù; control characters 0..31 map to themselves.
 // std::nullopt when the code page has no such character.
 std::optional<uint8_t> FromUnicode(char32_t c);
 
