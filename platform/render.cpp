@@ -158,43 +158,71 @@ void RenderScreen(Frame& out) {
     }
 }
 
-void SnapshotScreen(std::vector<uint8_t>& out) {
+namespace {
+
+// Calls emit(bytes, count) with the pieces of the screen's snapshot, in
+// order; stops early when emit returns false.
+template <typename Emit>
+void VisitSnapshot(Emit&& emit, bool stateOnly = false) {
     const Machine& m = TheMachine();
     const VideoState& v = m.video;
     int width, height;
     DisplayedSize(v, width, height);
-    out.clear();
-    out.push_back(v.biosMode);
-    out.push_back(uint8_t(width)), out.push_back(uint8_t(width >> 8));
-    out.push_back(uint8_t(height)), out.push_back(uint8_t(height >> 8));
-    const uint8_t* dac = &v.dac[0][0];
-    out.insert(out.end(), dac, dac + 768);
+    uint8_t head[16];
+    int n = 0;
+    head[n++] = v.biosMode;
+    head[n++] = uint8_t(width), head[n++] = uint8_t(width >> 8);
+    head[n++] = uint8_t(height), head[n++] = uint8_t(height >> 8);
     if (v.biosMode == kModeText) {
-        out.insert(out.end(), v.textColour, v.textColour + kColumns * kRows * 2);
-        out.insert(out.end(), v.font, v.font + sizeof v.font);
         int column = -1, row = -1, first = 0, last = 0;
         bool cursor = TextCursorShown(column, row, first, last);
-        out.push_back(cursor), out.push_back(uint8_t(column)), out.push_back(uint8_t(row));
-        out.push_back(uint8_t(first)), out.push_back(uint8_t(last));
-        out.push_back(cursor && CursorBlinkVisible(m.frameCount));
+        head[n++] = cursor, head[n++] = uint8_t(column), head[n++] = uint8_t(row);
+        head[n++] = uint8_t(first), head[n++] = uint8_t(last);
+        head[n++] = cursor && CursorBlinkVisible(m.frameCount);
         // The blink phase matters only while some cell blinks.
         bool anyBlinks = false;
         for (int i = 1; i < kColumns * kRows * 2 && !anyBlinks; i += 2) anyBlinks = v.textColour[i] & 0x80;
-        out.push_back(anyBlinks && CharactersBlinkVisible(m.frameCount));
+        head[n++] = anyBlinks && CharactersBlinkVisible(m.frameCount);
         int pointerColumn = -1, pointerRow = -1;
         bool pointer = TextPointerCell(pointerColumn, pointerRow);
-        out.push_back(pointer), out.push_back(uint8_t(pointerColumn)),
-            out.push_back(uint8_t(pointerRow));
-    } else {
-        size_t start = DisplayStart(v);
-        uint8_t scratch[640];
-        size_t base = out.size();
-        out.resize(base + size_t(width) * height);
-        for (int y = 0; y < height; ++y) {
-            std::memcpy(out.data() + base + size_t(y) * width,
-                        DisplayedRow(v, start, width, y, scratch), width);
-        }
+        head[n++] = pointer, head[n++] = uint8_t(pointerColumn), head[n++] = uint8_t(pointerRow);
     }
+    if (!emit(head, size_t(n)) || stateOnly) return;
+    if (!emit(&v.dac[0][0], 768)) return;
+    if (v.biosMode == kModeText) {
+        if (!emit(v.textColour, size_t(kColumns * kRows * 2))) return;
+        emit(v.font, sizeof v.font);
+        return;
+    }
+    size_t start = DisplayStart(v);
+    uint8_t scratch[640];
+    for (int y = 0; y < height; ++y) {
+        if (!emit(DisplayedRow(v, start, width, y, scratch), size_t(width))) return;
+    }
+}
+
+}  // namespace
+
+void SnapshotScreen(std::vector<uint8_t>& out) {
+    out.clear();
+    VisitSnapshot([&](const uint8_t* bytes, size_t count) {
+        out.insert(out.end(), bytes, bytes + count);
+        return true;
+    });
+}
+
+bool ScreenMatchesSnapshot(const std::vector<uint8_t>& snapshot, bool stateOnly) {
+    size_t at = 0;
+    bool same = true;
+    VisitSnapshot(
+        [&](const uint8_t* bytes, size_t count) {
+            same = at + count <= snapshot.size() &&
+                   std::memcmp(snapshot.data() + at, bytes, count) == 0;
+            at += count;
+            return same;
+        },
+        stateOnly);
+    return same && (stateOnly || at == snapshot.size());
 }
 
 bool WritePng(const std::string& path, const Frame& frame) {

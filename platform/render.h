@@ -39,6 +39,10 @@ bool TextCursorShown(int& column, int& row, int& firstLine, int& lastLine);
 // memory or text cells and font, cursor and blink phase, pointer cell):
 // two equal snapshots render the same picture.
 void SnapshotScreen(std::vector<uint8_t>& out);
+// The same comparison without building a new snapshot. stateOnly compares
+// the mode, cursor, blink phase and pointer cell but not the memory, font or
+// DAC (for when the program cannot have written since the snapshot).
+bool ScreenMatchesSnapshot(const std::vector<uint8_t>& snapshot, bool stateOnly = false);
 
 bool WritePng(const std::string& path, const Frame& frame);
 

@@ -21,7 +21,8 @@ namespace {
 
 constexpr uint64_t kSecond = 1'000'000'000;
 constexpr uint64_t kTick = kSecond / 70;  // one vertical retrace
-constexpr uint64_t kIdleCheckInterval = kSecond / 1000;
+constexpr uint64_t kBusyInterval = kSecond / 1000;
+constexpr uint64_t kPumpInterval = kSecond / 1000;
 // Input status bit 3 is set for the first tenth of each frame (services.cpp).
 constexpr uint64_t kRetraceLength = kTick / 10;
 
@@ -152,6 +153,13 @@ public:
             return false;
         }
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (renderer_ && !SDL_getenv("SDL_RENDER_DRIVER") && SoftwareGl()) {
+            // A GL without a GPU (Xvfb, llvmpipe) costs far more CPU per frame
+            // than SDL's own software renderer drawing straight to the window.
+            SDL_DestroyRenderer(renderer_);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
         if (!renderer_) {
             error = std::string("no renderer: ") + SDL_GetError();
             return false;
@@ -176,6 +184,7 @@ public:
     }
 
     void Poll(PollKind kind) override {
+        programIdle_ = false;  // the program has run since the last call
         bool input = PumpEvents();
         input |= Service();
         if (Machine& m = TheMachine(); m.closeRequested) return;
@@ -210,11 +219,13 @@ public:
 
     void WaitRetrace() override {
         if (TheMachine().closeRequested) return;
+        programIdle_ = false;
         WaitUntil(NextTick());
         justWaited_ = true;
     }
 
     void Delay(uint32_t milliseconds) override {
+        programIdle_ = false;
         uint64_t deadline = Now() + uint64_t(milliseconds) * 1'000'000;
         while (!TheMachine().closeRequested) {
             uint64_t now = Now();
@@ -230,6 +241,22 @@ public:
     SDL_Window* Window() const { return window_; }
 
 private:
+    bool SoftwareGl() const {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
+            return false;
+        }
+        using GetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+        if (!name) return false;
+        std::string renderer(reinterpret_cast<const char*>(name));
+        for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+            if (renderer.find(soft) != std::string::npos) return true;
+        }
+        return false;
+    }
+
     uint64_t NextTick() const { return (Now() / kTick + 1) * kTick; }
 
     // The shown shape of an unscaled picture: the text screen, 640x400 and
@@ -261,7 +288,13 @@ private:
 
     // Takes all waiting host events into the machine; true when one of them
     // was input for the program.
-    bool PumpEvents() {
+    // A program polling in a tight loop asks far more often than the host
+    // can have anything new; reading the display connection at most once a
+    // millisecond keeps that cheap.
+    bool PumpEvents(bool force = false) {
+        uint64_t now = Now();
+        if (!force && now - lastPump_ < kPumpInterval) return false;
+        lastPump_ = now;
         bool input = false;
         SDL_Event event;
         while (SDL_PollEvent(&event)) input |= Handle(event);
@@ -413,26 +446,22 @@ private:
         }
         if (now < nextPresent_ && !redraw_) return scripted;
         nextPresent_ = (now / presentInterval_ + 1) * presentInterval_;
-        SnapshotScreen(scratch_);
-        if (scratch_ != shown_ || redraw_ || frame_.width == 0) {
-            shown_.swap(scratch_);
+        if (redraw_ || frame_.width == 0 || !ScreenMatchesSnapshot(shown_, programIdle_)) {
+            SnapshotScreen(shown_);
             Present();
         }
-        checked_ = shown_;
-        lastCheck_ = now;
         return scripted;
     }
 
     // True when the program has changed nothing on the screen since the
-    // last look: it is waiting. Looks at most once a millisecond, so that a
-    // working program that polls often is not slowed by the comparison.
+    // last look: it is waiting. After a look that found a change, the next
+    // comes a millisecond later at the earliest, so that a working program
+    // that polls often is not slowed by the comparisons.
     bool ScreenIdle() {
         uint64_t now = Now();
-        if (now - lastCheck_ < kIdleCheckInterval) return false;
-        lastCheck_ = now;
-        SnapshotScreen(scratch_);
-        if (scratch_ == checked_) return true;
-        checked_.swap(scratch_);
+        if (now < busyUntil_) return false;
+        if (ScreenMatchesSnapshot(shown_)) return programIdle_ = true;
+        busyUntil_ = nextPresent_;  // it is working: leave it alone until then
         return false;
     }
 
@@ -463,9 +492,11 @@ private:
             if (now >= deadline) break;
             int timeout = int((deadline - now + 999'999) / 1'000'000);
             SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, timeout)) {
+            bool got = SDL_WaitEventTimeout(&event, timeout);
+            lastPump_ = Now();  // the wait has read the connection
+            if (got) {
                 bool input = Handle(event);
-                input |= PumpEvents();
+                input |= PumpEvents(true);
                 if (input || TheMachine().closeRequested) break;
             }
         }
@@ -479,13 +510,15 @@ private:
     bool squarePixels_ = false;
     int fixedScale_ = 0;
     uint64_t start_ = 0, frequency_ = 1;
-    uint64_t presentInterval_ = kTick, nextPresent_ = 0, lastCheck_ = 0;
+    uint64_t presentInterval_ = kTick, nextPresent_ = 0, busyUntil_ = 0, lastPump_ = 0;
     bool redraw_ = true;
     bool textAfterChord_ = false;
     int emptyPolls_ = 0, retracePolls_ = 0;
     bool justWaited_ = false;
     Frame frame_;
-    std::vector<uint8_t> shown_, checked_, scratch_;
+    std::vector<uint8_t> shown_;
+    // The program has not run since the screen was found equal to shown_.
+    bool programIdle_ = false;
 };
 
 }  // namespace
