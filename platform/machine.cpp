@@ -130,8 +130,12 @@ void DeliverMouseEvents(Machine& m) {
 }  // namespace
 
 void PollPoint(PollKind kind) {
-    Machine& m = TheMachine();
     if (backend) backend->Poll(kind);
+    DeliverPending();
+}
+
+void DeliverPending() {
+    Machine& m = TheMachine();
     DeliverMouseEvents(m);
     if (m.closeRequested && !m.closeDelivered) {
         m.closeDelivered = true;

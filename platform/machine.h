@@ -120,6 +120,8 @@ void LoadDefaultDac(uint8_t mode);
 // A poll point's common part: the backend's poll, then the mouse event routine
 // when due, then the close request (throws CloseRequest once).
 void PollPoint(PollKind kind);
+// The same without the backend's poll, after a backend wait (retrace, delay).
+void DeliverPending();
 
 // ---------------------------------------------------------------- host input
 // Called by the backends and the script runner, never by the readers.

@@ -43,8 +43,9 @@ bool ParseScript(std::string_view text, std::vector<ScriptAction>& actions, std:
 bool ParseKeyName(std::string_view name, ScriptAction& action);
 
 constexpr uint64_t kNanosecondsPerSecond = 1000000000ull;
-// Start of frame `frame` (70 frames a second) and the frame that holds `time`.
-inline uint64_t FrameStart(uint64_t frame) { return frame * kNanosecondsPerSecond / 70; }
+// Start of frame `frame` (70 frames a second, rounded up to a whole
+// nanosecond) and the frame that holds `time`: FrameAt(FrameStart(k)) == k.
+inline uint64_t FrameStart(uint64_t frame) { return (frame * kNanosecondsPerSecond + 69) / 70; }
 inline uint64_t FrameAt(uint64_t time) { return time * 70 / kNanosecondsPerSecond; }
 
 // Carries out a script against the machine. Times are the backend's clock in

@@ -233,7 +233,7 @@ void WaitVerticalRetrace() {
     } else {
         ++m.frameCount;
     }
-    PollPoint(PollKind::Retrace);
+    DeliverPending();
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -429,7 +429,7 @@ void Delay(uint32_t milliseconds) {
     Machine& m = TheMachine();
     if (m.closeDelivered) return;
     if (Backend* b = CurrentBackend()) b->Delay(milliseconds);
-    PollPoint(PollKind::Retrace);
+    DeliverPending();
 }
 
 uint32_t Ticks() {

@@ -1,0 +1,144 @@
+#include <cstring>
+
+#include "platform_fixture.h"
+
+using namespace vpc;
+
+using FilesTest = ScratchDirTest;
+
+TEST_F(FilesTest, CreateWriteReadSeekSize) {
+    int h = FileCreate("BM14.KJL");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(FileWrite(h, "hello world", 11), 11);
+    EXPECT_EQ(FileSize(h), 11);
+    ASSERT_TRUE(FileSeek(h, 6));
+    char buffer[16] = {};
+    EXPECT_EQ(FileRead(h, buffer, 16), 5);
+    EXPECT_STREQ(buffer, "world");
+    EXPECT_EQ(FilePosition(h), 11);
+    EXPECT_EQ(FileRead(h, buffer, 4), 0);  // at the end: nothing, no error
+    EXPECT_TRUE(FileClose(h));
+    EXPECT_FALSE(FileClose(h));
+    EXPECT_EQ(FileRead(h, buffer, 1), -1);
+
+    h = FileOpenReadWrite("BM14.KJL");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(FileRead(h, buffer, 5), 5);
+    EXPECT_EQ(FileWrite(h, "_", 1), 1);  // reading then writing in one handle
+    FileClose(h);
+    EXPECT_EQ(Slurp("BM14.KJL"), "hello_world");
+
+    h = FileCreate("BM14.KJL");  // truncates
+    EXPECT_EQ(FileSize(h), 0);
+    FileClose(h);
+}
+
+TEST_F(FilesTest, ReadOnlyHandleRefusesWrites) {
+    Spit("A.DAT", "abc");
+    int h = FileOpenRead("A.DAT");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(FileWrite(h, "x", 1), -1);
+    FileClose(h);
+    EXPECT_EQ(Slurp("A.DAT"), "abc");
+}
+
+TEST_F(FilesTest, NamesAreCaseInsensitivePlainNames) {
+    Spit("BM14.DAT", "x");
+    EXPECT_TRUE(FileExists("bm14.dat"));
+    int h = FileOpenRead("Bm14.Dat");
+    EXPECT_GE(h, 0);
+    FileClose(h);
+    h = FileCreate("bm14.dat");  // the existing file, not a second one
+    FileClose(h);
+    EXPECT_TRUE(std::filesystem::exists("BM14.DAT"));
+    EXPECT_FALSE(std::filesystem::exists("bm14.dat"));
+
+    std::filesystem::create_directory("SUB");
+    Spit("SUB/IN.DAT", "x");
+    for (const char* bad : {"SUB/IN.DAT", "../x", "..", "", "LONGERTHAN12.DAT", "SUB", "a\\b"}) {
+        EXPECT_EQ(FileOpenRead(bad), -1) << bad;
+        EXPECT_EQ(FileCreate(bad), -1) << bad;
+        EXPECT_FALSE(FileExists(bad)) << bad;
+    }
+    EXPECT_EQ(FileOpenRead("MISSING.DAT"), -1);
+}
+
+TEST_F(FilesTest, RenameReplacesAndDeleteRemoves) {
+    Spit("NEW.CFG", "new");
+    Spit("OLD.CFG", "old");
+    EXPECT_TRUE(FileRename("new.cfg", "OLD.CFG"));
+    EXPECT_EQ(Slurp("OLD.CFG"), "new");
+    EXPECT_FALSE(FileExists("NEW.CFG"));
+    EXPECT_FALSE(FileRename("NEW.CFG", "X.CFG"));
+    EXPECT_TRUE(FileDelete("old.cfg"));
+    EXPECT_FALSE(FileDelete("OLD.CFG"));
+}
+
+TEST_F(FilesTest, ResetClosesOpenFiles) {
+    int first = FileCreate("A.TXT");
+    ASSERT_GE(first, 0);
+    ResetMachine();
+    EXPECT_EQ(FileSize(first), -1);
+    int again = FileCreate("B.TXT");
+    EXPECT_EQ(again, first);  // the handle is free again
+    FileClose(again);
+}
+
+TEST_F(PlatformTest, HeapAnswersFromItsBudget) {
+    Options options;
+    options.heapBytes = 1000;
+    ResetMachine(options);
+    EXPECT_EQ(MaxAvail(), 1000u);
+    void* a = HeapAllocate(600);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(MaxAvail(), 400u);
+    EXPECT_EQ(HeapAllocate(401), nullptr);
+    void* b = HeapAllocate(400);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(MaxAvail(), 0u);
+    HeapFree(a, 600);
+    EXPECT_EQ(MaxAvail(), 600u);
+    HeapFree(b, 400);
+    EXPECT_EQ(MaxAvail(), 1000u);
+}
+
+TEST_F(PlatformTest, RandomIsRepeatableForASeed) {
+    Options options;
+    options.haveSeed = true;
+    options.seed = 12345;
+    ResetMachine(options);
+    Randomize();
+    uint16_t first[20];
+    for (auto& r : first) {
+        r = Random(100);
+        EXPECT_LT(r, 100);
+    }
+    Randomize();
+    for (auto r : first) EXPECT_EQ(Random(100), r);
+    EXPECT_EQ(Random(0), 0);
+    // Every value of a small range comes up.
+    bool seen[6] = {};
+    for (int i = 0; i < 200; ++i) seen[Random(6)] = true;
+    for (bool s : seen) EXPECT_TRUE(s);
+}
+
+TEST_F(PlatformTest, HaltAndRunTimeErrorEndThroughProgramExit) {
+    try {
+        Halt(4);
+        FAIL();
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, 4);
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    try {
+        RunTimeError(100);
+        FAIL();
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, 100);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("Runtime error 100"), std::string::npos);
+    EXPECT_NE(err.find("Runtime error 100"), std::string::npos);
+}

@@ -1,0 +1,234 @@
+// Whole runs through Run: options, backends, scripts, the headless clock.
+#include <vector>
+
+#include "backend.h"
+#include "platform_fixture.h"
+#include "script.h"
+
+using namespace vpc;
+
+namespace {
+
+std::vector<std::string> seenArgs;
+std::string log;
+bool ran = false;
+
+void Note(const std::string& line) { log += line + "\n"; }
+
+int RunWith(std::vector<std::string> args, ProgramMain program) {
+    seenArgs.clear();
+    log.clear();
+    ran = false;
+    args.insert(args.begin(), "prog");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    int code = Run(int(args.size()), argv.data(), program);
+    testing::internal::GetCapturedStdout();
+    return code;
+}
+
+int Arguments(int argc, char** argv) {
+    ran = true;
+    for (int i = 1; i < argc; ++i) seenArgs.push_back(argv[i]);
+    const Machine& m = TheMachine();
+    Note("mouse " + std::to_string(MouseResetDriver()) + " heap " + std::to_string(MaxAvail()) +
+         " seed " + std::to_string(m.options.seed) + " printer " + m.options.printer);
+    return 7;
+}
+
+// Reads keys until the close request; ends with code 11.
+int KeyReader(int, char**) {
+    ran = true;
+    try {
+        for (;;) {
+            uint8_t k = ReadKey();
+            Note("key " + std::to_string(k) + " at " + std::to_string(CurrentBackend()->Now()));
+        }
+    } catch (const CloseRequest&) {
+        Note("closed at " + std::to_string(CurrentBackend()->Now()));
+        EXPECT_TRUE(Closing());
+        EXPECT_EQ(ReadKey(), 27);  // no more blocking
+        WaitVerticalRetrace();
+        KeyPressed();  // no second throw
+    }
+    return 11;
+}
+
+// A polling loop like the readers' screens: keys, mouse, retrace.
+int Poller(int, char**) {
+    ran = true;
+    MouseResetDriver();
+    MouseShowCursor();
+    Randomize();
+    Note("random " + std::to_string(Random(1000)));
+    uint16_t lastButtons = 0, lastX = 0, lastY = 0;
+    for (int pass = 0;; ++pass) {
+        if (KeyPressed()) Note("key " + std::to_string(ReadKey()) + " tick " + std::to_string(Ticks()));
+        uint16_t b, x, y;
+        MouseGetState(b, x, y);
+        if (b != lastButtons || x != lastX || y != lastY) {
+            Note("mouse " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y) +
+                 " frame " + std::to_string(TheMachine().frameCount));
+            lastButtons = b, lastX = x, lastY = y;
+        }
+        if (pass % 7 == 0) WaitVerticalRetrace();
+    }
+}
+
+// Ignores the close request and keeps polling.
+int Stubborn(int, char**) {
+    ran = true;
+    for (;;) {
+        try {
+            KeyPressed();
+        } catch (const CloseRequest&) {
+        }
+    }
+}
+
+int Nothing(int, char**) {
+    ran = true;
+    KeyPressed();  // the close request of an empty script arrives here
+    return 1;
+}
+
+class RunTest : public ScratchDirTest {};
+
+}  // namespace
+
+TEST_F(RunTest, PlatformOptionsAreRemovedAndApplied) {
+    EXPECT_EQ(RunWith({"--headless", "--no-mouse", "--heap", "5000", "--seed=9", "--printer",
+                       "none", "M", "--not-ours", "2"},
+                      Arguments),
+              7);
+    EXPECT_EQ(seenArgs, (std::vector<std::string>{"M", "--not-ours", "2"}));
+    EXPECT_EQ(log, "mouse 0 heap 5000 seed 9 printer none\n");
+
+    EXPECT_EQ(RunWith({"--headless", "--", "--x"}, Arguments), 7);
+    EXPECT_EQ(seenArgs, (std::vector<std::string>{"--x"}));
+}
+
+TEST_F(RunTest, BadOptionsStopBeforeTheProgram) {
+    testing::internal::CaptureStderr();
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--bogus"},
+             {"--seed"},
+             {"--seed", "x"},
+             {"--heap", "-1"},
+             {"--scale", "0"},
+             {"--timeout", "soon"},
+             {"--headless=yes"},
+             {"--printer", "raw:"},
+             {"--headless", "--script", "MISSING.TXT"},
+         }) {
+        EXPECT_EQ(RunWith(args, Arguments), 2) << args[0];
+        EXPECT_FALSE(ran) << args[0];
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("unknown option --bogus"), std::string::npos);
+
+    testing::internal::CaptureStdout();
+    std::vector<std::string> help = {"prog", "--help"};
+    std::vector<char*> argv = {help[0].data(), help[1].data(), nullptr};
+    EXPECT_EQ(vpc::Run(2, argv.data(), Arguments), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ran);
+    for (const char* option : {"--headless", "--script", "--seed", "--heap", "--printer", "--no-mouse",
+                               "--no-vesa", "--fullscreen", "--scale", "--square-pixels",
+                               "--timeout"}) {
+        EXPECT_NE(out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST_F(RunTest, ScriptErrorStopsTheRunWithItsLine) {
+    Spit("bad.txt", "key a\nwait x\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunWith({"--headless", "--script", "bad.txt"}, Arguments), 2);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ran);
+    EXPECT_NE(err.find("bad.txt:2:"), std::string::npos) << err;
+}
+
+TEST_F(RunTest, ReadKeyJumpsToTheNextScriptedKey) {
+    Spit("s.txt", "wait 700\nkey a F1\n");
+    EXPECT_EQ(RunWith({"--headless", "--script", "s.txt"}, KeyReader), 11);
+    // The script starts at the first poll (one poll step in); 700 frames are 10
+    // virtual seconds; the next key follows a frame later.
+    const uint64_t step = kNanosecondsPerSecond / 70 / 20;
+    const uint64_t t = step + 10 * kNanosecondsPerSecond;
+    const uint64_t frame = FrameStart(1);
+    EXPECT_EQ(log, "key 97 at " + std::to_string(t) + "\nkey 0 at " + std::to_string(t + frame) +
+                       "\nkey 59 at " + std::to_string(t + frame + step) + "\nclosed at " +
+                       std::to_string(t + 2 * frame) + "\n");
+}
+
+TEST_F(RunTest, UnhandledCloseRequestEndsWithZero) {
+    EXPECT_EQ(RunWith({"--headless"}, Nothing), 0);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(RunTest, TimeoutAfterTheScriptEndsWithThree) {
+    Spit("s.txt", "wait 10\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunWith({"--headless", "--script", "s.txt", "--timeout", "2"}, Stubborn), 3);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("2 virtual seconds"), std::string::npos) << err;
+}
+
+TEST_F(RunTest, HeadlessRunsAreDeterministic) {
+    Spit("s.txt",
+         "wait 3\n"
+         "cell 10 5\n"
+         "click left\n"
+         "key x Alt+F2\n"
+         "move 0 399\n"
+         "down right\nwait 5\nup right\n"
+         "text \"ok\"\n"
+         "dump screen.dmp\n"
+         "shot screen.png\n"
+         "wait 20\n");
+    // No --seed: the random generator takes the virtual clock, so it repeats too.
+    ASSERT_EQ(RunWith({"--headless", "--script", "s.txt"}, Poller), 0);
+    std::string first = log;
+    std::string dump = Slurp("screen.dmp");
+    std::string png = Slurp("screen.png");
+    ASSERT_EQ(RunWith({"--headless", "--script", "s.txt"}, Poller), 0);
+    EXPECT_EQ(log, first);
+    EXPECT_EQ(Slurp("screen.dmp"), dump);
+    EXPECT_EQ(Slurp("screen.png"), png);
+
+    EXPECT_NE(first.find("mouse 1 76,36"), std::string::npos) << first;  // cell (10, 5)
+    EXPECT_NE(first.find("mouse 0 76,36"), std::string::npos) << first;  // released
+    EXPECT_NE(first.find("key 120"), std::string::npos);
+    EXPECT_NE(first.find("key 0"), std::string::npos);
+    EXPECT_NE(first.find("key 105"), std::string::npos);
+    EXPECT_NE(first.find("mouse 2 0,199"), std::string::npos) << first;
+    EXPECT_NE(first.find("key 111"), std::string::npos);
+    EXPECT_EQ(dump.substr(0, 8), "VPCDUMP1");
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST_F(RunTest, HeadlessClockSteps) {
+    static uint64_t times[4];
+    auto program = [](int, char**) -> int {
+        Backend* b = CurrentBackend();
+        uint64_t start = b->Now();
+        WaitVerticalRetrace();
+        times[0] = b->Now();
+        WaitVerticalRetrace();
+        times[1] = b->Now();
+        KeyPressed();
+        times[2] = b->Now() - times[1];
+        Delay(1000);
+        times[3] = b->Now() - times[1] - times[2];
+        return start == 0 ? 0 : 1;
+    };
+    Spit("s.txt", "wait 1000\n");
+    EXPECT_EQ(RunWith({"--headless", "--script", "s.txt"}, program), 0);
+    EXPECT_EQ(times[0], FrameStart(1));
+    EXPECT_EQ(times[1], FrameStart(2));
+    EXPECT_EQ(times[2], kNanosecondsPerSecond / 70 / 20);  // a poll: a twentieth of a frame
+    EXPECT_EQ(times[3], kNanosecondsPerSecond);
+}
