@@ -1,0 +1,47 @@
+// The article loader on arbitrary member bytes, read from a real archive file
+// through the platform's file services. The first input byte picks the block
+// size and the reader's allocation.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "archive.h"
+#include "article.h"
+#include "machine.h"
+#include "pack.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bm14-fuzz-article-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    std::filesystem::current_path(pattern);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const int32_t chunks[] = {4096, 8096, 1, 2, 3, 5, 16, 255};
+    bm14::ArticleLoading loading{chunks[data[0] & 7],
+                                 (data[0] & 8) ? bm14::NodeAllocation::Heap : bm14::NodeAllocation::Guarded};
+    std::vector<bm14pack::Member> members = {{"CIKK.DAT", std::vector<uint8_t>(data + 1, data + size)}};
+    std::vector<uint8_t> archive = bm14pack::WriteArchive(members);
+    if (std::FILE* f = std::fopen("BM14.DAT", "wb")) {
+        std::fwrite(archive.data(), 1, archive.size(), f);
+        std::fclose(f);
+    }
+    vpc::ResetMachine();
+    bm14::LoadDirectory();
+    bm14::LoadArticleText("CIKK.DAT", loading);
+    int nodes = 0;
+    for (bm14::TextLine* line = bm14::Article.first; line; line = line->next) {
+        if (line->text.length > 80) std::abort();
+        ++nodes;
+    }
+    if (nodes != bm14::Article.lineCount) std::abort();
+    bm14::FreeArticleText();
+    if (vpc::TheMachine().runtime.heapUsed != 0) std::abort();
+    return 0;
+}

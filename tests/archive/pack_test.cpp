@@ -1,0 +1,274 @@
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "article.h"
+#include "cp437.h"
+#include "manifest.h"
+#include "pack.h"
+#include "pcx.h"
+#include "test_support.h"
+
+using namespace bm14pack;
+using testsupport::Bytes;
+
+namespace {
+
+std::string Fixture(const char* name) { return std::string(BM14_SOURCE_DIR) + "/tests/archive/fixtures/" + name; }
+
+// Writes an RGB PNG whose pixel (x, y) has the colour f(x, y).
+template <typename F>
+void WritePng(const std::string& path, int width, int height, F f) {
+    std::vector<uint8_t> rgb(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t c = f(x, y);
+            uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+            p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
+        }
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = uint32_t(width);
+    image.height = uint32_t(height);
+    image.format = PNG_FORMAT_RGB;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr));
+}
+
+std::string Utf8Lines(const std::vector<uint8_t>& member, bool literal = false) {
+    std::string text;
+    for (const std::string& line : ArticleLines(member)) text += cp437::ToUtf8(line, literal) + "\n";
+    return text;
+}
+
+TEST(Article, RoundTripThroughTheBuilderAndTheLoader) {
+    const std::string source =
+        "Bévézétő\n"
+        "Ékezetek: árvíztűrő tükörfúrógép, ŐSZ ÜNNEP\n"
+        "\n"
+        "Az utolsó sor: ¿ és ° és ½ van.\n";
+    std::vector<uint8_t> member;
+    std::string error;
+    ASSERT_TRUE(ConvertArticle(source, "cikk.txt", member, error)) << error;
+    EXPECT_EQ(std::count(member.begin(), member.end(), 13), 4);
+    std::string expected = source;
+    expected.replace(expected.find("ŐSZ"), strlen("Ő"), "Ö");  // the code page has no Ő: Ö stands in
+    EXPECT_EQ(Utf8Lines(member), expected);
+    EXPECT_NE(Utf8Lines(member, true).find("Bévézétô"), std::string::npos) << "--cp437 reads ô literally";
+
+    testsupport::ScratchFolder folder;
+    testsupport::WriteArchive({{"CIKK.DAT", member}});
+    bm14::LoadDirectory();
+    bm14::LoadArticleText("CIKK.DAT");
+    ASSERT_EQ(bm14::Article.lineCount, 4);
+    EXPECT_EQ(cp437::ToUtf8(bm14::Article.first->text.View()), "Bévézétő");
+    EXPECT_EQ(bm14::Article.first->next->next->text.View(), "");
+    bm14::FreeArticleText();
+}
+
+TEST(Article, SourceErrorsNameLineAndColumn) {
+    struct Case {
+        std::string source;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"jó\nSzeretettel, Łukasz\n", "a.txt:2:14: \"Ł\" (U+0141) is not in code page 437"},
+        {std::string(81, 'x') + "\n", "a.txt:1:81: line longer than 80 characters (81)"},
+        {"elso\n\tbehuzva\n", "a.txt:2:1: control character U+0009"},
+        {"ab\rcd\n", "a.txt:1:3: control character U+000D"},
+        {"rossz \xC3(\n", "a.txt:1:7: invalid UTF-8"},
+        {"€ is\n", "a.txt:1:1: \"€\" (U+20AC) is not in code page 437"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> member;
+        std::string error;
+        EXPECT_FALSE(ConvertArticle(c.source, "a.txt", member, error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+    std::vector<uint8_t> member;
+    std::string error;
+    EXPECT_TRUE(ConvertArticle(std::string(80, 'x') + "\r\nsor\r\n", "a.txt", member, error)) << "CR LF sources";
+    EXPECT_EQ(ArticleLines(member).size(), 2u);
+    EXPECT_TRUE(ConvertArticle("", "a.txt", member, error));
+    EXPECT_TRUE(member.empty());
+}
+
+TEST(Manifest, Errors) {
+    struct Case {
+        std::string text;
+        const char* error;  // the first message
+    };
+    std::string hundredAndOne;
+    for (int i = 1; i <= 101; ++i) hundredAndOne += "M" + std::to_string(i) + ".DAT raw x\n";
+    const Case cases[] = {
+        {"bevezeto.dat text a.txt\n", "m.txt:1:1: member name \"bevezeto.dat\" is not an upper-case 8.3 name"},
+        {"# comment\n  ABCDEFGHI.DAT raw x\n", "m.txt:2:3: member name \"ABCDEFGHI.DAT\""},
+        {"A.B.C raw x\n", "m.txt:1:1: member name \"A.B.C\""},
+        {"A.DATA raw x\n", "m.txt:1:1: member name \"A.DATA\""},
+        {"A.DAT raw x\nB.DAT raw y\n\tA.DAT text z\n", "m.txt:3:2: duplicate member name \"A.DAT\" (first on line 1)"},
+        {"A.DAT picture x.png\n", "m.txt:1:7: unknown member kind \"picture\""},
+        {"A.DAT text   # the source is missing\n", "m.txt:1:11: missing a source after \"text\""},
+        {"A.DAT\n", "m.txt:1:6: missing a kind and a source"},
+        {"A.DAT raw x y\n", "m.txt:1:13: unexpected \"y\" after the source"},
+        {hundredAndOne, "m.txt:101:1: more than 100 members"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ManifestEntry> entries;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(ParseManifest(c.text, "m.txt", entries, errors));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
+    }
+    std::vector<ManifestEntry> entries;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(ParseManifest("# articles\nBEVEZETO.DAT  text articles/a.txt # trailing\n\nX raw b\n", "m.txt", entries,
+                              errors));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].source, "articles/a.txt");
+    EXPECT_EQ(entries[0].sourceColumn, 20);
+}
+
+class BuildTest : public ::testing::Test {
+protected:
+    testsupport::ScratchFolder folder;
+
+    void Write(const std::string& name, const std::string& text) {
+        testsupport::WriteBytes(folder.path() / name, Bytes(text));
+    }
+    std::vector<std::string> Build(const std::string& manifest, std::vector<uint8_t>& archive) {
+        Write("manifest.txt", manifest);
+        std::vector<std::string> errors;
+        BuildFromManifest((folder.path() / "manifest.txt").string(), archive, errors);
+        return errors;
+    }
+};
+
+TEST_F(BuildTest, EveryKindOfThisTool) {
+    std::filesystem::create_directories(folder.path() / "src");
+    Write("src/cikk.txt", "Első sor\nMásodik sor\n");
+    Write("src/nyers.bin", std::string("\x00\x01\xFF", 3));
+    WritePng((folder.path() / "src/few.png").string(), 7, 5, [](int x, int) { return x < 3 ? 0xFF0000u : 0x000000u; });
+    WritePng((folder.path() / "src/many.png").string(), 300, 40,
+             [](int x, int y) { return uint32_t(x) << 16 | uint32_t(y * 6) << 8 | uint32_t((x * y) & 255); });
+    std::vector<uint8_t> archive;
+    std::vector<std::string> errors = Build(
+        "CIKK.DAT text src/cikk.txt\nNYERS.BIN raw src/nyers.bin\nFEW.PCX pcx src/few.png\n"
+        "MANY.PCX pcx src/many.png\n1.PCX pcx-inline src/many.png\n",
+        archive);
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    LoadedArchive loaded;
+    loaded.bytes = archive;
+    ASSERT_EQ(bm14::ParseDirectory(archive.data(), archive.size(), loaded.directory), bm14::DirectoryStatus::Ok);
+    ASSERT_EQ(loaded.directory.count, 5);
+    EXPECT_EQ(loaded.directory.entries[1].offset, bm14::kHeaderSize + 5 * bm14::kEntrySize);
+    EXPECT_EQ(Utf8Lines(loaded.Member(1)), "Első sor\nMásodik sor\n");
+    EXPECT_EQ(loaded.Member(2), Bytes(std::string("\x00\x01\xFF", 3)));
+
+    // Exact colours, odd width: rows of 8, darkest colour first.
+    std::vector<uint8_t> few = loaded.Member(3);
+    PcxPicture picture;
+    ASSERT_TRUE(DecodePcx(few, 8, picture));
+    EXPECT_EQ(picture.width, 7);
+    EXPECT_EQ(picture.height, 5);
+    EXPECT_EQ(picture.bytesPerLine, 8);
+    EXPECT_TRUE(picture.complete);
+    EXPECT_EQ(few[picture.pixelEnd], 0x0C);
+    EXPECT_EQ(few.size(), picture.pixelEnd + 769);
+    EXPECT_EQ((std::vector<uint8_t>(picture.pixels.begin(), picture.pixels.begin() + 8)),
+              (std::vector<uint8_t>{1, 1, 1, 0, 0, 0, 0, 0}));
+    const uint8_t* palette = &few[few.size() - 768];
+    EXPECT_EQ((std::vector<uint8_t>(palette, palette + 6)), (std::vector<uint8_t>{0, 0, 0, 255, 0, 0}));
+
+    // Many colours: reduced to 256, or to 71 beside the text.
+    ASSERT_TRUE(DecodePcx(loaded.Member(4), 300, picture));
+    EXPECT_TRUE(picture.complete);
+    ASSERT_TRUE(DecodePcx(loaded.Member(5), 300, picture));
+    EXPECT_TRUE(picture.complete);
+    EXPECT_LE(*std::max_element(picture.pixels.begin(), picture.pixels.end()), 70);
+}
+
+TEST_F(BuildTest, ErrorsNameTheManifestOrTheSource) {
+    std::filesystem::create_directories(folder.path() / "src");
+    Write("src/ok.txt", "jó\n");
+    Write("src/bad.txt", "jó\nrossz: Ł\n");
+    WritePng((folder.path() / "src/wide.png").string(), 641, 2, [](int, int) { return 0u; });
+    WritePng((folder.path() / "src/inline.png").string(), 321, 2, [](int, int) { return 0u; });
+    std::vector<uint8_t> archive;
+    std::vector<std::string> errors = Build(
+        "A.DAT text src/ok.txt\n"
+        "B.DAT text src/nincs.txt\n"
+        "C.DAT text src/bad.txt\n"
+        "D.PCX pcx src/wide.png\n"
+        "E.PCX pcx-inline src/inline.png\n"
+        "F.PCX pcx src/ok.txt\n",
+        archive);
+    ASSERT_EQ(errors.size(), 5u);
+    std::string manifest = (folder.path() / "manifest.txt").string();
+    std::string src = (folder.path() / "src").string();
+    EXPECT_EQ(errors[0], manifest + ":2:12: source \"src/nincs.txt\" of B.DAT does not exist");
+    EXPECT_EQ(errors[1].rfind(src + "/bad.txt:2:8: \"Ł\" (U+0141) is not in code page 437", 0), 0u) << errors[1];
+    EXPECT_EQ(errors[2], manifest + ":4:11: D.PCX (pcx from src/wide.png): picture is 641x2 pixels; "
+                                    "a pcx member is at most 640x480");
+    EXPECT_EQ(errors[3].rfind(manifest + ":5:18: E.PCX (pcx-inline from src/inline.png): picture is 321x2", 0), 0u);
+    EXPECT_EQ(errors[4].rfind(manifest + ":6:11: F.PCX (pcx from src/ok.txt): not a readable PNG", 0), 0u);
+}
+
+TEST_F(BuildTest, ProgramWritesNoArchiveOnError) {
+    const std::string program = std::string(BM14_BIN_DIR) + "/bm14pack";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "bm14pack is not built";
+    std::string out = (folder.path() / "OUT.DAT").string();
+    std::string bad = "'" + program + "' build '" + Fixture("bad-manifest.txt") + "' -o '" + out + "' 2>/dev/null";
+    EXPECT_NE(std::system(bad.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    std::string good = "'" + program + "' build '" + Fixture("manifest.txt") + "' -o '" + out + "'";
+    ASSERT_EQ(std::system(good.c_str()), 0);
+    std::string extracted = (folder.path() / "out.txt").string();
+    std::string extract = "'" + program + "' extract '" + out + "' BEVEZETO.DAT -o '" + extracted + "'";
+    ASSERT_EQ(std::system(extract.c_str()), 0);
+    std::vector<uint8_t> source, back;
+    ASSERT_TRUE(ReadWholeFile(Fixture("article.txt"), source));
+    ASSERT_TRUE(ReadWholeFile(extracted, back));
+    EXPECT_EQ(back, source) << "building and extracting gives the source back";
+    std::string check = "'" + program + "' check '" + out + "' >/dev/null";
+    EXPECT_NE(std::system(check.c_str()), 0) << "the fixture archive lacks most members";
+}
+
+TEST(Check, ReportsStructureAndMembers) {
+    EXPECT_EQ(CheckArchive(Bytes("Brindlemoor 14?")), std::vector<std::string>{DescribeStatus(bm14::DirectoryStatus::BadSignature)});
+
+    std::vector<Member> members = {
+        {"BMCHARS0.DAT", std::vector<uint8_t>(4096)},
+        {"BMCHARS1.DAT", std::vector<uint8_t>(4095)},
+        {"BMTHINGS.DAT", std::vector<uint8_t>(100)},
+        {"CIMLAP.PCX", Bytes("too short")},
+    };
+    std::vector<uint8_t> file = WriteArchive(members);
+    // Entry 4 runs 10 bytes past the end of the file.
+    uint8_t* fourth = file.data() + bm14::kHeaderSize + 3 * bm14::kEntrySize;
+    bm14::StoredEntry entry = bm14::DecodeEntry(fourth);
+    entry.size = int32_t(file.size()) - entry.offset + 10;
+    bm14::EncodeEntry(entry, fourth);
+
+    std::vector<std::string> problems = CheckArchive(file);
+    auto has = [&](const std::string& start) {
+        for (const std::string& p : problems) {
+            if (p.rfind(start, 0) == 0) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has("entry 4 (CIMLAP.PCX): offset "));
+    EXPECT_TRUE(has("BMCHARS1.DAT: a font is 4096 bytes"));
+    EXPECT_TRUE(has("BMTHINGS.DAT: the artwork needs at least 125312 bytes"));
+    EXPECT_TRUE(has("CIMLAP.PCX: a PCX picture needs a 128-byte header"));
+    EXPECT_TRUE(has("BEVEZETO.DAT: missing (article)"));
+    EXPECT_TRUE(has("DRAKI33.PCX: missing (start-up picture of bm14b)"));
+    EXPECT_FALSE(has("BMCHARS0.DAT: a font"));
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#include "pack.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "catalogue.h"
+#include "kinds.h"
+#include "line_splitter.h"
+#include "manifest.h"
+#include "pcx.h"
+
+namespace bm14pack {
+
+namespace fs = std::filesystem;
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out.flush());
+}
+
+std::vector<std::string> ArticleLines(const std::vector<uint8_t>& member) {
+    std::vector<std::string> lines;
+    bm14::LineSplitter splitter;
+    auto complete = [&](const uint8_t* bytes, int length) {
+        std::string plain(size_t(length), '\0');
+        for (int i = 0; i < length; ++i) plain[size_t(i)] = char(bm14::DescrambleTable[bytes[length - 1 - i]]);
+        lines.push_back(std::move(plain));
+    };
+    splitter.Feed(member.data(), member.size(), complete);
+    splitter.Finish(complete);
+    return lines;
+}
+
+std::vector<uint8_t> WriteArchive(const std::vector<Member>& members) {
+    std::vector<uint8_t> out(bm14::ArchiveSignature.begin(), bm14::ArchiveSignature.end());
+    uint16_t count = uint16_t(members.size()) ^ bm14::CountMask;
+    out.push_back(uint8_t(count));
+    out.push_back(uint8_t(count >> 8));
+    size_t offset = bm14::kHeaderSize + members.size() * bm14::kEntrySize;
+    for (const Member& member : members) {
+        bm14::StoredEntry entry;
+        entry.nameLength = uint8_t(member.name.size());
+        std::vector<uint8_t> scrambled;
+        AppendScrambledLine(member.name, scrambled);
+        std::copy(scrambled.begin(), scrambled.end(), entry.name);
+        entry.offset = int32_t(offset);
+        entry.size = int32_t(member.bytes.size());
+        uint8_t record[bm14::kEntrySize];
+        bm14::EncodeEntry(entry, record);
+        out.insert(out.end(), record, record + bm14::kEntrySize);
+        offset += member.bytes.size();
+    }
+    for (const Member& member : members) out.insert(out.end(), member.bytes.begin(), member.bytes.end());
+    return out;
+}
+
+bool BuildFromManifest(const std::string& manifestPath, std::vector<uint8_t>& archive,
+                       std::vector<std::string>& errors, std::vector<std::string>* sources) {
+    size_t errorsBefore = errors.size();
+    std::vector<uint8_t> text;
+    if (!ReadWholeFile(manifestPath, text)) {
+        errors.push_back(manifestPath + ":1:1: cannot read the manifest");
+        return false;
+    }
+    std::vector<ManifestEntry> entries;
+    ParseManifest(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), manifestPath, entries,
+                  errors);
+    fs::path folder = fs::path(manifestPath).parent_path();
+
+    std::vector<Member> members;
+    size_t total = bm14::kHeaderSize;
+    for (const ManifestEntry& entry : entries) {
+        std::string where = manifestPath + ":" + std::to_string(entry.line) + ":" + std::to_string(entry.sourceColumn);
+        std::string source = (folder / entry.source).lexically_normal().string();
+        if (sources) sources->push_back(source);
+        std::error_code ec;
+        if (!fs::is_regular_file(source, ec)) {
+            errors.push_back(where + ": source \"" + entry.source + "\" of " + entry.name + " does not exist");
+            continue;
+        }
+        Member member{entry.name, {}};
+        std::string error;
+        if (!FindKind(entry.kind)->compile(source, member.bytes, error)) {
+            if (error.rfind(source + ":", 0) == 0) {
+                errors.push_back(error + " (member " + entry.name + ")");
+            } else {
+                errors.push_back(where + ": " + entry.name + " (" + entry.kind + " from " + entry.source + "): " + error);
+            }
+            continue;
+        }
+        total += bm14::kEntrySize + member.bytes.size();
+        members.push_back(std::move(member));
+    }
+    if (total > 0x7FFFFFFFu) errors.push_back(manifestPath + ":1:1: the archive would exceed 2 GB");
+    if (errors.size() != errorsBefore) return false;
+    archive = WriteArchive(members);
+    return true;
+}
+
+std::vector<uint8_t> LoadedArchive::Member(uint16_t index) const {
+    if (index == 0 || index > directory.count) return {};
+    const bm14::ArchiveEntry& entry = directory.entries[index];
+    return std::vector<uint8_t>(bytes.begin() + entry.offset, bytes.begin() + entry.offset + entry.size);
+}
+
+bool LoadArchiveFile(const std::string& path, LoadedArchive& archive, std::string& error) {
+    if (!ReadWholeFile(path, archive.bytes)) {
+        error = path + ": cannot read the archive";
+        return false;
+    }
+    archive.status = bm14::ParseDirectory(archive.bytes.data(), archive.bytes.size(), archive.directory);
+    if (archive.status != bm14::DirectoryStatus::Ok) {
+        error = path + ": " + DescribeStatus(archive.status);
+        return false;
+    }
+    return true;
+}
+
+std::string DescribeStatus(bm14::DirectoryStatus status) {
+    switch (status) {
+        case bm14::DirectoryStatus::Ok: return "a good archive";
+        case bm14::DirectoryStatus::BadSignature: return "not an issue archive (the signature \"Brindlemoor 14.\" is missing)";
+        case bm14::DirectoryStatus::BadCount: return "the entry count is missing or outside 0..100";
+        case bm14::DirectoryStatus::ShortDirectory: return "the file ends inside the directory";
+    }
+    return "?";
+}
+
+namespace {
+
+void CheckPicture(const std::string& name, const std::vector<uint8_t>& member, bm14::MemberUse use, int record,
+                  std::vector<std::string>& problems) {
+    auto problem = [&](const std::string& what) { problems.push_back(name + ": " + what); };
+    PcxPicture header;
+    if (!ReadPcxHeader(member, header)) {
+        problem("a PCX picture needs a 128-byte header, the member has " + std::to_string(member.size()) + " bytes");
+        return;
+    }
+    if (use == bm14::MemberUse::InlinePicture) {
+        if (header.bytesPerLine < 1 || header.bytesPerLine > kInlineMaxWidth) {
+            problem("rows of " + std::to_string(header.bytesPerLine) + " bytes; a picture beside the text is 1 to " +
+                    std::to_string(kInlineMaxWidth) + " wide");
+            return;
+        }
+        PcxPicture picture;
+        DecodePcx(member, header.bytesPerLine, picture);
+        int strips = (header.height + 15) / 16;
+        if (record > 0 && strips != bm14::ArticlePictures[record].lines) {
+            problem(std::to_string(header.height) + " rows make " + std::to_string(strips) + " strips; the viewer draws " +
+                    std::to_string(bm14::ArticlePictures[record].lines));
+        }
+        if (!picture.complete) {
+            problem("the pixel data end before the last row");
+            return;
+        }
+        if (member.size() < picture.pixelEnd + 1 + 3 * size_t(kInlineColours)) {
+            problem("no palette of 71 colours after the pixel data");
+        }
+        for (uint8_t p : picture.pixels) {
+            if (p >= kInlineColours) {
+                problem("uses colour " + std::to_string(p) + "; a picture beside the text has colours 0..70");
+                break;
+            }
+        }
+        return;
+    }
+    int maxWidth = use == bm14::MemberUse::SmallPicture ? 320 : kPictureMaxWidth;
+    int maxHeight = use == bm14::MemberUse::SmallPicture ? 200 : kPictureMaxHeight;
+    if (header.width > maxWidth || header.height > maxHeight) {
+        problem("picture is " + std::to_string(header.width) + "x" + std::to_string(header.height) + ", at most " +
+                std::to_string(maxWidth) + "x" + std::to_string(maxHeight) + " can be shown");
+        return;
+    }
+    PcxPicture picture;
+    DecodePcx(member, header.width + (header.width & 1), picture);
+    if (!picture.complete) {
+        problem("the pixel data end before the last row");
+    } else if (member.size() < picture.pixelEnd + 768) {
+        problem("no 768-byte palette after the pixel data");
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file) {
+    std::vector<std::string> problems;
+    int16_t count = 0;
+    bm14::DirectoryStatus status = bm14::ReadHeader(file.data(), file.size(), count);
+    if (status == bm14::DirectoryStatus::Ok && file.size() - bm14::kHeaderSize < size_t(count) * bm14::kEntrySize) {
+        status = bm14::DirectoryStatus::ShortDirectory;
+    }
+    if (status != bm14::DirectoryStatus::Ok) {
+        problems.push_back(DescribeStatus(status));
+        return problems;
+    }
+    bm14::ArchiveDirectory directory;
+    bm14::ParseDirectory(file.data(), file.size(), directory);
+    for (int i = 1; i <= count; ++i) {
+        bm14::StoredEntry stored = bm14::DecodeEntry(file.data() + bm14::kHeaderSize + size_t(i - 1) * bm14::kEntrySize);
+        std::string label = "entry " + std::to_string(i) + " (" + std::string(directory.entries[i].name.View()) + ")";
+        if (stored.nameLength > bm14::kNameCapacity) {
+            problems.push_back(label + ": name length " + std::to_string(stored.nameLength) + " above 12");
+        }
+        if (stored.offset < 0 || stored.size < 0 || int64_t(stored.offset) + stored.size > int64_t(file.size())) {
+            problems.push_back(label + ": offset " + std::to_string(stored.offset) + " and size " +
+                               std::to_string(stored.size) + " do not lie inside the file of " +
+                               std::to_string(file.size()) + " bytes");
+        }
+    }
+
+    bm14::BuildCatalogue();
+    for (const bm14::IssueMember& needed : bm14::IssueMembers()) {
+        uint16_t index = bm14::FindMember(directory, needed.name);
+        if (index == 0) {
+            static const char* const kUse[] = {"article", "picture", "start-up picture of bm14b", "article picture",
+                                               "font", "artwork"};
+            problems.push_back(needed.name + ": missing (" + kUse[int(needed.use)] + ")");
+            continue;
+        }
+        const bm14::ArchiveEntry& entry = directory.entries[index];
+        std::vector<uint8_t> member(file.begin() + entry.offset, file.begin() + entry.offset + entry.size);
+        switch (needed.use) {
+            case bm14::MemberUse::Article: {
+                std::vector<std::string> lines = ArticleLines(member);
+                for (size_t n = 0; n < lines.size(); ++n) {
+                    if (lines[n].size() > size_t(kArticleLineLimit)) {
+                        problems.push_back(needed.name + ": line " + std::to_string(n + 1) + " is longer than 80 characters");
+                        break;
+                    }
+                }
+                break;
+            }
+            case bm14::MemberUse::Font:
+                if (member.size() != size_t(bm14::kFontSize)) {
+                    problems.push_back(needed.name + ": a font is 4096 bytes, this one " + std::to_string(member.size()));
+                }
+                break;
+            case bm14::MemberUse::Artwork:
+                if (member.size() < size_t(bm14::kArtworkMinimumSize)) {
+                    problems.push_back(needed.name + ": the artwork needs at least 125312 bytes, this one has " +
+                                       std::to_string(member.size()));
+                }
+                break;
+            default: CheckPicture(needed.name, member, needed.use, needed.picture, problems); break;
+        }
+    }
+    return problems;
+}
+
+}  // namespace bm14pack

@@ -1,0 +1,62 @@
+// bm14pack's work: building an archive from a manifest, listing, extracting
+// and checking one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "directory.h"
+
+namespace bm14pack {
+
+inline constexpr int kArticleLineLimit = 80;     // what the readers show of a line
+inline constexpr int kArticleMaxLines = 32767;   // what the loader's 16-bit count holds
+inline constexpr int kPictureMaxWidth = 640, kPictureMaxHeight = 480;  // mode 101h
+inline constexpr int kInlineColours = 71;        // palette entries 160..230
+inline constexpr int kInlineMaxWidth = 320;      // the viewer's 5,124-byte strip buffer
+inline constexpr int kInlineMaxHeight = 256;     // the viewer's 16 text rows
+
+// An article's UTF-8 text as its member: code page 437 (ő as ô, ű as û,
+// Ő as Ö, Ű as Ü), every line scrambled and ended by CR LF. Errors name
+// sourceName:line:column.
+bool ConvertArticle(std::string_view utf8, const std::string& sourceName, std::vector<uint8_t>& member,
+                    std::string& error);
+void AppendScrambledLine(std::string_view plain, std::vector<uint8_t>& out);
+
+// The lines of an article member as the readers split them, unscrambled
+// whole (up to 255 stored bytes a line), in code page 437.
+std::vector<std::string> ArticleLines(const std::vector<uint8_t>& member);
+
+struct Member {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+// Header, directory and members in the order given.
+std::vector<uint8_t> WriteArchive(const std::vector<Member>& members);
+
+// Reads the manifest and compiles every member. Every problem is added to
+// errors; the result is only meaningful when errors stay empty. sources
+// receives the path of every source named (for build dependencies).
+bool BuildFromManifest(const std::string& manifestPath, std::vector<uint8_t>& archive,
+                       std::vector<std::string>& errors, std::vector<std::string>* sources = nullptr);
+
+// A whole archive in memory, its directory read as the readers read it.
+struct LoadedArchive {
+    std::vector<uint8_t> bytes;
+    bm14::ArchiveDirectory directory;
+    bm14::DirectoryStatus status = bm14::DirectoryStatus::BadSignature;
+    std::vector<uint8_t> Member(uint16_t index) const;
+};
+bool LoadArchiveFile(const std::string& path, LoadedArchive& archive, std::string& error);
+std::string DescribeStatus(bm14::DirectoryStatus status);
+
+// The problems `bm14pack check` reports: structure first, then every member
+// the readers name. Empty when the archive is good.
+std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file);
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace bm14pack
