@@ -56,7 +56,7 @@ struct SurfaceFree {
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
-class Archive : public ::testing::Test {
+class IssuePictures : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         std::ifstream in(kArchivePath, std::ios::binary);
@@ -86,9 +86,9 @@ protected:
     static std::unique_ptr<bm14::ArchiveDirectory> directory_;
     static bool parsed_;
 };
-std::vector<uint8_t> Archive::bytes_;
-std::unique_ptr<bm14::ArchiveDirectory> Archive::directory_;
-bool Archive::parsed_ = false;
+std::vector<uint8_t> IssuePictures::bytes_;
+std::unique_ptr<bm14::ArchiveDirectory> IssuePictures::directory_;
+bool IssuePictures::parsed_ = false;
 
 uint8_t IndexAt(const SDL_Surface* s, int x, int y) {
     return static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x];
@@ -108,7 +108,7 @@ std::array<uint8_t, 3> ColourAt(const SDL_Surface* s, int x, int y) {
     return c;
 }
 
-TEST_F(Archive, EveryPictureTheReadersNameIsIntended) {
+TEST_F(IssuePictures, EveryPictureTheReadersNameIsIntended) {
     for (const bm14::IssueMember& m : bm14::IssueMembers()) {
         if (m.use != bm14::MemberUse::Picture && m.use != bm14::MemberUse::SmallPicture &&
             m.use != bm14::MemberUse::InlinePicture)
@@ -118,7 +118,7 @@ TEST_F(Archive, EveryPictureTheReadersNameIsIntended) {
     }
 }
 
-TEST_F(Archive, PicturesDecodeToWhatWasDrawn) {
+TEST_F(IssuePictures, PicturesDecodeToWhatWasDrawn) {
     for (const Intended& p : kPictures) {
         SCOPED_TRACE(p.member);
         Surface pcx = Decode(p.member);
@@ -146,7 +146,7 @@ TEST_F(Archive, PicturesDecodeToWhatWasDrawn) {
     }
 }
 
-TEST_F(Archive, ArticlePicturesFitBesideTheText) {
+TEST_F(IssuePictures, ArticlePicturesFitBesideTheText) {
     bm14::ArticlePictures = {};
     bm14::BuildCatalogue();
     for (int k = 1; k <= bm14::kArticlePictureCount; ++k) {
