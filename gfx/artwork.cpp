@@ -1,0 +1,177 @@
+#include "artwork.h"
+
+#include <cstring>
+
+#include "allocate.h"
+#include "archive.h"
+#include "catalogue.h"
+#include "config.h"
+#include "state.h"
+#include "vesa.h"
+#include "vpc.h"
+
+namespace bm14 {
+
+ArtworkState Artwork;
+
+namespace {
+
+struct ButtonFaces {
+    int count;
+    int x[2];
+    uint8_t active[2];
+    uint8_t inactive[2];
+};
+
+constexpr ButtonFaces kButtons[kButtonCount] = {
+    {2, {19, 64}, {2, 6}, {1, 5}},      // scroll down: one line, one page
+    {2, {109, 154}, {8, 4}, {7, 3}},    // scroll up: one page, one line
+    {1, {199, 0}, {16, 0}, {15, 0}},    // back to the menu
+    {1, {244, 0}, {20, 0}, {19, 0}},    // enlarged picture
+    {1, {377, 0}, {18, 0}, {17, 0}},    // print
+    {1, {422, 0}, {12, 0}, {11, 0}},    // help
+    {1, {467, 0}, {14, 0}, {13, 0}},    // bookmarks
+    {1, {512, 0}, {22, 0}, {21, 0}},    // music (never available)
+    {1, {591, 0}, {10, 0}, {9, 0}},     // leave the program
+};
+
+constexpr int kBottomPanelBytes = 640 * 71 + kImageHeader;  // 45,444
+constexpr int kTopPanelBytes = 640 * 79 + kImageHeader;     // 50,564
+
+// Reads a member in order; what lies beyond the member's end reads as 0.
+struct MemberReader {
+    int file = -1;
+    int32_t remaining = 0;
+
+    void Read(uint8_t* into, uint32_t count) {
+        uint32_t take = remaining > 0 ? (uint32_t(remaining) < count ? uint32_t(remaining) : count) : 0;
+        int32_t got = take ? vpc::FileRead(file, into, int32_t(take)) : 0;
+        if (got < 0) got = 0;
+        std::memset(into + got, 0, count - uint32_t(got));
+        remaining -= int32_t(take);
+    }
+    // An image record of the fixed dimensions.
+    void ReadImage(uint8_t* into, uint16_t width, uint16_t height) {
+        Read(into, uint32_t(width) * height + kImageHeader);
+        SetImageSize(into, width, height);
+    }
+};
+
+MemberReader OpenArtwork(int32_t skip) {
+    MemberReader reader;
+    uint16_t index = OpenMember(reader.file, kArtworkMember);
+    const ArchiveEntry& entry = Directory.entries[index];
+    if (skip > 0 && reader.file >= 0) vpc::FileSeek(reader.file, entry.offset + skip);
+    reader.remaining = entry.size > skip ? entry.size - skip : 0;
+    return reader;
+}
+
+// Bottom and top panel, each read, drawn on both pages and released.
+void DrawPanels(MemberReader& reader) {
+    uint8_t* bottom = static_cast<uint8_t*>(AllocateOrQuit(kBottomPanelBytes));
+    reader.ReadImage(bottom, 640, 71);
+    PutImage(0, kBottomPanelY, bottom);
+    PutImage(0, kBottomPanelY + kPageLines, bottom);
+    vpc::HeapFree(bottom, kBottomPanelBytes);
+
+    uint8_t* top = static_cast<uint8_t*>(AllocateOrQuit(kTopPanelBytes));
+    reader.ReadImage(top, 640, 79);
+    PutImage(0, 0, top);
+    PutImage(0, kPageLines, top);
+    vpc::HeapFree(top, kTopPanelBytes);
+}
+
+void DrawFace(int k, const uint8_t* images) {
+    for (int i = 0; i < kButtons[k].count; ++i) {
+        const uint8_t* image = ButtonImages[images[i]];
+        if (image) PutImage(kButtons[k].x[i], kButtonY, image);
+    }
+}
+
+}  // namespace
+
+uint16_t ButtonImageBytes(int n) { return n <= 20 ? 33 * 33 + kImageHeader : 67 * 33 + kImageHeader; }
+
+void ReleaseArtwork() {
+    for (int n = 1; n <= kButtonImageCount; ++n) {
+        vpc::HeapFree(ButtonImages[n], ButtonImageBytes(n));
+        ButtonImages[n] = nullptr;
+    }
+    vpc::HeapFree(CounterBackground, kCounterBackgroundBytes);
+    CounterBackground = nullptr;
+}
+
+void ResetArtwork() {
+    ReleaseArtwork();
+    Artwork = ArtworkState{};
+}
+
+void LoadArtwork() {
+    MemberReader reader = OpenArtwork(0);
+    reader.Read(ArtworkPalette, sizeof ArtworkPalette);
+    for (int e = 0; e < 2; ++e) std::memcpy(ArtworkPalette + 3 * (254 + e), TextColours[e].data(), 3);
+
+    for (int n = 1; n <= kButtonImageCount; ++n) {
+        // A second load keeps no older block.
+        vpc::HeapFree(ButtonImages[n], ButtonImageBytes(n));
+        ButtonImages[n] = static_cast<uint8_t*>(AllocateOrQuit(ButtonImageBytes(n)));
+        reader.ReadImage(ButtonImages[n], n <= 20 ? 33 : 67, 33);
+    }
+    DrawPanels(reader);
+
+    vpc::HeapFree(CounterBackground, kCounterBackgroundBytes);
+    CounterBackground = static_cast<uint8_t*>(AllocateOrQuit(kCounterBackgroundBytes));
+    GetImage(24, 5, 231, 20, CounterBackground);
+
+    for (int s = 1; s <= 3; ++s) reader.ReadImage(PointerShapes[s].data(), 16, 16);
+    reader.ReadImage(SlotEmptyImage.data(), 27, 27);
+    reader.ReadImage(SlotSetImage.data(), 27, 27);
+    vpc::FileClose(reader.file);
+}
+
+void SetOrderedColour(uint8_t index, const uint8_t stored[3]) {
+    const Colour c = OrderedColour(stored);
+    SetDacColour(index, c[0], c[1], c[2]);
+}
+
+void ApplyArtworkPalette() {
+    for (int i = 0; i < 256; ++i) SetOrderedColour(uint8_t(i), ArtworkPalette + 3 * i);
+}
+
+void ClearDrawnButtons() { std::memset(DrawnButtons, 0, sizeof DrawnButtons); }
+
+void DrawFrame() {
+    BlackPalette();
+    PageOffset = 0;
+    MemberReader reader = OpenArtwork(kArtworkPanelsOffset);
+    DrawPanels(reader);
+    vpc::FileClose(reader.file);
+    ClearDrawnButtons();
+    SetMenuButtons();
+}
+
+void DrawButtons() {
+    const int p = PageOffset == 0 ? 0 : 1;
+    for (int k = 0; k < kButtonCount; ++k) {
+        const uint8_t state = ButtonStates[k];
+        if ((state == 1 || state == 2) && DrawnButtons[k][p] != state) {
+            DrawFace(k, state == 1 ? kButtons[k].active : kButtons[k].inactive);
+            DrawnButtons[k][p] = state;
+        }
+    }
+}
+
+void SetMenuButtons() {
+    ButtonStates[0] = 2;
+    ButtonStates[1] = 2;
+    ButtonStates[2] = CurrentMenu > 1 ? 1 : 2;
+    ButtonStates[3] = 2;
+    ButtonStates[4] = 2;
+    ButtonStates[5] = 1;
+    ButtonStates[6] = AnyBookmarkUsed() ? 1 : 2;
+    ButtonStates[7] = 2;
+    ButtonStates[8] = 1;
+    DrawButtons();
+}
+
+}  // namespace bm14

@@ -1,0 +1,31 @@
+// Bitmap fonts and graphic text. A font member "BMCHARS" + n + ".DAT" holds
+// 256 glyphs of 8 x 16 pixels, 16 bytes each (code k at 16 k), top row
+// first; bit 7 of a row byte is the leftmost pixel, a 1 bit is ink.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bm14 {
+
+inline constexpr int kFontBytes = 4096;
+inline constexpr int kMaxTextLength = 255;
+
+extern uint8_t FontTable[kFontBytes];
+void ResetFont();  // an empty (all zero) table
+
+// "BMCHARS" + n in decimal + ".DAT".
+std::string FontMemberName(int n);
+// Reads the font member's first 4096 bytes into FontTable. A missing member
+// ends the program (through OpenMember).
+void LoadFont(int n);
+
+// Draws up to 255 characters with the top-left of the first cell at (x, y):
+// ink in `colour`, the cells' background in colour 0. An empty string draws
+// nothing. No wrapping; the display driver clips at the edges.
+void DrawText(int x, int y, std::string_view text, uint8_t colour);
+// The same without the background: only ink pixels are written.
+void DrawTextTransparent(int x, int y, std::string_view text, uint8_t colour);
+
+}  // namespace bm14

@@ -1,0 +1,37 @@
+#include "pages.h"
+
+#include "mouse.h"
+#include "vesa.h"
+
+namespace bm14 {
+
+PageChangeState PageChange;
+
+void ResetPageChange() { PageChange = PageChangeState{}; }
+
+void FlipPage() { PageOffset = uint16_t(kPageLines - PageOffset); }
+
+void BeginPageChange() {
+    HidePointer();
+    PageChange.px = PointerX;
+    PageChange.py = PointerY;
+    const int px = PageChange.px, py = PageChange.py;
+    GetImage(px, py, px + 15, py + 15, PointerBackground.data());
+    PutImageTransparent(px, py, PointerImage.data());
+    FlipPage();
+    FillBar(0, 71, 639, 329, 0);
+}
+
+void WipeFrozenPointer() {
+    FlipPage();
+    PutImage(PageChange.px, PageChange.py, PointerBackground.data());
+    FlipPage();
+}
+
+void EndPageChange() {
+    WipeFrozenPointer();
+    ShowPointer();
+    SetDisplayStart(0, PageOffset);
+}
+
+}  // namespace bm14

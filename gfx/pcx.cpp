@@ -1,0 +1,182 @@
+#include "pcx.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archive.h"
+#include "image.h"
+#include "mouse.h"
+#include "vesa.h"
+#include "vpc.h"
+
+namespace bm14 {
+
+uint32_t PictureWidth(uint16_t xmax) {
+    const uint32_t width = uint32_t(xmax) + 1;
+    return width + (width & 1);
+}
+
+uint8_t NeededPictureMode(uint32_t width, uint32_t height) {
+    if (width <= 320 && height <= 320) return kPicture320x200;
+    if (height <= 400) return kPicture640x400;
+    return kPicture640x480;
+}
+
+int PictureXOffset(uint8_t mode, uint32_t width) {
+    const uint32_t screen = mode == kPicture320x200 ? 320 : 640;
+    return width < screen ? int((screen - width) / 2) : 0;
+}
+
+namespace {
+
+constexpr int kReadError = 100;
+constexpr int kFileNotFound = 2;
+
+uint32_t ScreenRows(uint8_t mode) {
+    switch (mode) {
+    case kPicture320x200: return 200;
+    case kPicture640x400: return 400;
+    default: return 480;
+    }
+}
+
+void ReadExact(int file, uint8_t* into, int32_t count) {
+    if (vpc::FileRead(file, into, count) != count) vpc::RunTimeError(kReadError);
+}
+
+void SetPictureMode(uint8_t mode) {
+    WaitRetrace();
+    if (mode == kPicture320x200) {
+        vpc::SetVideoMode(vpc::kMode320x200);
+    } else if (VesaInit(mode == kPicture640x400 ? kVesaMode640x400 : kVesaMode640x480, true) != 0) {
+        vpc::Halt(0);
+    }
+}
+
+// The block buffer and the row buffer (a width x 1 image record).
+uint8_t Block[kPcxBlockBytes];
+uint8_t Row[kImageHeader + kPcxRowPixels];
+
+struct RowSink {
+    uint8_t mode;
+    uint32_t width;     // the picture's row length
+    uint32_t kept;      // pixels of a row the buffer holds: min(width, 640)
+    uint32_t height;
+    uint32_t shownRows;
+    int xOffset;
+    uint32_t row = 0;   // rows finished
+    uint32_t fill = 0;  // pixels of the current row so far
+
+    bool Done() const { return row >= height; }
+
+    void Finish() {
+        if (row < shownRows) {
+            if (mode == kPicture320x200) {
+                uint8_t* line = vpc::VideoMemory() + 320 * row;
+                if (xOffset == 0) {
+                    std::memcpy(line, ImagePixels(Row), 320);
+                } else {
+                    std::memset(line, 0, 320);
+                    std::memcpy(line + xOffset, ImagePixels(Row), kept);
+                }
+            } else {
+                PutImage(xOffset, int(row), Row);
+            }
+        }
+        ++row;
+        fill = 0;
+    }
+
+    void Put(uint8_t value, uint32_t count) {
+        while (count > 0 && row < height) {
+            const uint32_t take = std::min(count, width - fill);
+            if (fill < kept) std::memset(ImagePixels(Row) + fill, value, std::min(take, kept - fill));
+            fill += take;
+            count -= take;
+            if (fill == width) Finish();
+        }
+    }
+};
+
+}  // namespace
+
+void DrawPicture(std::string_view name, uint8_t& mode) {
+    const uint16_t index = FindMember(name);
+    if (index == 0) vpc::Halt(0);
+    const ArchiveEntry& entry = Directory.entries[index];
+    const int32_t total = entry.size;
+
+    int file = vpc::FileOpenRead(ArchiveFileName);
+    if (file < 0) vpc::RunTimeError(kFileNotFound);
+    if (!vpc::FileSeek(file, entry.offset)) vpc::RunTimeError(kReadError);
+
+    int32_t blockStart = 0;  // member position of Block[0]
+    int32_t blockLength = std::min<int32_t>(total, kPcxBlockBytes);
+    ReadExact(file, Block, blockLength);
+
+    uint8_t header[12] = {};
+    std::memcpy(header, Block, size_t(std::min<int32_t>(blockLength, 12)));
+    const uint32_t width = PictureWidth(uint16_t(header[8] | header[9] << 8));
+    const uint32_t height = uint32_t(uint16_t(header[10] | header[11] << 8)) + 1;
+
+    const uint8_t needed = NeededPictureMode(width, height);
+    if (needed != mode) {
+        mode = needed;
+        SetPictureMode(mode);
+    }
+    BlackPalette();
+
+    RowSink sink{mode, width, std::min<uint32_t>(width, kPcxRowPixels), height, ScreenRows(mode),
+                 PictureXOffset(mode, width)};
+    SetImageSize(Row, uint16_t(sink.kept), 1);
+
+    int32_t at = std::min<int32_t>(blockLength, kPcxHeaderBytes);
+    uint8_t repeat = 0;  // a count byte whose value is still to come
+    while (!sink.Done()) {
+        if (at == blockLength) {
+            blockStart += blockLength;
+            if (blockStart >= total) break;  // the member is exhausted
+            blockLength = std::min<int32_t>(total - blockStart, kPcxBlockBytes);
+            ReadExact(file, Block, blockLength);
+            at = 0;
+        }
+        const uint8_t byte = Block[at++];
+        if (repeat) {
+            sink.Put(byte, repeat);
+            repeat = 0;
+        } else if (byte > 0xC0) {
+            repeat = uint8_t(byte - 0xC0);
+        } else {
+            sink.Put(byte, 1);
+        }
+    }
+    const int32_t pixelEnd = std::min(blockStart + at, total);
+
+    if (pixelEnd < total) {
+        uint8_t palette[kPcxPaletteBytes] = {};
+        const int32_t from = std::max(pixelEnd, total - kPcxPaletteBytes);
+        const int32_t count = total - from;
+        if (!vpc::FileSeek(file, entry.offset + from)) vpc::RunTimeError(kReadError);
+        ReadExact(file, palette + (kPcxPaletteBytes - count), count);
+        WaitRetrace();
+        for (int i = 0; i < 256; ++i) {
+            SetDacColour(uint8_t(i), palette[3 * i] / 4, palette[3 * i + 1] / 4, palette[3 * i + 2] / 4);
+        }
+    }
+    vpc::FileClose(file);
+}
+
+void ShowPicture(std::string_view name, uint8_t& mode) {
+    DrawPicture(name, mode);
+    for (;;) {
+        if (vpc::KeyPressed()) break;
+        if (MousePresent && MouseLeftDown()) break;
+        if (vpc::Closing()) break;
+    }
+    while (vpc::KeyPressed()) vpc::ReadKey();
+    WaitRetrace();
+    BlackPalette();
+    WaitRetrace();
+}
+
+}  // namespace bm14

@@ -1,0 +1,83 @@
+// The graphical reader's settings and bookmarks, kept in BM14.CFG in the
+// current directory: 75 bytes, no header, five blocks in this order:
+//
+//   0   1  FontNumber      font member "BMCHARS" + n + ".DAT"        default 2
+//   1   3  ChannelOrder    which stored value goes out as red, green, blue   1, 2, 3
+//   4  15  ScreenColours   BackgroundColour, MenuColour, 9 reserved   10,0,10; 40,0,25; 0...
+//  19   6  TextColours     palette entries 254 (headings) and 255 (text)   60,50,20; 20,35,55
+//  25  50  Bookmarks       slots 1..10 of 5 bytes: item, 32-bit line  all 0
+//
+// Read once at start-up, written once by the exit screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace bm14 {
+
+inline constexpr int kConfigSize = 75;
+inline constexpr int kBookmarkSlots = 10;
+inline constexpr int kBookmarkSize = 5;
+inline constexpr char kConfigFileName[] = "BM14.CFG";
+// The new file that replaces BM14.CFG by a rename.
+inline constexpr char kConfigNewFileName[] = "BM14.NEW";
+
+using Colour = std::array<uint8_t, 3>;  // red, green, blue as stored, 0..63
+
+struct Bookmark {
+    uint8_t item = 0;  // catalogue item; 0 = the slot is empty
+    int32_t line = 0;  // article line at the top of the viewer
+};
+
+struct ScreenColourBlock {
+    Colour background{};
+    Colour menu{};
+    std::array<uint8_t, 9> reserved{};  // written back as read
+};
+
+struct ConfigState {
+    uint8_t fontNumber = 0;
+    std::array<uint8_t, 3> channelOrder{};
+    ScreenColourBlock screenColours;
+    std::array<Colour, 2> textColours{};                  // entry 254, entry 255
+    std::array<Bookmark, kBookmarkSlots + 1> bookmarks{};  // slots 1..10; 0 unused
+};
+
+// The settings of the running program; all zero at start-up.
+extern ConfigState Config;
+void ResetConfig();  // all zero, as at start-up
+
+// The names the program uses for the settings.
+inline uint8_t& FontNumber = Config.fontNumber;
+inline std::array<uint8_t, 3>& ChannelOrder = Config.channelOrder;
+inline ScreenColourBlock& ScreenColours = Config.screenColours;
+inline Colour& BackgroundColour = Config.screenColours.background;
+inline Colour& MenuColour = Config.screenColours.menu;
+inline std::array<Colour, 2>& TextColours = Config.textColours;
+inline std::array<Bookmark, kBookmarkSlots + 1>& Bookmarks = Config.bookmarks;
+
+// True when BM14.CFG could be opened (and was read). A file shorter than 75
+// bytes gives what it holds, the rest its default; bytes after the 75th are
+// ignored; a ChannelOrder with a value outside 1..3 gives the order 1, 2, 3.
+// False when the file cannot be opened: the settings stay as they are.
+bool ReadConfig();
+// All five settings to their defaults.
+void SetDefaultConfig();
+// Copies palette entries 254 and 255 of ArtworkPalette into TextColours, then
+// replaces BM14.CFG with the 75 bytes: a new file is written and renamed over
+// the old one, so a failed write leaves the old file whole. Reports nothing.
+void WriteConfig();
+
+// The 75 bytes of the file and back (the file's layout, for the tests and the
+// fuzzer). DecodeConfig takes `size` bytes over the defaults and checks the
+// channel order.
+void EncodeConfig(const ConfigState& config, uint8_t bytes[kConfigSize]);
+ConfigState DecodeConfig(const uint8_t* bytes, int size);
+ConfigState DefaultConfig();
+
+// The three values of a colour in the order they go to the DAC as red, green
+// and blue, through ChannelOrder; an order with a value outside 1..3 is taken
+// as 1, 2, 3.
+Colour OrderedColour(const uint8_t stored[3]);
+
+}  // namespace bm14

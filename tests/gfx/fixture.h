@@ -1,0 +1,183 @@
+// Shared fixture of the display tests: a clean machine in a temporary current
+// directory, small archives written there, and PCX members built by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "artwork.h"
+#include "config.h"
+#include "directory.h"
+#include "font.h"
+#include "machine.h"
+#include "mouse.h"
+#include "pages.h"
+#include "pcx.h"
+#include "scramble.h"
+#include "state.h"
+#include "vesa.h"
+
+namespace bm14::test {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Member {
+    std::string name;
+    Bytes bytes;
+};
+
+inline void Put16(Bytes& b, size_t at, uint16_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+
+inline void Put32(uint8_t* p, uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[k] = uint8_t(v >> (8 * k));
+}
+
+// BM14.DAT with the members in order.
+inline Bytes BuildArchive(const std::vector<Member>& members) {
+    Bytes file(ArchiveSignature.begin(), ArchiveSignature.end());
+    const uint16_t count = uint16_t(members.size()) ^ CountMask;
+    file.push_back(uint8_t(count));
+    file.push_back(uint8_t(count >> 8));
+    uint32_t offset = uint32_t(kHeaderSize + kEntrySize * members.size());
+    for (const Member& m : members) {
+        uint8_t record[kEntrySize] = {};
+        record[0] = uint8_t(m.name.size());
+        // Stored back to front, each byte scrambled.
+        for (size_t i = 0; i < m.name.size(); ++i) {
+            record[1 + m.name.size() - 1 - i] = ScrambleTable[uint8_t(m.name[i])];
+        }
+        Put32(record + 13, offset);
+        Put32(record + 17, uint32_t(m.bytes.size()));
+        file.insert(file.end(), record, record + kEntrySize);
+        offset += uint32_t(m.bytes.size());
+    }
+    for (const Member& m : members) file.insert(file.end(), m.bytes.begin(), m.bytes.end());
+    return file;
+}
+
+inline void WriteFile(const std::string& name, const Bytes& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline Bytes ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The PCX header with the fields the programs read.
+inline Bytes PcxHeader(uint16_t xmax, uint16_t ymax, uint16_t bytesPerLine = 0) {
+    Bytes h(kPcxHeaderBytes, 0);
+    h[0] = 10, h[1] = 5, h[2] = 1, h[3] = 8;
+    Put16(h, 8, xmax);
+    Put16(h, 10, ymax);
+    h[65] = 1;
+    Put16(h, 66, bytesPerLine ? bytesPerLine : uint16_t(xmax + 1 + ((xmax + 1) & 1)));
+    return h;
+}
+
+// Run-length codes pixels the standard way (a run of 1..63, a value of C0h or
+// more always behind a count).
+inline Bytes EncodePcxPixels(const Bytes& pixels) {
+    Bytes out;
+    for (size_t i = 0; i < pixels.size();) {
+        size_t n = 1;
+        while (i + n < pixels.size() && pixels[i + n] == pixels[i] && n < 63) ++n;
+        if (n > 1 || pixels[i] >= 0xC0) out.push_back(uint8_t(0xC0 + n));
+        out.push_back(pixels[i]);
+        i += n;
+    }
+    return out;
+}
+
+// A whole picture: header, coded pixels, marker 0Ch, 768 palette bytes.
+inline Bytes MakePcx(uint16_t width, uint16_t height, const Bytes& pixels, const Bytes& palette) {
+    Bytes pcx = PcxHeader(uint16_t(width - 1), uint16_t(height - 1));
+    Bytes coded = EncodePcxPixels(pixels);
+    pcx.insert(pcx.end(), coded.begin(), coded.end());
+    pcx.push_back(0x0C);
+    pcx.insert(pcx.end(), palette.begin(), palette.end());
+    return pcx;
+}
+
+// A palette whose entry i is (4i, 4i+1, 4i+2) mod 256 in 8-bit values.
+inline Bytes TestPalette() {
+    Bytes p(768);
+    for (int i = 0; i < 768; ++i) p[size_t(i)] = uint8_t(4 * (i / 3) + i % 3);
+    return p;
+}
+
+inline uint8_t* Video() { return vpc::VideoMemory(); }
+inline uint8_t VideoAt(int x, int scanLine) { return Video()[size_t(scanLine) * 640 + size_t(x)]; }
+
+// A record of w x h with the given pixels (or a counting pattern).
+inline Bytes MakeImage(int w, int h, Bytes pixels = {}) {
+    if (pixels.empty()) {
+        pixels.resize(size_t(w) * size_t(h));
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(1 + i % 251);
+    }
+    Bytes image(4 + pixels.size());
+    Put16(image, 0, uint16_t(w));
+    Put16(image, 2, uint16_t(h));
+    std::copy(pixels.begin(), pixels.end(), image.begin() + 4);
+    return image;
+}
+
+// Moves the mouse driver's position as a host move would and runs a poll point.
+inline void MoveMouse(int driverX, int driverY) {
+    vpc::MouseState& mouse = vpc::TheMachine().mouse;
+    mouse.x = driverX;
+    mouse.y = driverY;
+    mouse.moved = true;
+    uint16_t b, x, y;
+    vpc::MouseGetState(b, x, y);
+}
+
+// Every test starts in an empty temporary directory on a fresh machine with
+// every display state reset.
+class GfxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/bm14-gfx-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+        vpc::ResetMachine();
+        ResetDisplay();
+        ResetPointer();
+        ResetPageChange();
+        ResetFont();
+        ResetArtwork();
+        ResetConfig();
+        ResetReaderState();
+        ResetDirectory();
+    }
+    void TearDown() override {
+        ResetArtwork();
+        vpc::ResetMachine();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+    // Writes BM14.DAT and loads its directory.
+    void UseArchive(const std::vector<Member>& members) {
+        WriteFile("BM14.DAT", BuildArchive(members));
+        LoadDirectory();
+    }
+    void Vesa() { ASSERT_EQ(VesaInit(kVesaMode640x400, true), 0); }
+
+    std::filesystem::path previous_, dir_;
+};
+
+}  // namespace bm14::test
