@@ -17,8 +17,11 @@ class Backend {
 public:
     virtual ~Backend() = default;
     // Takes host input into the machine (HostKeyPress, HostPointerMoved, ...),
-    // runs due script commands, presents the screen when it is due, and
-    // advances or waits for the clock. Blocks when the program is idle.
+    // runs due script commands (TheScript().Advance(Now()), script.h; a
+    // KeyWait may sleep until TheScript().NextActionTime()), presents the
+    // screen when it is due, and advances or waits for the clock. Blocks when
+    // the program is idle. The services deliver the mouse event routine and
+    // the close request after Poll, WaitRetrace and Delay return.
     virtual void Poll(PollKind kind) = 0;
     // Returns at the start of the next 1/70 s tick (frame counted).
     virtual void WaitRetrace() = 0;

@@ -131,7 +131,10 @@ void WaitVerticalRetrace();
 // The BIOS keyboard buffer: 15 keystrokes, each an (ASCII code, scan code)
 // pair; an extended key has code 0.
 bool KeyPressed();               // poll point; a keystroke is waiting
-uint8_t ReadKey();               // poll point; blocks. Extended: 0, then the scan code
+// Poll point; blocks. Extended: 0, then the scan code. With nothing that could
+// still deliver a key (after a close request, or with no backend at all, as in
+// unit tests) an empty buffer gives 27 at once.
+uint8_t ReadKey();
 int KeyBufferCount();            // poll point; waiting keystrokes (a pending scan code counts as one)
 void SetBreakCheck(bool enabled);  // Ctrl+Break never ends the program either way
 
@@ -199,7 +202,9 @@ void PrinterEndJob();
 
 // ---------------------------------------------------------------- run-time
 
-void Randomize();                 // seeds from the clock, or from --seed N
+// Seeds from the backend's clock (virtual, so repeatable, when headless), or
+// from --seed N.
+void Randomize();
 uint16_t Random(uint16_t range);  // 0 .. range-1 (0 when range is 0)
 
 // The heap: a budget (--heap BYTES, default 8 MB). MaxAvail answers the
