@@ -1,5 +1,6 @@
 #include "directory.h"
 
+#include <bit>
 #include <cstring>
 
 namespace bm14 {
@@ -87,8 +88,20 @@ DirectoryStatus ParseDirectory(const uint8_t* file, size_t size, ArchiveDirector
 
 void Descramble(const uint8_t* stored, size_t length, FixedString<kPlainLineCapacity>& plain) {
     size_t n = length < size_t(kPlainLineCapacity) ? length : size_t(kPlainLineCapacity);
-    const uint8_t* from = stored + length;
-    for (size_t i = 0; i < n; ++i) plain.chars[i] = char(DescrambleTable[*--from]);
+    // Eight plain bytes are gathered into one word before they are stored.
+    const uint8_t* table = DescrambleTable.data();
+    const uint8_t* last = stored + length - 1;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint8_t* from = last - i;
+        uint64_t word = uint64_t(table[from[0]]) | uint64_t(table[from[-1]]) << 8 |
+                        uint64_t(table[from[-2]]) << 16 | uint64_t(table[from[-3]]) << 24 |
+                        uint64_t(table[from[-4]]) << 32 | uint64_t(table[from[-5]]) << 40 |
+                        uint64_t(table[from[-6]]) << 48 | uint64_t(table[from[-7]]) << 56;
+        if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
+        std::memcpy(plain.chars + i, &word, 8);
+    }
+    for (; i < n; ++i) plain.chars[i] = char(table[last[-ptrdiff_t(i)]]);
     plain.length = uint8_t(n);
 }
 

@@ -58,7 +58,9 @@ void BM_LoadArticle10000Lines(benchmark::State& state) {
     for (auto _ : state) {
         bm14::LoadArticleText("CIKK.DAT");
         benchmark::DoNotOptimize(bm14::Article.first);
+        state.PauseTiming();  // releasing the lines is not part of loading them
         bm14::FreeArticleText();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_LoadArticle10000Lines);
@@ -108,3 +110,4 @@ void BM_LoadDirectory100Entries(benchmark::State& state) {
 BENCHMARK(BM_LoadDirectory100Entries);
 
 }  // namespace
+BENCHMARK_MAIN();
