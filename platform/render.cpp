@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -58,9 +59,45 @@ void BuildPalette(uint32_t palette[256]) {
     }
 }
 
+namespace {
+
+// Two pixels per lookup: the host pixels of every pair of indices, built
+// again only when the palette changes (a frame converts 128,000 pairs, the
+// table has 65,536).
+struct PairTable {
+    uint32_t palette[256] = {};
+    std::vector<uint64_t> pairs;
+    void Prepare(const uint32_t newPalette[256]) {
+        if (!pairs.empty() && std::memcmp(palette, newPalette, sizeof palette) == 0) return;
+        std::memcpy(palette, newPalette, sizeof palette);
+        pairs.resize(65536);
+        for (int high = 0; high < 256; ++high) {
+            uint64_t upper = uint64_t(palette[high]) << 32;
+            for (int low = 0; low < 256; ++low) pairs[high << 8 | low] = upper | palette[low];
+        }
+    }
+};
+
+constexpr int kPairTableThreshold = 16384;  // below this a plain lookup is cheaper
+
+}  // namespace
+
 void ConvertIndexed(const uint8_t* source, int count, const uint32_t palette[256],
                     uint32_t* destination) {
     int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count >= kPairTableThreshold) {
+            static PairTable table;
+            table.Prepare(palette);
+            const uint64_t* pairs = table.pairs.data();
+            for (; i + 8 <= count; i += 8) {
+                uint16_t in[4];
+                std::memcpy(in, source + i, sizeof in);
+                uint64_t out[4] = {pairs[in[0]], pairs[in[1]], pairs[in[2]], pairs[in[3]]};
+                std::memcpy(destination + i, out, sizeof out);
+            }
+        }
+    }
     for (; i + 4 <= count; i += 4) {
         destination[i] = palette[source[i]];
         destination[i + 1] = palette[source[i + 1]];
@@ -151,6 +188,11 @@ void RenderScreen(Frame& out) {
     uint32_t palette[256];
     BuildPalette(palette);
     size_t start = DisplayStart(v);
+    size_t pitch = v.biosMode == kModeVesa ? 640 : 320;
+    if (pitch == size_t(width) && start + size_t(width) * height <= kVideoMemorySize) {
+        ConvertIndexed(v.memory + start, width * height, palette, out.pixels.data());
+        return;
+    }
     uint8_t scratch[640];
     for (int y = 0; y < height; ++y) {
         ConvertIndexed(DisplayedRow(v, start, width, y, scratch), width, palette,

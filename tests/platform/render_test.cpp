@@ -56,6 +56,23 @@ TEST_F(RenderTest, DacValuesExpandToEightBits) {
     EXPECT_EQ(vpc::ExpandDac(63), 255);
 }
 
+TEST_F(RenderTest, IndexedConversionMatchesThePalette) {
+    // Long runs take the two-pixel table, which must follow palette changes.
+    std::vector<uint8_t> indices(64001);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i * 37 + i / 300);
+    uint32_t palette[256];
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 256; ++i) palette[i] = 0xFF000000u | uint32_t(i * (round ? 65793 : 257));
+        for (int count : {64001, 20003, 7}) {
+            std::vector<uint32_t> out(size_t(count), 0);
+            vpc::ConvertIndexed(indices.data(), count, palette, out.data());
+            int wrong = 0;
+            for (int i = 0; i < count; ++i) wrong += out[i] != palette[indices[i]];
+            EXPECT_EQ(wrong, 0) << "round " << round << " count " << count;
+        }
+    }
+}
+
 TEST_F(RenderTest, GlyphBitsAndTheNinthColumn) {
     struct Case {
         uint8_t code;
