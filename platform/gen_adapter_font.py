@@ -3,17 +3,22 @@
 
 Glyphs come from the console-setup-linux fonts (public domain / MIT-style,
 see platform/README.md), looked up by Unicode through each font's table:
-Uni2-VGA16 first, then FullGreek-VGA16 (same VGA design) for what it lacks.
-Code 0 is blank; 10h and 11h (the pointing triangles) are drawn here.
+FullGreek-VGA16 first, then Uni2-VGA16 (same VGA design) for what it lacks.
+Code 0 is blank; 10h and 11h (the pointing triangles) and the half blocks
+DCh and DFh (exact halves, so they pair up) are drawn here.
 Usage: gen_adapter_font.py platform/cp437.cpp > platform/adapter_font.cpp
 """
 import gzip, re, struct, sys
 
-FONTS = ["/usr/share/consolefonts/Uni2-VGA16.psf.gz",
-         "/usr/share/consolefonts/FullGreek-VGA16.psf.gz"]
+# FullGreek-VGA16 first: Uni2-VGA16's table stands single lines in for the
+# double box-drawing characters.
+FONTS = ["/usr/share/consolefonts/FullGreek-VGA16.psf.gz",
+         "/usr/share/consolefonts/Uni2-VGA16.psf.gz"]
 HAND = {
     0x10: [0x00, 0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFE, 0xF8, 0xF0, 0xE0, 0xC0, 0x80, 0x00, 0x00, 0x00, 0x00],
     0x11: [0x00, 0x02, 0x06, 0x0E, 0x1E, 0x3E, 0xFE, 0x3E, 0x1E, 0x0E, 0x06, 0x02, 0x00, 0x00, 0x00, 0x00],
+    0xDC: [0x00] * 8 + [0xFF] * 8,
+    0xDF: [0xFF] * 8 + [0x00] * 8,
 }
 
 
