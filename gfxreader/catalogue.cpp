@@ -70,8 +70,8 @@ constexpr Row kIssueRows[] = {
     {45, 6, 1, "HURKA.DAT", "ùj AD&D osztály : a Hurka (Holte)", "Holte", "ùj AD&D osztály : a Hurka"},
     {46, 6, 1, "SNTANACS.DAT", "Ötletek játékosoknak Szilánktól", "Szilánk", "Ötletek játékosoknak"},
     {49, 6, 8, "1", "Vissza", "", ""},
-    // The code page has no Á: the name is typed with A, as the magazine's keyboards did.
-    {50, 12, 1, "INTERJU.DAT", "Interjú Fenyvesi Adámmal és Rigó Katával!", "Brindlemoor", "Interjú"},
+    // Á is stored as Å, the magazine's stand-in for the capital the code page lacks.
+    {50, 12, 1, "INTERJU.DAT", "Interjú Fenyvesi Ádámmal és Rigó Katával!", "Brindlemoor", "Interjú"},
     {51, 12, 1, "GONDOLK.DAT", "Pellow elgondolkodott", "Pellow", "Elgondolkodtam"},
     {52, 12, 1, "UJSAGIRO.DAT", "Hogyan szokott készülni a BM?", "Morvet & Pellow", ""},
     {53, 12, 1, "KONYV1.DAT", "Az Orkok házi kosztja és egyéb nyalánkságok", "Morvet", "Ork szakácskönyv"},
