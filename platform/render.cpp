@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -128,9 +129,13 @@ bool TextCursorShown(int& column, int& row, int& firstLine, int& lastLine) {
     return column < kColumns && row < kRows;
 }
 
-static void RenderText(Frame& out) {
+// Draws the text screen; with a cache, only the cells whose look changed
+// since the cache was filled, widening `dirty` over them.
+static void RenderText(Frame& out, ScreenCache* cache, ScreenRect* dirty) {
     const Machine& m = TheMachine();
     const VideoState& v = m.video;
+    bool sized = out.width == kColumns * kCellWidth && out.height == kRows * kCellHeight &&
+                 out.pixels.size() == size_t(out.width) * out.height;
     out.width = kColumns * kCellWidth, out.height = kRows * kCellHeight;
     out.pixels.resize(size_t(out.width) * out.height);
 
@@ -138,6 +143,18 @@ static void RenderText(Frame& out) {
     BuildPalette(palette);
     uint32_t colours[16];
     for (int c = 0; c < 16; ++c) colours[c] = palette[kTextDacEntry[c]];
+
+    bool all = !cache || !cache->valid || !sized || !cache->text ||
+               std::memcmp(cache->colours, colours, sizeof colours) != 0 ||
+               std::memcmp(cache->font, v.font, sizeof v.font) != 0;
+    if (cache) {
+        if (all) {
+            std::memcpy(cache->colours, colours, sizeof colours);
+            std::memcpy(cache->font, v.font, sizeof v.font);
+        }
+        cache->valid = true;
+        cache->text = true;
+    }
 
     const bool blinkOn = CharactersBlinkVisible(m.frameCount);
     int pointerColumn = -1, pointerRow = -1;
@@ -148,22 +165,34 @@ static void RenderText(Frame& out) {
         cursorColumn = cursorRow = -1;
     }
 
+    int left = kColumns, top = kRows, right = -1, bottom = -1;
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             const uint8_t* cell = v.textColour + (row * kColumns + column) * 2;
             uint8_t code = cell[0], attribute = cell[1];
             // The driver's text pointer: screen mask 77FFh, cursor mask 7700h.
             if (row == pointerRow && column == pointerColumn) attribute = (attribute & 0x77) ^ 0x77;
+            bool glyphShown = !(attribute & 0x80) || blinkOn;
+            bool cursorHere = row == cursorRow && column == cursorColumn;
+            if (cache) {
+                // Everything that decides the cell's pixels, besides font and colours.
+                uint32_t look = code | uint32_t(attribute & 0x7F) << 8 | uint32_t(glyphShown) << 15 |
+                                (cursorHere ? 1u << 16 | uint32_t(cursorFirst) << 17 |
+                                                  uint32_t(cursorLast) << 22
+                                            : 0u);
+                uint32_t& cached = cache->cells[row * kColumns + column];
+                if (!all && cached == look) continue;
+                cached = look;
+                left = std::min(left, column), right = std::max(right, column);
+                top = std::min(top, row), bottom = std::max(bottom, row);
+            }
             uint32_t foreground = colours[attribute & 0x0F];
             uint32_t background = colours[(attribute >> 4) & 0x07];
-            bool glyphShown = !(attribute & 0x80) || blinkOn;
             bool lineGraphic = code >= 0xC0 && code <= 0xDF;
             const uint8_t* glyph = v.font + code * 16;
-            for (int line = 0; line < kCellHeight; ++line) {
-                uint32_t* p = out.pixels.data() + size_t(row * kCellHeight + line) * out.width +
-                              column * kCellWidth;
-                if (row == cursorRow && column == cursorColumn && line >= cursorFirst &&
-                    line <= cursorLast) {
+            uint32_t* p = out.pixels.data() + size_t(row * kCellHeight) * out.width + column * kCellWidth;
+            for (int line = 0; line < kCellHeight; ++line, p += out.width) {
+                if (cursorHere && line >= cursorFirst && line <= cursorLast) {
                     for (int x = 0; x < kCellWidth; ++x) p[x] = foreground;
                     continue;
                 }
@@ -173,12 +202,33 @@ static void RenderText(Frame& out) {
             }
         }
     }
+    if (dirty) {
+        if (all) {
+            *dirty = ScreenRect{0, 0, out.width, out.height};
+        } else if (right >= 0) {
+            *dirty = ScreenRect{left * kCellWidth, top * kCellHeight, (right - left + 1) * kCellWidth,
+                                (bottom - top + 1) * kCellHeight};
+        } else {
+            *dirty = ScreenRect{};
+        }
+    }
+}
+
+ScreenRect RenderScreenUpdate(Frame& out, ScreenCache& cache) {
+    ScreenRect dirty;
+    if (TheMachine().video.biosMode == kModeText) {
+        RenderText(out, &cache, &dirty);
+        return dirty;
+    }
+    cache.valid = false;
+    RenderScreen(out);
+    return ScreenRect{0, 0, out.width, out.height};
 }
 
 void RenderScreen(Frame& out) {
     const VideoState& v = TheMachine().video;
     if (v.biosMode == kModeText) {
-        RenderText(out);
+        RenderText(out, nullptr, nullptr);
         return;
     }
     int width, height;

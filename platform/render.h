@@ -44,6 +44,21 @@ void SnapshotScreen(std::vector<uint8_t>& out);
 // DAC (for when the program cannot have written since the snapshot).
 bool ScreenMatchesSnapshot(const std::vector<uint8_t>& snapshot, bool stateOnly = false);
 
+// What RenderScreenUpdate drew last, so that it redraws only what changed.
+struct ScreenCache {
+    bool valid = false, text = false;
+    uint32_t colours[16] = {};
+    uint8_t font[256 * 16] = {};
+    uint32_t cells[80 * 25] = {};
+};
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// RenderScreen into a frame that holds the previous picture: in text mode
+// only the cells that look different are drawn again. Returns the part of
+// the frame that changed (empty when none did).
+ScreenRect RenderScreenUpdate(Frame& out, ScreenCache& cache);
+
 bool WritePng(const std::string& path, const Frame& frame);
 
 // The "VPCDUMP1" screen dump for machine checks (docs/automation.md).

@@ -2,6 +2,15 @@
 // feeds it the host's keyboard and mouse. Everything happens inside Poll and
 // the waits, on the program's own thread.
 #include <SDL.h>
+#include <SDL_syswm.h>
+// Xlib's macros that collide with our names.
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +32,7 @@ constexpr uint64_t kSecond = 1'000'000'000;
 constexpr uint64_t kTick = kSecond / 70;  // one vertical retrace
 constexpr uint64_t kBusyInterval = kSecond / 1000;
 constexpr uint64_t kPumpInterval = kSecond / 1000;
+constexpr uint64_t kRealPumpInterval = kSecond / 10;  // SDL's own upkeep
 // Input status bit 3 is set for the first tenth of each frame (services.cpp).
 constexpr uint64_t kRetraceLength = kTick / 10;
 
@@ -155,12 +165,16 @@ public:
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (renderer_ && !SDL_getenv("SDL_RENDER_DRIVER") && SoftwareGl()) {
             // A GL without a GPU (Xvfb, llvmpipe) costs far more CPU per frame
-            // than SDL's own software renderer drawing straight to the window.
+            // than scaling into the window's own surface and sending only
+            // what changed.
             SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        }
-        if (!renderer_) {
+            if (!SDL_GetWindowSurface(window_)) {
+                error = std::string("no window surface: ") + SDL_GetError();
+                return false;
+            }
+        } else if (!renderer_) {
             error = std::string("no renderer: ") + SDL_GetError();
             return false;
         }
@@ -171,6 +185,7 @@ public:
             mode.refresh_rate > 0 && mode.refresh_rate < 70) {
             presentInterval_ = kSecond / uint64_t(mode.refresh_rate);
         }
+        FindX11Connection();
         SDL_ShowCursor(SDL_DISABLE);  // the host pointer is hidden over our window
         SDL_StartTextInput();
         SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
@@ -268,7 +283,7 @@ private:
 
     SDL_Rect Destination() const {
         int outputWidth = 0, outputHeight = 0;
-        SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+        OutputSize(outputWidth, outputHeight);
         int width, height;
         ShownSize(frame_.width, frame_.height, width, height);
         SDL_Rect r{0, 0, width, height};
@@ -400,7 +415,7 @@ private:
         // drawable pixels (they differ on HiDPI displays).
         int windowWidth, windowHeight, outputWidth, outputHeight;
         SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-        SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+        OutputSize(outputWidth, outputHeight);
         double px = windowWidth > 0 ? double(windowX) * outputWidth / windowWidth : windowX;
         double py = windowHeight > 0 ? double(windowY) * outputHeight / windowHeight : windowY;
         SDL_Rect r = Destination();
@@ -465,22 +480,88 @@ private:
         return false;
     }
 
+    // The window's size in pixels (more than its size in points on HiDPI).
+    void OutputSize(int& width, int& height) const {
+        if (renderer_) {
+            SDL_GetRendererOutputSize(renderer_, &width, &height);
+        } else {
+            SDL_GetWindowSizeInPixels(window_, &width, &height);
+        }
+    }
+
     void Present() {
+        bool full = redraw_ || frame_.width == 0;
         redraw_ = false;
-        RenderScreen(frame_);
+        ScreenRect dirty = RenderScreenUpdate(frame_, cache_);
+        if (full) dirty = ScreenRect{0, 0, frame_.width, frame_.height};
+        if (dirty.width <= 0 || dirty.height <= 0) return;
+        if (renderer_) {
+            PresentWithRenderer(dirty);
+        } else {
+            PresentToSurface(dirty, full);
+        }
+    }
+
+    void PresentWithRenderer(ScreenRect dirty) {
         if (!texture_ || textureWidth_ != frame_.width || textureHeight_ != frame_.height) {
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                          SDL_TEXTUREACCESS_STREAMING, frame_.width, frame_.height);
             textureWidth_ = frame_.width, textureHeight_ = frame_.height;
+            dirty = ScreenRect{0, 0, frame_.width, frame_.height};
         }
         if (!texture_) return;
-        SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), frame_.width * 4);
+        SDL_Rect part{dirty.x, dirty.y, dirty.width, dirty.height};
+        SDL_UpdateTexture(texture_, &part, frame_.pixels.data() + size_t(dirty.y) * frame_.width + dirty.x,
+                          frame_.width * 4);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_Rect r = Destination();
         SDL_RenderCopy(renderer_, texture_, nullptr, &r);
         SDL_RenderPresent(renderer_);
+    }
+
+    // Nearest-neighbour scaling of the changed part straight into the
+    // window's surface; only that part goes to the display.
+    void PresentToSurface(ScreenRect dirty, bool full) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        SDL_Rect r = Destination();
+        if (full) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        if (r.w <= 0 || r.h <= 0) return;
+        const int fw = frame_.width, fh = frame_.height;
+        auto first = [](int from, int shown, int size) { return int((int64_t(from) * shown + size - 1) / size); };
+        int x0 = r.x + first(dirty.x, r.w, fw), x1 = r.x + first(dirty.x + dirty.width, r.w, fw);
+        int y0 = r.y + first(dirty.y, r.h, fh), y1 = r.y + first(dirty.y + dirty.height, r.h, fh);
+        x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+        x1 = std::min(x1, surface->w), y1 = std::min(y1, surface->h);
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        Uint32 format = surface->format->format;
+        bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+        columns_.resize(size_t(std::max(0, x1 - x0)));
+        for (int x = x0; x < x1; ++x) columns_[size_t(x - x0)] = int(int64_t(x - r.x) * fw / r.w);
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t* source = frame_.pixels.data() + size_t(int64_t(y - r.y) * fh / r.h) * fw;
+            auto* row = reinterpret_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
+            if (direct) {
+                auto* out = reinterpret_cast<uint32_t*>(row) + x0;
+                for (size_t i = 0; i < columns_.size(); ++i) out[i] = source[columns_[i]];
+            } else {
+                for (int x = x0; x < x1; ++x) {
+                    uint32_t p = source[columns_[size_t(x - x0)]];
+                    Uint32 mapped = SDL_MapRGB(surface->format, Uint8(p >> 16), Uint8(p >> 8), Uint8(p));
+                    std::memcpy(row + size_t(x) * surface->format->BytesPerPixel, &mapped,
+                                surface->format->BytesPerPixel);
+                }
+            }
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (full) {
+            SDL_UpdateWindowSurface(window_);
+        } else if (x1 > x0 && y1 > y0) {
+            SDL_Rect changed{x0, y0, x1 - x0, y1 - y0};
+            SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+        }
     }
 
     // Sleeps until the deadline, taking events and serving the clock on
@@ -491,6 +572,16 @@ private:
             uint64_t now = Now();
             if (now >= deadline) break;
             int timeout = int((deadline - now + 999'999) / 1'000'000);
+            if (x11Fd_ >= 0 && now - lastRealPump_ < kRealPumpInterval &&
+                !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && x11Queued_(x11Display_, 0) == 0) {
+                // Sleep on the display connection itself: SDL's own wait
+                // reads it many times over at every wake-up.
+                pollfd watch{x11Fd_, POLLIN, 0};
+                int ready = ::poll(&watch, 1, timeout);
+                lastPump_ = Now();
+                if (ready <= 0) continue;
+            }
+            lastRealPump_ = Now();
             SDL_Event event;
             bool got = SDL_WaitEventTimeout(&event, timeout);
             lastPump_ = Now();  // the wait has read the connection
@@ -502,6 +593,27 @@ private:
         }
         Service();
     }
+
+    // The X connection, when the video driver is X11 (from the libX11 that
+    // SDL loaded; nothing is linked for it).
+    void FindX11Connection() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        void* lib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) return;
+        using ConnectionNumber = int (*)(void*);
+        auto number = reinterpret_cast<ConnectionNumber>(::dlsym(lib, "XConnectionNumber"));
+        x11Queued_ = reinterpret_cast<int (*)(void*, int)>(::dlsym(lib, "XEventsQueued"));
+        if (!number || !x11Queued_) return;
+        x11Display_ = info.info.x11.display;
+        x11Fd_ = number(x11Display_);
+    }
+
+    int x11Fd_ = -1;
+    void* x11Display_ = nullptr;
+    int (*x11Queued_)(void*, int) = nullptr;  // mode 0: QueuedAlready
+    uint64_t lastRealPump_ = 0;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -516,6 +628,8 @@ private:
     int emptyPolls_ = 0, retracePolls_ = 0;
     bool justWaited_ = false;
     Frame frame_;
+    ScreenCache cache_;
+    std::vector<int> columns_;
     std::vector<uint8_t> shown_;
     // The program has not run since the screen was found equal to shown_.
     bool programIdle_ = false;
