@@ -1,0 +1,27 @@
+// The artwork loader on any BMTHINGS.DAT: stored sizes, short members; then
+// the frame and the buttons drawn from what was loaded.
+#include "artwork.h"
+#include "config.h"
+#include "fuzz_support.h"
+#include "state.h"
+#include "vesa.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace bm14;
+    fuzz::ScratchDirectory scratch;
+    vpc::ResetMachine();
+    ResetDisplay();
+    ResetArtwork();
+    SetDefaultConfig();
+    fuzz::ArchiveWithMember("BMTHINGS.DAT", data, size);
+    VesaInit(kVesaMode640x400, true);
+    LoadArtwork();
+    ApplyArtworkPalette();
+    CurrentMenu = uint8_t(size);
+    DrawFrame();
+    PageOffset = 400;
+    for (int k = 0; k < kButtonCount; ++k) ButtonStates[k] = size > size_t(k) ? data[k] % 4 : 1;
+    DrawButtons();
+    ReleaseArtwork();
+    return 0;
+}

@@ -1,0 +1,73 @@
+// The fuzz targets' way in: a private current directory and a BM14.DAT with
+// one member written there, on a fresh machine.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "directory.h"
+#include "machine.h"
+#include "scramble.h"
+
+namespace bm14::fuzz {
+
+// The platform's files live in the current directory: each input runs in a
+// scratch directory of its own and returns to where the fuzzer was started,
+// so that relative corpus paths keep working.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        static std::string scratch;
+        if (scratch.empty()) {
+            char pattern[] = "/tmp/bm14-fuzz-XXXXXX";
+            if (!::mkdtemp(pattern)) std::abort();
+            scratch = pattern;
+        }
+        home_ = ::open(".", O_RDONLY | O_DIRECTORY);
+        if (home_ < 0 || ::chdir(scratch.c_str()) != 0) std::abort();
+    }
+    ~ScratchDirectory() {
+        if (::fchdir(home_) != 0) std::abort();
+        ::close(home_);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+private:
+    int home_ = -1;
+};
+
+inline void WriteWholeFile(const char* name, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(name, "wb");
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+// BM14.DAT holding `data` as the one member `name`, its directory loaded.
+inline void ArchiveWithMember(const std::string& name, const uint8_t* data, size_t size) {
+    std::vector<uint8_t> file(ArchiveSignature.begin(), ArchiveSignature.end());
+    const uint16_t count = uint16_t(1 ^ CountMask);
+    file.push_back(uint8_t(count));
+    file.push_back(uint8_t(count >> 8));
+    StoredEntry entry;
+    entry.nameLength = uint8_t(name.size());
+    for (size_t i = 0; i < name.size(); ++i) entry.name[name.size() - 1 - i] = ScrambleTable[uint8_t(name[i])];
+    entry.offset = kHeaderSize + kEntrySize;
+    entry.size = int32_t(size);
+    uint8_t record[kEntrySize];
+    EncodeEntry(entry, record);
+    file.insert(file.end(), record, record + kEntrySize);
+    file.insert(file.end(), data, data + size);
+    WriteWholeFile(ArchiveFileName.data(), file.data(), file.size());
+    LoadDirectory();
+}
+
+}  // namespace bm14::fuzz
