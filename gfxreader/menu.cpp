@@ -1,0 +1,307 @@
+#include "menu.h"
+
+#include <string>
+
+#include "allocate.h"
+#include "artwork.h"
+#include "catalogue.h"
+#include "config.h"
+#include "cp437.h"
+#include "font.h"
+#include "mouse.h"
+#include "pages.h"
+#include "program.h"
+#include "screens.h"
+#include "state.h"
+#include "vesa.h"
+#include "vpc.h"
+
+namespace bm14 {
+
+MenuScreenState MenuScreen;
+
+void ResetMenuScreen() { MenuScreen = MenuScreenState{}; }
+
+namespace {
+
+// Scan codes of the extended keys the menu knows.
+constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81;
+constexpr uint8_t kScanAltF1 = 104, kScanAltF10 = 113;
+
+std::string Cp437(std::string_view utf8) {
+    std::string out;
+    cp437::FromUtf8(utf8, out);
+    return out;
+}
+
+// The clickable rectangles of the frame, inclusive.
+struct Rect {
+    int x1, y1, x2, y2;
+    bool HoldsPointer() const { return PointerInRect(x1, y1, x2, y2); }
+};
+constexpr Rect kBackButton{199, 349, 231, 381};
+constexpr Rect kHelpButton{422, 349, 454, 381};
+constexpr Rect kSettingsSpot{290, 332, 362, 398};
+constexpr Rect kBookmarksButton{467, 349, 499, 381};
+constexpr Rect kLeaveButton{591, 349, 623, 381};
+constexpr Rect kContentArea{0, 0, 639, 328};
+
+void WaitLeftRelease() {
+    while (MouseLeftDown()) {
+    }
+}
+
+void WaitRightRelease() {
+    while (MouseRightDown()) {
+    }
+}
+
+// The next waiting key, 254 when none; an extended key gives 0 and its code in `code`.
+uint8_t PollKey(uint8_t& code) {
+    code = 0;
+    if (!vpc::KeyPressed()) return kKeyNone;
+    uint8_t key = vpc::ReadKey();
+    if (key == 0) code = vpc::ReadKey();
+    return key;
+}
+
+// The outer part's drawing: the menu on the hidden page, then shown.
+void ComposeMenu() {
+    MenuScreenState& s = MenuScreen;
+    SetOrderedColour(0, BackgroundColour.data());
+    s.geometry = ComputeMenuGeometry(s.menu);
+    HidePointer();
+    SetMenuButtons();
+    FlipPage();
+    FillBar(0, 71, 639, 329, 0);
+    SetMenuButtons();  // for the new drawing page
+    DrawMenuRows();
+    ShowPointer();
+    SetDisplayStart(0, PageOffset);
+    s.sel = LastPosition[s.menu];
+    if (s.sel == 0) s.sel = 1;
+    SetRowHighlight(s.sel);
+}
+
+void MoveHighlight(int row) {
+    WaitRetrace();
+    SetRowBackground(MenuScreen.sel);
+    MenuScreen.sel = row;
+    SetRowHighlight(row);
+}
+
+// A left click on the rows: the first click on a row highlights it, a click on
+// the highlighted row chooses it. `pointerY` is the image's top edge at the press.
+void ClickRows(int pointerY) {
+    MenuScreenState& s = MenuScreen;
+    const int offset = pointerY - (s.geometry.top + 72);
+    int row = offset / 16 + 1;  // truncating towards zero, as the hot spot lies one pixel lower
+    if (s.geometry.n == 0) return;
+    if (row < 1) row = 1;
+    if (row > s.geometry.n) row = s.geometry.n;
+    if (row == s.sel) {
+        s.key = kKeyEnter;
+    } else {
+        MoveHighlight(row);
+    }
+}
+
+void LeftClick() {
+    MenuScreenState& s = MenuScreen;
+    const MenuGeometry& g = s.geometry;
+    const Rect rows{301 - g.half, g.top + 72, 348 + g.half, 328 - g.top};
+    const int pressedY = PointerY;
+    if (rows.HoldsPointer()) {
+        WaitLeftRelease();
+        ClickRows(pressedY);
+    } else if (kBackButton.HoldsPointer() && CurrentMenu > 1) {
+        WaitLeftRelease();
+        s.key = kKeyEscape;
+    } else if (kHelpButton.HoldsPointer()) {
+        WaitLeftRelease();
+        ShowMenuHelp();
+    } else if (kSettingsSpot.HoldsPointer()) {
+        WaitLeftRelease();
+        RunSettingsScreen(false);
+        s.key = kKeyRedraw;
+    } else if (kBookmarksButton.HoldsPointer() && ButtonStates[6] == 1) {
+        WaitLeftRelease();
+        ShowBookmarkRecallScreen();
+    } else if (kLeaveButton.HoldsPointer()) {
+        WaitLeftRelease();
+        QuitProgram();
+    } else {
+        WaitLeftRelease();
+    }
+}
+
+void ExtendedKey(uint8_t code) {
+    MenuScreenState& s = MenuScreen;
+    if (code >= kScanAltF1 && code <= kScanAltF10) {
+        const int slot = code - kScanAltF1 + 1;
+        const uint8_t item = Bookmarks[slot].item;
+        s.key = kKeyNone;
+        if (item >= 1 && item <= 99) RecallBookmark(slot);
+        return;
+    }
+    const int n = s.geometry.n;
+    int sel = s.sel;
+    switch (code) {
+        case kScanUp: --sel; break;
+        case kScanDown: ++sel; break;
+        case kScanHome:
+        case kScanPgUp: sel = 1; break;
+        case kScanEnd:
+        case kScanPgDn: sel = n; break;
+        default: break;  // rewrites the highlight in place
+    }
+    if (sel < 1) sel = n;
+    if (sel > n) sel = 1;
+    MoveHighlight(sel);
+    s.key = kKeyNone;
+}
+
+void RunMenuInner() {
+    MenuScreenState& s = MenuScreen;
+    s.key = kKeyNone;
+    while (s.key != kKeyEnter && s.key != kKeyEscape && s.key != kKeyRedraw) {
+        uint8_t code;
+        s.key = PollKey(code);
+        if (MouseLeftDown()) {
+            LeftClick();
+        } else if (MouseRightDown()) {
+            if (CurrentMenu > 1) s.key = kKeyEscape;
+            WaitRightRelease();
+        }
+        if (s.key == 0) ExtendedKey(code);
+    }
+}
+
+// The settings spot of the bottom panel, copied from the drawing page.
+void DrawSettingsSpotCopy(int x, int y) {
+    const Rect& r = kSettingsSpot;
+    const uint16_t bytes = uint16_t(ImageSize(r.x1, r.y1, r.x2, r.y2));
+    uint8_t* copy = static_cast<uint8_t*>(AllocateOrQuit(bytes));
+    GetImage(r.x1, r.y1, r.x2, r.y2, copy);
+    PutImage(x, y, copy);
+    vpc::HeapFree(copy, bytes);
+}
+
+void PutButtonImage(int x, int y, int n) {
+    if (ButtonImages[n]) PutImage(x, y, ButtonImages[n]);
+}
+
+void ClearTitleAreas() {
+    FillBar(0, 45, 135, 70, 0);
+    FillBar(320, 45, 639, 70, 0);
+}
+
+}  // namespace
+
+MenuGeometry ComputeMenuGeometry(uint8_t menu) {
+    MenuGeometry g;
+    uint8_t items[kCatalogueSize];
+    g.n = MenuItems(Catalogue, menu, items);
+    if (g.n > kMaxMenuRows) g.n = kMaxMenuRows;  // the content area holds 16 rows
+    for (int i = 0; i < g.n; ++i) {
+        const int length = Catalogue[items[i]].title.length;
+        if (length > g.w) g.w = length;
+    }
+    g.half = 4 * g.w;
+    g.top = 8 * (16 - g.n);
+    return g;
+}
+
+int RowBarTop(const MenuGeometry& g, int row) { return g.top + 56 + 16 * row; }
+
+void SetRowBackground(int row) { SetOrderedColour(uint8_t(230 + row), BackgroundColour.data()); }
+
+void SetRowHighlight(int row) { SetOrderedColour(uint8_t(230 + row), MenuColour.data()); }
+
+void DrawMenuRows() {
+    const MenuScreenState& s = MenuScreen;
+    for (int r = 1; r <= kMaxMenuRows; ++r) SetRowBackground(r);
+    const MenuGeometry& g = s.geometry;
+    for (int r = 1; r <= g.n; ++r) {
+        const CatalogueItem& item = Catalogue[ItemAtPosition(Catalogue, s.menu, r)];
+        const int y = RowBarTop(g, r);
+        FillBar(301 - g.half, y, 348 + g.half, y + 15, uint8_t(230 + r));
+        DrawTextTransparent(325 - 4 * item.title.length, y, item.title.View(), 255);
+    }
+}
+
+MenuChoice RunMenu(uint8_t m) {
+    MenuScreenState& s = MenuScreen;
+    s.menu = m;
+    do {
+        ComposeMenu();
+        RunMenuInner();
+    } while (s.key == kKeyRedraw);
+
+    SetRowBackground(s.sel);
+    const uint8_t item = ItemAtPosition(Catalogue, s.menu, s.sel);
+    LastPosition[s.menu] = uint8_t(s.sel);
+    return MenuChoice(s.key) * kChoiceKeyFactor + item;
+}
+
+void ShowMenuHelp() {
+    BeginPageChange();
+    ClearTitleAreas();
+
+    DrawText(8, 48, "Brindlemoor", 254);
+    DrawText(328, 48, Cp437("Segítség!, avagy mi mit csinál?"), 254);
+    DrawSettingsSpotCopy(168, 87);
+    DrawText(264, 116, Cp437("Beállítgatgatások"), 255);
+    PutButtonImage(168, 164, 16);
+    PutButtonImage(208, 164, 15);
+    DrawText(264, 164, Cp437("Visszalépés, egy menüvel \"följebb\""), 255);
+    DrawText(264, 180, Cp437("ugrik, de csak ott, ahol lehet"), 255);
+    PutButtonImage(168, 204, 14);
+    PutButtonImage(208, 204, 13);
+    DrawText(264, 213, Cp437("Könyvjelzô föllapozása"), 255);
+    PutButtonImage(91, 244, 22);
+    PutButtonImage(171, 244, 21);
+    DrawText(264, 253, Cp437("Ha majd lesz zenénk, ez is menni fog"), 255);
+    PutButtonImage(168, 284, 10);
+    PutButtonImage(208, 284, 9);
+    DrawText(264, 293, "Bumm...", 255);
+
+    for (uint8_t& state : ButtonStates) state = 2;
+    ButtonStates[2] = 1;
+    DrawButtons();
+
+    WaitRetrace();
+    SetDisplayStart(0, PageOffset);
+    WipeFrozenPointer();
+    ShowPointer();
+
+    uint8_t key = kKeyNone;
+    while (key != kKeyEscape) {
+        uint8_t code;
+        key = PollKey(code);
+        if (MouseLeftDown()) {
+            if (kBackButton.HoldsPointer()) key = kKeyEscape;
+            WaitLeftRelease();
+        } else if (MouseRightDown()) {
+            if (kContentArea.HoldsPointer()) key = kKeyEscape;
+            WaitRightRelease();
+        }
+    }
+    ReturnToMenuScreen();
+}
+
+void ReturnToMenuScreen() {
+    MenuScreen.key = kKeyNone;
+    BeginPageChange();
+    DrawMenuRows();
+    SetMenuButtons();
+    FlipPage();  // the page still shown
+    PutImage(PageChange.px, PageChange.py, PointerBackground.data());
+    ClearTitleAreas();
+    FlipPage();
+    ShowPointer();
+    SetRowHighlight(MenuScreen.sel);
+    SetDisplayStart(0, PageOffset);
+}
+
+}  // namespace bm14
