@@ -289,6 +289,51 @@ TEST_F(RenderTest, PngHoldsTheRenderedPixels) {
     EXPECT_TRUE(back.pixels == f.pixels);
 }
 
+TEST_F(RenderTest, UpdatesRedrawWhatChangedAndMatchAFullRender) {
+    SetGlyph('A', 0x3C);
+    SetCell(10, 10, 'A', 0x87);
+    vpc::SetCursorPosition(20, 30);
+    vpc::SetCursorShape(13, 14);
+    vpc::Frame kept;
+    vpc::ScreenCache cache;
+    vpc::ScreenRect first = vpc::RenderScreenUpdate(kept, cache);
+    EXPECT_EQ(first.width, 720);  // the first picture is drawn whole
+    vpc::Machine& m = vpc::TheMachine();
+    struct Step {
+        const char* what;
+        void (*change)(vpc::Machine&);
+        int left, top, right, bottom;  // cells expected inside the changed part
+    } steps[] = {
+        {"nothing", [](vpc::Machine&) {}, -1, -1, -1, -1},
+        {"a cell", [](vpc::Machine&) { SetCell(79, 24, 'A', 0x1F); }, 79, 24, 79, 24},
+        {"cursor blink", [](vpc::Machine& mm) { mm.frameCount = 8; }, 30, 20, 30, 20},
+        {"character blink", [](vpc::Machine& mm) { mm.frameCount = 16; }, 10, 10, 30, 20},
+        {"pointer", [](vpc::Machine& mm) { mm.mouse.showCounter = 0, mm.mouse.x = 0, mm.mouse.y = 0; }, 0, 0, 0, 0},
+        {"font", [](vpc::Machine& mm) { mm.video.font['A' * 16 + 3] ^= 0xFF; }, 0, 0, 79, 24},
+        {"palette", [](vpc::Machine&) { vpc::SetDac(7, 1, 1, 1); }, 0, 0, 79, 24},
+    };
+    for (const Step& step : steps) {
+        step.change(m);
+        vpc::ScreenRect dirty = vpc::RenderScreenUpdate(kept, cache);
+        vpc::Frame full;
+        vpc::RenderScreen(full);
+        EXPECT_TRUE(kept.pixels == full.pixels) << step.what;
+        if (step.left < 0) {
+            EXPECT_EQ(dirty.width * dirty.height, 0) << step.what;
+            continue;
+        }
+        EXPECT_LE(dirty.x, step.left * 9) << step.what;
+        EXPECT_LE(dirty.y, step.top * 16) << step.what;
+        EXPECT_GE(dirty.x + dirty.width, (step.right + 1) * 9) << step.what;
+        EXPECT_GE(dirty.y + dirty.height, (step.bottom + 1) * 16) << step.what;
+    }
+    // A graphics mode is drawn whole.
+    vpc::SetVideoMode(vpc::kMode320x200);
+    vpc::ScreenRect dirty = vpc::RenderScreenUpdate(kept, cache);
+    EXPECT_EQ(dirty.width, 320);
+    EXPECT_EQ(dirty.height, 200);
+}
+
 TEST_F(RenderTest, SnapshotsChangeWithWhatIsShown) {
     SetCell(0, 0, 'A', 0x07);
     std::vector<uint8_t> before;
