@@ -1,0 +1,154 @@
+// ShowPicture's decoding and drawing of a 640 x 400 picture from the archive
+// (without the wait for a key), side by side with SDL_image's PCX loader
+// decoding the same member from memory.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "directory.h"
+#include "machine.h"
+#include "pcx.h"
+#include "scramble.h"
+#include "vesa.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A picture with the texture of a drawn one: horizontal runs of varied length
+// over a noisy background, coded the standard way so both decoders agree.
+Bytes MakePicture() {
+    const int w = 640, h = 400;
+    Bytes pixels(size_t(w) * h);
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w;) {
+            seed = seed * 1103515245u + 12345u;
+            int run = 1 + int((seed >> 16) % 24);
+            uint8_t value = uint8_t((seed >> 8) % 256);
+            for (int i = 0; i < run && x < w; ++i, ++x) pixels[size_t(y) * w + size_t(x)] = value;
+        }
+    }
+    Bytes pcx(128, 0);
+    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+    pcx[8] = uint8_t(w - 1), pcx[9] = uint8_t((w - 1) >> 8);
+    pcx[10] = uint8_t(h - 1), pcx[11] = uint8_t((h - 1) >> 8);
+    pcx[12] = 72, pcx[14] = 72;
+    pcx[65] = 1;
+    pcx[66] = uint8_t(w), pcx[67] = uint8_t(w >> 8);
+    pcx[68] = 1;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = pixels.data() + size_t(y) * w;
+        for (int x = 0; x < w;) {  // runs stay inside a row for SDL_image
+            int n = 1;
+            while (x + n < w && row[x + n] == row[x] && n < 63) ++n;
+            if (n > 1 || row[x] >= 0xC0) pcx.push_back(uint8_t(0xC0 + n));
+            pcx.push_back(row[x]);
+            x += n;
+        }
+    }
+    pcx.push_back(0x0C);
+    for (int i = 0; i < 768; ++i) pcx.push_back(uint8_t(i * 3));
+    return pcx;
+}
+
+const Bytes& Picture() {
+    static const Bytes picture = MakePicture();
+    return picture;
+}
+
+// BM14.DAT with the picture as "BENCH.PCX" in a scratch directory.
+void PrepareArchive() {
+    static bool done = false;
+    if (done) return;
+    char pattern[] = "/tmp/bm14-gfx-bench-XXXXXX";
+    if (!::mkdtemp(pattern) || ::chdir(pattern) != 0) std::abort();
+    const std::string name = "BENCH.PCX";
+    Bytes file(bm14::ArchiveSignature.begin(), bm14::ArchiveSignature.end());
+    const uint16_t count = uint16_t(1 ^ bm14::CountMask);
+    file.push_back(uint8_t(count));
+    file.push_back(uint8_t(count >> 8));
+    bm14::StoredEntry entry;
+    entry.nameLength = uint8_t(name.size());
+    for (size_t i = 0; i < name.size(); ++i) entry.name[name.size() - 1 - i] = bm14::ScrambleTable[uint8_t(name[i])];
+    entry.offset = bm14::kHeaderSize + bm14::kEntrySize;
+    entry.size = int32_t(Picture().size());
+    uint8_t record[bm14::kEntrySize];
+    bm14::EncodeEntry(entry, record);
+    file.insert(file.end(), record, record + bm14::kEntrySize);
+    file.insert(file.end(), Picture().begin(), Picture().end());
+    std::FILE* f = std::fopen("BM14.DAT", "wb");
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    vpc::ResetMachine();
+    bm14::LoadDirectory();
+    done = true;
+}
+
+void BM_ShowPicture640x400(benchmark::State& state) {
+    PrepareArchive();
+    uint8_t mode = bm14::kPictureNone;
+    bm14::DrawPicture("BENCH.PCX", mode);  // the mode is set once, as for pictures in a row
+    for (auto _ : state) {
+        bm14::DrawPicture("BENCH.PCX", mode);
+        benchmark::DoNotOptimize(vpc::VideoMemory()[640 * 399]);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Picture().size()));
+}
+BENCHMARK(BM_ShowPicture640x400)->Unit(benchmark::kMicrosecond);
+
+void BM_SdlImageLoadPcx640x400(benchmark::State& state) {
+    const Bytes& picture = Picture();
+    for (auto _ : state) {
+        SDL_RWops* rw = SDL_RWFromConstMem(picture.data(), int(picture.size()));
+        SDL_Surface* surface = IMG_LoadPCX_RW(rw);
+        SDL_RWclose(rw);
+        if (!surface || surface->w != 640 || surface->h != 400) {
+            state.SkipWithError("SDL_image could not decode the picture");
+            break;
+        }
+        benchmark::DoNotOptimize(surface->pixels);
+        SDL_FreeSurface(surface);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(picture.size()));
+}
+BENCHMARK(BM_SdlImageLoadPcx640x400)->Unit(benchmark::kMicrosecond);
+
+// The two decoders must agree on the picture they are compared on.
+void CheckSamePixels() {
+    PrepareArchive();
+    uint8_t mode = bm14::kPictureNone;
+    bm14::DrawPicture("BENCH.PCX", mode);
+    SDL_RWops* rw = SDL_RWFromConstMem(Picture().data(), int(Picture().size()));
+    SDL_Surface* surface = IMG_LoadPCX_RW(rw);
+    SDL_RWclose(rw);
+    if (!surface) std::abort();
+    for (int y = 0; y < 400; ++y) {
+        const uint8_t* sdl = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+        if (std::memcmp(sdl, vpc::VideoMemory() + size_t(y) * 640, 640) != 0) {
+            std::fprintf(stderr, "row %d differs between the decoders\n", y);
+            std::abort();
+        }
+    }
+    SDL_FreeSurface(surface);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CheckSamePixels();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
