@@ -1,0 +1,198 @@
+#include "bookmarks.h"
+
+#include <string>
+#include <string_view>
+
+#include "artwork.h"
+#include "catalogue.h"
+#include "config.h"
+#include "cp437.h"
+#include "font.h"
+#include "menu.h"
+#include "mouse.h"
+#include "pages.h"
+#include "screens.h"
+#include "state.h"
+#include "vesa.h"
+#include "viewer.h"
+#include "vpc.h"
+
+namespace bm14 {
+
+namespace {
+
+constexpr uint8_t kScanCtrlF1 = 94, kScanCtrlF10 = 103, kScanAltF1 = 104, kScanAltF10 = 113;
+
+std::string Cp437(std::string_view utf8) {
+    std::string out;
+    cp437::FromUtf8(utf8, out);
+    return out;
+}
+
+void WaitLeftRelease() {
+    while (MouseLeftDown() && !vpc::Closing()) {
+    }
+}
+
+void WaitRightRelease() {
+    while (MouseRightDown() && !vpc::Closing()) {
+    }
+}
+
+bool InBackButton() { return PointerInRect(199, 349, 231, 381); }
+bool InContentArea() { return PointerInRect(0, 0, 639, 328); }
+
+// The slot whose square holds the pointer, 0 for none.
+int SlotUnderPointer() {
+    for (int s = 1; s <= kBookmarkSlots; ++s) {
+        if (PointerInRect(SlotClickX1(s), kSlotClickY1, SlotClickX2(s), kSlotClickY2)) return s;
+    }
+    return 0;
+}
+
+bool Recallable(int slot) {
+    const uint8_t item = Bookmarks[slot].item;
+    return item >= 1 && item <= 99;
+}
+
+// Both screens: the title areas, the headings, the explanation and the slots.
+void DrawBookmarkScreen(std::string_view title, const char* const (&lines)[8]) {
+    FillBar(0, 45, 135, 70, 0);
+    FillBar(320, 45, 639, 70, 0);
+    DrawText(8, 48, "Brindlemoor", 254);
+    DrawText(328, 48, Cp437(title), 254);
+    DrawText(196, 88, Cp437("Mire is jók ezek a könyvjelzôk?"), 255);
+    DrawText(24, 120, Cp437("Természetesen arra, hogy egy cikket, s azon belül egy pozíciót megjelöljenek."), 255);
+    for (int i = 0; i < 8; ++i) DrawText(0, 136 + 16 * i, Cp437(lines[i]), 255);
+    for (int s = 1; s <= kBookmarkSlots; ++s) {
+        DrawText(SlotNumberX(s), kSlotNumberY, std::to_string(s), uint8_t(82 + s));
+        PutImage(SlotImageX(s), kSlotImageY, Bookmarks[s].item != 0 ? SlotSetImage.data() : SlotEmptyImage.data());
+    }
+}
+
+const char* const kSetLines[8] = {
+    "Néhány cikk elég  hosszúra sikeredik, s nehéz  ôket egyhuzamban végigolvasni. De",
+    "egyszerûen  beállítod  valamelyik  könyvjelzôt  oda,  s  legközelebb  ugyanonnan",
+    "folytathatod,  ahol  abbahagytad.  Összesen  tíz  ilyen  lehetôséged  van.  Csak",
+    "kattints a kiválasztott négyzetre és  már meg is van! Ezt egyszerûbben a Ctrl-FX",
+    "billentyûkombinációval teheted meg,  ahol X a kedvenc hely száma (pl. Ctrl-F10 a",
+    "10. helyet használja ilyen célra),  s ehhez még ebbe a menübe sem kell bejönnöd!",
+    "A már megjegyzett helyet a fômenübôl tudod  elôcsalni, az Alt-FX gombok együttes",
+    "lenyomásával, vagy az ottani könyvjelzôs menüpontot választva.",
+};
+
+const char* const kRecallLines[8] = {
+    "(Mondjuk ezt  már valószínûleg  tudtad,  mert  egyszer már sikerült...)  Ebben a",
+    "menüben elôhalászhatod  a már eltárolt cikket  és a pozíciót.  Ehhez viszont nem",
+    "kell feltétlenül  ide bejönnöd,  a  fômenübôl is  könnyedén  elôvarázsolhatod az",
+    "Alt-FX billentyûkombinációval,  ahol X a kiválasztott  könyvjelzô száma (1-10-ig",
+    "terjedhet), például Alt-F7 a 7. helyre eltárolt cikket (és pozíciót!) varázsolja",
+    "a képernyôre. Itt könnyen eldöntheted, hogy valamelyik hely használt-e vagy sem:",
+    "az áthúzott keret jelképezi a már elhelyezett könyvjelzôt, míg a többi egyelôre",
+    "üres pozíciót jelöl.",
+};
+
+}  // namespace
+
+void SetBookmark(int slot) {
+    Bookmarks[slot].item = Viewer.item;
+    Bookmarks[slot].line = TopLine;
+}
+
+void ShowBookmarkSetScreen() {
+    BeginPageChange();
+    DrawBookmarkScreen("Könyvjelzôk beállítása", kSetLines);
+    ShowSubScreen();
+
+    uint8_t key = 254;
+    while (key != 27) {
+        key = 254;
+        if (vpc::KeyPressed()) {
+            const uint8_t c = vpc::ReadKey();
+            if (c == 0) key = vpc::ReadKey();
+            if (c == 27) key = 27;
+        }
+        if (MouseLeftDown()) {
+            if (InBackButton()) key = 27;
+            if (int s = SlotUnderPointer()) key = uint8_t(kScanCtrlF1 - 1 + s);
+            WaitLeftRelease();
+        } else if (MouseRightDown()) {
+            if (InContentArea()) key = 27;
+            WaitRightRelease();
+        }
+        if (key >= kScanCtrlF1 && key <= kScanCtrlF10) {
+            const int s = key - kScanCtrlF1 + 1;
+            SetBookmark(s);
+            HidePointer();
+            PutImage(SlotImageX(s), kSlotImageY, SlotSetImage.data());
+            ShowPointer();
+            for (int i = 0; i < 10; ++i) WaitRetrace();
+            key = 27;
+        }
+    }
+    ReturnToArticle();
+}
+
+void RecallBookmark(int slot) {
+    MenuScreenState& menu = MenuScreen;
+    SetRowBackground(menu.sel);
+    LastPosition[menu.menu] = uint8_t(menu.sel);
+
+    const uint8_t i = Bookmarks[slot].item;
+    const CatalogueItem& item = Catalogue[i];
+    // An empty catalogue slot belongs to no menu: nothing to open or to show.
+    if (item.menu != 0) {
+        CurrentMenu = item.menu;
+        menu.menu = item.menu;
+        const int16_t line = int16_t(Bookmarks[slot].line);  // the viewer takes the low 16 bits
+        switch (item.kind) {
+            case kKindArticle: OpenArticle(item.key.View(), i, true, line); break;
+            case kKindBookmarkArticle: OpenArticle(std::string(item.key.View()) + "1", i, true, line); break;
+            case kKindArticleNoPrint: OpenArticle(item.key.View(), i, false, line); break;
+            default: break;
+        }
+        int row = 0;
+        for (int j = 1; j <= i; ++j) {
+            if (Catalogue[j].menu == item.menu) ++row;
+        }
+        LastPosition[menu.menu] = uint8_t(row);
+    }
+    menu.key = 253;
+}
+
+void ShowBookmarkRecallScreen() {
+    BeginPageChange();
+    DrawBookmarkScreen("Könyvjelzôk elôhozása", kRecallLines);
+    for (uint8_t& state : ButtonStates) state = 2;
+    ButtonStates[2] = 1;
+    DrawButtons();
+    WaitRetrace();
+    SetDisplayStart(0, PageOffset);
+    WipeFrozenPointer();
+    ShowPointer();
+
+    uint8_t key = 254;
+    while (key != 27 && key != 253) {
+        key = 254;
+        if (vpc::KeyPressed()) {
+            const uint8_t c = vpc::ReadKey();
+            if (c == 0) key = vpc::ReadKey();
+            if (c == 27) key = 27;
+        }
+        if (MouseLeftDown()) {
+            if (InBackButton()) key = 27;
+            if (int s = SlotUnderPointer()) key = uint8_t(kScanAltF1 - 1 + s);
+            WaitLeftRelease();
+        } else if (MouseRightDown()) {
+            if (InContentArea()) key = 27;
+            WaitRightRelease();
+        }
+        if (key >= kScanAltF1 && key <= kScanAltF10 && Recallable(key - kScanAltF1 + 1)) {
+            RecallBookmark(key - kScanAltF1 + 1);
+            key = 253;
+        }
+    }
+    if (key == 27) ReturnToMenuScreen();
+}
+
+}  // namespace bm14

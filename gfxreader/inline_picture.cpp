@@ -1,0 +1,196 @@
+#include "inline_picture.h"
+
+#include <cstring>
+#include <string>
+
+#include "allocate.h"
+#include "archive.h"
+#include "artwork.h"
+#include "image.h"
+#include "vesa.h"
+#include "vpc.h"
+
+namespace bm14 {
+
+LoadedPicture InlinePicture;
+
+namespace {
+
+// The member read in blocks of 4096 bytes, from a file or from memory.
+struct BlockReader {
+    int file = -1;
+    const uint8_t* memory = nullptr;
+    int32_t remaining = 0;  // member bytes not yet in a block
+    uint8_t block[kPictureBlockBytes];
+    int32_t blockSize = 0;
+    int32_t position = 0;
+
+    bool NextBlock() {
+        if (remaining <= 0) return false;
+        const int32_t n = remaining < kPictureBlockBytes ? remaining : kPictureBlockBytes;
+        int32_t got;
+        if (memory) {
+            std::memcpy(block, memory, size_t(n));
+            memory += n;
+            got = n;
+        } else {
+            got = vpc::FileRead(file, block, n);
+            if (got <= 0) {  // a failed read ends the member here
+                remaining = 0;
+                return false;
+            }
+        }
+        remaining -= n;
+        blockSize = got;
+        position = 0;
+        return true;
+    }
+    // The next byte, or -1 at the member's end.
+    int Next() {
+        if (position >= blockSize && !NextBlock()) return -1;
+        return block[position++];
+    }
+};
+
+uint8_t StripBuffer[kMaxStripWidth * kStripRows];
+
+int StripRows(int strip, int stripCount, int32_t height) {
+    return strip < stripCount ? kStripRows : int(height - int32_t(kStripRows) * (stripCount - 1));
+}
+
+void Decode(BlockReader& reader, uint8_t n, const ArticlePicture& record) {
+    FreeInlinePicture();
+    ++InlinePicture.loads;
+
+    // The header from the first block; bytes beyond a short member count as 0.
+    uint8_t header[128] = {};
+    for (int i = 0; i < 128; ++i) {
+        const int b = reader.Next();
+        if (b < 0) break;
+        header[i] = uint8_t(b);
+    }
+    const uint32_t width = uint32_t(header[66] | header[67] << 8);
+    const int32_t height = int32_t(header[10] | header[11] << 8) + 1;
+    const uint32_t kept = width < kMaxStripWidth ? width : kMaxStripWidth;
+    const int stripCount = int((height + kStripRows - 1) / kStripRows);
+    const int held = record.lines < stripCount ? record.lines : stripCount;
+
+    int strip = 1, row = 0;
+    uint32_t column = 0;
+    int run = 0;
+    uint8_t runValue = 0;
+    while (strip <= stripCount) {
+        const int rows = StripRows(strip, stripCount, height);
+        if (row == rows) {
+            if (strip <= held) {
+                const uint16_t bytes = uint16_t(kept * uint32_t(rows) + kImageHeader);
+                uint8_t* image = static_cast<uint8_t*>(AllocateOrQuit(bytes));
+                SetImageSize(image, uint16_t(kept), uint16_t(rows));
+                std::memcpy(ImagePixels(image), StripBuffer, size_t(kept) * size_t(rows));
+                InlinePicture.strip[strip] = image;
+                InlinePicture.stripBytes[strip] = bytes;
+            }
+            ++strip;
+            row = 0;
+            continue;
+        }
+        if (width == 0) {  // rows without pixels
+            row = rows;
+            continue;
+        }
+        uint8_t value;
+        if (run > 0) {
+            value = runValue;
+            --run;
+        } else {
+            const int b = reader.Next();
+            if (b < 0) break;
+            if (b > 0xC0) {
+                const int v = reader.Next();
+                if (v < 0) break;
+                runValue = uint8_t(v);
+                run = b - 0xC0 - 1;
+                value = runValue;
+            } else {
+                value = uint8_t(b);
+            }
+        }
+        if (column < kept) StripBuffer[size_t(row) * kept + column] = uint8_t(value + kPicturePaletteFirst);
+        if (++column == width) {
+            column = 0;
+            ++row;
+        }
+    }
+
+    // The marker, then red, green, blue of colours 0..70; missing bytes count as 0.
+    reader.Next();
+    for (int c = 0; c < kPictureColours; ++c) {
+        uint8_t* entry = ArtworkPalette + 3 * (kPicturePaletteFirst + c);
+        for (int k = 0; k < 3; ++k) {
+            const int b = reader.Next();
+            entry[k] = uint8_t((b < 0 ? 0 : b) / 4);
+        }
+        SetDacColour(uint8_t(kPicturePaletteFirst + c), entry[0], entry[1], entry[2]);
+    }
+
+    InlinePicture.number = n;
+    InlinePicture.strips = record.lines;
+    InlinePicture.lastStripRows = uint8_t(height % kStripRows == 0 ? kStripRows : height % kStripRows);
+    InlinePicture.width = uint16_t(kept);
+    InlinePicture.firstLine = record.firstLine;
+    InlinePicture.x = record.x;
+}
+
+}  // namespace
+
+void ResetInlinePicture() { InlinePicture = LoadedPicture{}; }
+
+void FreeInlinePicture() {
+    for (int s = 1; s <= kMaxHeldStrips; ++s) {
+        vpc::HeapFree(InlinePicture.strip[s], InlinePicture.stripBytes[s]);
+        InlinePicture.strip[s] = nullptr;
+        InlinePicture.stripBytes[s] = 0;
+    }
+    InlinePicture.number = 0;
+}
+
+void LoadInlinePicture(uint8_t n) {
+    static BlockReader reader;
+    reader = BlockReader{};
+    const std::string name = std::to_string(n) + ".PCX";
+    const uint16_t index = OpenMember(reader.file, name);
+    reader.remaining = Directory.entries[index].size;
+    Decode(reader, n, ArticlePictures[n]);
+    vpc::FileClose(reader.file);
+}
+
+void LoadInlinePictureFrom(const uint8_t* member, int32_t size, uint8_t n, const ArticlePicture& record) {
+    static BlockReader reader;
+    reader = BlockReader{};
+    reader.memory = member;
+    reader.remaining = size;
+    Decode(reader, n, record);
+}
+
+void SelectPicture(uint8_t item, int top) {
+    int inView = 0;
+    for (int n = 1; n <= kArticlePictureCount; ++n) {
+        const ArticlePicture& p = ArticlePictures[n];
+        if (p.item == item && int(p.firstLine) - 15 <= top && top <= int(p.firstLine) + p.lines - 1) inView = n;
+    }
+    PictureAvailable = inView > 0 && ArticlePictures[inView].hasLargeVersion != 0;
+    if (inView > 0 && inView != InlinePicture.number) LoadInlinePicture(uint8_t(inView));
+}
+
+void DrawPictureStrips(int top) {
+    const LoadedPicture& p = InlinePicture;
+    if (p.number == 0) return;
+    for (int i = 1; i <= 16; ++i) {
+        const int line = top + i - 1;
+        if (line < p.firstLine || line > int(p.firstLine) + p.strips - 1) continue;
+        const int s = line - p.firstLine + 1;
+        if (s <= kMaxHeldStrips && p.strip[s]) PutImage(p.x, 72 + 16 * (i - 1), p.strip[s]);
+    }
+}
+
+}  // namespace bm14

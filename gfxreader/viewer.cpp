@@ -1,0 +1,431 @@
+#include "viewer.h"
+
+#include <string>
+
+#include "archive.h"
+#include "article.h"
+#include "artwork.h"
+#include "bookmarks.h"
+#include "catalogue.h"
+#include "config.h"
+#include "cp437.h"
+#include "font.h"
+#include "inline_picture.h"
+#include "mouse.h"
+#include "pages.h"
+#include "pcx.h"
+#include "program.h"
+#include "screens.h"
+#include "settings_screen.h"
+#include "vesa.h"
+#include "vpc.h"
+
+namespace bm14 {
+
+ViewerState Viewer;
+
+void ResetViewer() { Viewer = ViewerState{}; }
+
+namespace {
+
+constexpr uint8_t kKeyEscape = 27, kKeyRedraw = 253, kKeyNone = 254, kKeyPrint = 'P';
+constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77, kScanEnd = 79,
+                  kScanDown = 80, kScanPgDn = 81, kScanCtrlF1 = 94, kScanCtrlF10 = 103;
+constexpr int kRows = 16;
+constexpr int kPage = 15;  // lines a page scroll moves
+
+struct Rect {
+    int x1, y1, x2, y2;
+    bool HoldsPointer() const { return PointerInRect(x1, y1, x2, y2); }
+};
+
+// The left button's rectangles, in the order they are tested.
+enum LeftAction {
+    kLineDown, kPageDown, kPageUp, kLineUp, kBack, kEnlarge, kSettings, kPrint, kHelp, kBookmarks, kLeave,
+    kRightEdge, kLeftEdge, kLeftActionCount
+};
+constexpr Rect kLeftRects[kLeftActionCount] = {
+    {19, 349, 51, 381},   {64, 349, 96, 381},   {109, 349, 141, 381}, {154, 349, 186, 381},
+    {199, 349, 231, 381}, {244, 349, 276, 381}, {290, 332, 362, 398}, {377, 349, 409, 381},
+    {422, 349, 454, 381}, {467, 349, 499, 381}, {591, 349, 623, 381}, {627, 47, 627, 329},
+    {3, 47, 3, 329},
+};
+constexpr Rect kBackButton = kLeftRects[kBack];
+constexpr Rect kContentArea{0, 0, 639, 328};
+
+std::string Cp437(std::string_view utf8) {
+    std::string out;
+    cp437::FromUtf8(utf8, out);
+    return out;
+}
+
+int LineCount() { return Article.lineCount; }
+int LastTop() { return LineCount() - kPage; }
+
+void WaitLeftRelease() {
+    while (MouseLeftDown() && !vpc::Closing()) {
+    }
+}
+
+void WaitRightRelease() {
+    while (MouseRightDown() && !vpc::Closing()) {
+    }
+}
+
+void ClearTitleAreas() {
+    FillBar(0, 45, 135, 70, 0);
+    FillBar(320, 45, 639, 70, 0);
+}
+
+void PutButtonImage(int x, int y, int n) {
+    if (ButtonImages[n]) PutImage(x, y, ButtonImages[n]);
+}
+
+void ScrollRedraw() {
+    BeginPageChange();
+    DrawArticleView();
+    SetViewerButtons();
+    DrawButtons();
+    DrawLineCounter();
+    EndPageChange();
+}
+
+// Keys and left-button scrolls: at most lineCount - 15, then at least 1.
+void ScrollTo(int top) {
+    if (top > LastTop()) top = LastTop();
+    if (top < 1) top = 1;
+    if (top == TopLine) return;
+    TopLine = int16_t(top);
+    ScrollRedraw();
+}
+
+// Right-button jumps are only raised to at least 1.
+void JumpTo(int top) {
+    if (top < 1) top = 1;
+    if (top == TopLine) return;
+    TopLine = int16_t(top);
+    ScrollRedraw();
+}
+
+void FullDraw() {
+    HidePointer();
+    FlipPage();
+    DrawArticleTitles();
+    DrawLineCounter();
+    FillBar(0, 71, 639, 329, 0);
+    DrawArticleView();
+    SetViewerButtons();
+    DrawButtons();
+    WaitRetrace();
+    SetDisplayStart(0, PageOffset);
+    FlipPage();
+    DrawArticleTitles();
+    FlipPage();
+    ShowPointer();
+    Viewer.shape = 1;
+}
+
+void UpdatePointerShape() {
+    uint8_t shape = 1;
+    const bool besideText = PointerY >= 46 && PointerY <= 328;
+    if (PointerX == 624 && besideText && TopLine < LastTop()) {
+        shape = 2;
+    } else if (PointerX == 0 && besideText && TopLine > 1) {
+        shape = 3;
+    }
+    if (shape != Viewer.shape) {
+        SetPointerShape(PointerShapes[shape].data(), 3, 1);
+        Viewer.shape = shape;
+    }
+}
+
+// Held-down keys must not pile up scrolls: at most one keystroke stays.
+void DrainKeyboard() {
+    while (vpc::KeyBufferCount() > 1) {
+        if (vpc::ReadKey() == 0) vpc::ReadKey();
+    }
+}
+
+void ExtendedKey(uint8_t code) {
+    switch (code) {
+        case kScanHome: ScrollTo(1); break;
+        case kScanUp: ScrollTo(TopLine - 1); break;
+        case kScanPgUp:
+        case kScanLeft: ScrollTo(TopLine - kPage); break;
+        case kScanEnd: ScrollTo(LastTop()); break;
+        case kScanDown: ScrollTo(TopLine + 1); break;
+        case kScanPgDn:
+        case kScanRight: ScrollTo(TopLine + kPage); break;
+        default:
+            if (code >= kScanCtrlF1 && code <= kScanCtrlF10) SetBookmark(code - kScanCtrlF1 + 1);
+            break;
+    }
+}
+
+void ShowHelp() {
+    BeginPageChange();
+    ClearTitleAreas();
+    DrawText(8, 48, "Brindlemoor", 254);
+    DrawText(328, 48, Cp437("Segítség!, avagy mi mit csinál?"), 254);
+
+    struct LegendRow {
+        int y;
+        int images[4];  // drawn at x 88, 128, 168, 208; 0 none
+        const char* text;
+    };
+    static const LegendRow kLegend[] = {
+        {84, {2, 6, 8, 4}, "Mozgás (ugye egyértelmû?)"},
+        {124, {1, 5, 7, 3}, "Ez is, csak le van tiltva"},
+        {164, {0, 0, 16, 15}, "Visszalépés a menübe, aktív / nem az"},
+        {204, {0, 0, 20, 19}, "Képkirajzolás (már ha van) (ON/OFF)"},
+        {244, {0, 0, 18, 17}, "Irány a nyomtató! (ha engedtük)"},
+        {284, {0, 0, 14, 13}, "Könyvjelzô beállítása (bôvebben ott)"},
+    };
+    for (const LegendRow& row : kLegend) {
+        for (int i = 0; i < 4; ++i) {
+            if (row.images[i]) PutButtonImage(88 + 40 * i, row.y, row.images[i]);
+        }
+        DrawText(264, row.y + 9, Cp437(row.text), 255);
+    }
+    ShowSubScreen();
+
+    uint8_t key = kKeyNone;
+    while (key != kKeyEscape) {
+        key = vpc::KeyPressed() ? vpc::ReadKey() : kKeyNone;
+        if (MouseLeftDown()) {
+            if (kBackButton.HoldsPointer()) key = kKeyEscape;
+            WaitLeftRelease();
+        } else if (MouseRightDown()) {
+            if (kContentArea.HoldsPointer()) key = kKeyEscape;
+            WaitRightRelease();
+        }
+    }
+    ReturnToArticle();
+}
+
+void ShowEnlargedPicture() {
+    if (!PictureAvailable) return;
+    HidePointer();
+    const int16_t x = PointerX, y = PointerY;
+    uint8_t mode = kPicture640x400;
+    ShowPicture(std::to_string(InlinePicture.number) + "NAGY.PCX", mode);
+    // A click that ended the picture must not act again on the article.
+    WaitLeftRelease();
+    if (VesaInit(kVesaMode640x400, true) != 0) {
+        vpc::ConsoleWriteLine(kNoVesaMessage);
+        ExitScreen();
+    }
+    PageOffset = 0;
+    MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
+    MouseSetPosition(uint16_t(4 * x), uint16_t(4 * y));
+    DrawFrame();
+    DrawArticleView();
+    SetViewerButtons();
+    DrawButtons();
+    // The article picture's colours stay as the picture gave them.
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* c = ArtworkPalette + 3 * i;
+        if (i >= kPicturePaletteFirst && i < kPicturePaletteFirst + kPictureColours) {
+            SetDacColour(uint8_t(i), c[0], c[1], c[2]);
+        } else {
+            SetOrderedColour(uint8_t(i), c);
+        }
+    }
+    // The text area's background is the configured one, not the artwork's.
+    SetOrderedColour(0, BackgroundColour.data());
+    ShowPointer();
+}
+
+void LeftClick() {
+    int action = kLeftActionCount;
+    for (int a = 0; a < kLeftActionCount; ++a) {
+        if (kLeftRects[a].HoldsPointer()) {
+            action = a;
+            break;
+        }
+    }
+    WaitLeftRelease();
+    switch (action) {
+        case kLineDown: if (TopLine < LastTop()) ScrollTo(TopLine + 1); break;
+        case kPageDown:
+        case kRightEdge: if (TopLine < LastTop()) ScrollTo(TopLine + kPage); break;
+        case kPageUp:
+        case kLeftEdge: if (TopLine > 1) ScrollTo(TopLine - kPage); break;
+        case kLineUp: if (TopLine > 1) ScrollTo(TopLine - 1); break;
+        case kBack: Viewer.key = kKeyEscape; break;
+        case kEnlarge: ShowEnlargedPicture(); break;
+        case kSettings:
+            RunSettingsScreen(true);
+            Viewer.key = kKeyRedraw;
+            break;
+        case kPrint: Viewer.key = kKeyPrint; break;
+        case kHelp: ShowHelp(); break;
+        case kBookmarks: ShowBookmarkSetScreen(); break;
+        case kLeave:
+            FreeArticleText();
+            QuitProgram();
+        default: break;
+    }
+}
+
+void RightClick() {
+    enum { kNone, kToEnd, kToStart, kEscape } jump = kNone;
+    if (kLeftRects[kLineDown].HoldsPointer() || kLeftRects[kPageDown].HoldsPointer()) {
+        jump = kToEnd;
+    } else if (kLeftRects[kPageUp].HoldsPointer() || kLeftRects[kLineUp].HoldsPointer()) {
+        jump = kToStart;
+    } else if (kLeftRects[kRightEdge].HoldsPointer()) {
+        jump = kToEnd;
+    } else if (kLeftRects[kLeftEdge].HoldsPointer()) {
+        jump = kToStart;
+    } else if (kContentArea.HoldsPointer()) {
+        jump = kEscape;
+    }
+    WaitRightRelease();
+    if (jump == kToEnd) JumpTo(LastTop());
+    if (jump == kToStart) JumpTo(1);
+    if (jump == kEscape) Viewer.key = kKeyEscape;
+}
+
+void Leave() {
+    HidePointer();
+    SetPointerShape(PointerShapes[1].data(), 3, 1);
+    for (int page = 0; page < 2; ++page) {
+        if (CounterBackground) PutImage(24, 5, CounterBackground);
+        ClearTitleAreas();
+        FlipPage();
+    }
+}
+
+std::string RightAligned(int value, int width) {
+    std::string digits = std::to_string(value);
+    if (int(digits.size()) < width) digits.insert(0, size_t(width) - digits.size(), ' ');
+    return digits;
+}
+
+}  // namespace
+
+std::string LineCounterText(int topLine, int lineCount) {
+    int last = topLine + kPage < lineCount ? topLine + kPage : lineCount;
+    if (last < 0) last = 0;  // no line shown (a top line far above line 1)
+    const int percent = lineCount > 0 ? (200 * last + lineCount) / (2 * lineCount) : 100;
+    return "Sor :  " + RightAligned(last, 4) + " / " + RightAligned(lineCount, 4) + "  (" +
+           RightAligned(percent, 3) + "%)";
+}
+
+void DrawArticleView() {
+    SelectPicture(Viewer.item, TopLine);
+    const TextLine* node = Article.first;
+    for (int n = 1; n < TopLine && node; ++n) node = node->next;
+    for (int i = 1; i <= kRows && node; ++i) {
+        if (TopLine + i - 1 < 1) continue;  // rows above the first line stay empty
+        DrawText(0, 72 + 16 * (i - 1), node->text.View(), 255);
+        node = node->next;
+    }
+    DrawPictureStrips(TopLine);
+}
+
+void DrawLineCounter() { DrawText(24, 5, LineCounterText(TopLine, LineCount()), 120); }
+
+void DrawArticleTitles() {
+    ClearTitleAreas();
+    const CatalogueItem& item = Catalogue[Viewer.item <= kCatalogueSize ? Viewer.item : 0];
+    DrawText(8, 48, item.author.View(), 254);
+    DrawText(328, 48, item.shortTitle.View(), 254);
+}
+
+void SetViewerButtons() {
+    ButtonStates[0] = TopLine + kPage < LineCount() ? 1 : 2;
+    ButtonStates[1] = TopLine > 1 ? 1 : 2;
+    ButtonStates[2] = 1;
+    ButtonStates[3] = PictureAvailable ? 1 : 2;
+    ButtonStates[4] = Viewer.printable ? 1 : 2;
+    ButtonStates[5] = 1;
+    ButtonStates[6] = 1;
+    ButtonStates[7] = 2;
+    ButtonStates[8] = 1;
+}
+
+void ShowSubScreen() {
+    for (uint8_t& state : ButtonStates) state = 2;
+    ButtonStates[2] = 1;
+    DrawButtons();
+    WaitRetrace();
+    SetDisplayStart(0, PageOffset);
+    WipeFrozenPointer();
+    ShowPointer();
+}
+
+void ReturnToArticle() {
+    Viewer.key = kKeyNone;
+    BeginPageChange();
+    DrawArticleView();
+    SetViewerButtons();
+    DrawButtons();
+    // The sub-screen's page: its frozen pointer wiped first, so that the
+    // titles drawn there are not covered by what lay under it.
+    FlipPage();
+    PutImage(PageChange.px, PageChange.py, PointerBackground.data());
+    DrawArticleTitles();
+    FlipPage();
+    ShowPointer();
+    SetDisplayStart(0, PageOffset);
+}
+
+void PrintArticle(uint8_t item) {
+    const CatalogueItem& entry = Catalogue[item <= kCatalogueSize ? item : 0];
+    const std::string_view author = entry.author.View(), title = entry.shortTitle.View();
+    const int gap = 79 - int(author.size() + title.size());
+    const std::string names = std::string(author) + std::string(gap > 0 ? size_t(gap) : 0, ' ') + std::string(title);
+    const std::string header[] = {
+        "", "  Brindlemoor XIII.   Brindlemoor XIII.   Brindlemoor XIII.   Brindlemoor XIII.", names, "", "",
+    };
+    bool ok = true;
+    for (const std::string& line : header) {
+        if (ok) ok = vpc::PrinterWriteLine(line);
+    }
+    for (const TextLine* node = Article.first; node && ok; node = node->next) {
+        ok = vpc::PrinterWriteLine(node->text.View());
+    }
+    vpc::PrinterEndJob();
+}
+
+void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
+    Viewer.printable = printable;
+    Viewer.item = item;
+    TopLine = startLine > Article.lineCount ? Article.lineCount : startLine;
+    do {
+        FullDraw();
+        do {
+            UpdatePointerShape();
+            DrainKeyboard();
+            Viewer.key = vpc::KeyPressed() ? vpc::ReadKey() : kKeyNone;
+            if (Viewer.key == 0) {
+                ExtendedKey(vpc::ReadKey());
+                Viewer.key = kKeyNone;
+            }
+            if (MouseLeftDown()) {
+                LeftClick();
+            } else if (MouseRightDown()) {
+                RightClick();
+            }
+            if ((Viewer.key == 'P' || Viewer.key == 'p') && Viewer.printable) PrintArticle(Viewer.item);
+        } while (Viewer.key != kKeyEscape && Viewer.key != kKeyRedraw);
+    } while (Viewer.key == kKeyRedraw);
+    Leave();
+}
+
+void OpenArticle(std::string_view memberName, uint8_t item, bool printable, int16_t startLine) {
+    LoadArticleText(memberName, GraphicalReaderLoading);
+    ViewArticle(printable ? 1 : 0, item, startLine);
+    ShowPointer();
+    FreeArticleText();
+    FreeInlinePicture();
+}
+
+void InitScreensState() {
+    ResetInlinePicture();
+    SettingsScreen.selectedColour = 1;
+}
+
+}  // namespace bm14
