@@ -1,0 +1,283 @@
+// End-to-end runs of the built bm14: each test gets an empty working
+// directory with a copy of the issue archive, runs bm14 headless with a
+// script, and looks at the screen dumps, the files and the console output.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+#include "vpc.h"
+
+namespace bm14::test {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using Rgb = std::array<uint8_t, 3>;
+
+inline Bytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a shell command line; its exit status, or -1.
+inline int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// ---------------------------------------------------------------- the archive
+
+// The issue archive with the interface artwork. The normal build's BM14.DAT
+// is used when it holds BMTHINGS.DAT; otherwise one is built once from the
+// issue's manifest with the artwork member added.
+inline const fs::path& IssueArchive() {
+    // The folder of an archive built here goes when the test program ends.
+    struct Folder {
+        fs::path path = fs::temp_directory_path() / ("bm14-issue-" + std::to_string(::getpid()));
+        ~Folder() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    };
+    static Folder folder;
+    static const fs::path archive = [] {
+        const fs::path built = fs::path(BM14_BIN_DIR) / "BM14.DAT";
+        const fs::path pack = fs::path(BM14_BIN_DIR) / "bm14pack";
+        const fs::path dir = folder.path;
+        fs::create_directories(dir);
+        const fs::path listing = dir / "list.txt";
+        Shell(Quote(pack) + " list " + Quote(built) + " > " + Quote(listing) + " 2>/dev/null");
+        if (ReadText(listing).find("BMTHINGS.DAT") != std::string::npos) return built;
+
+        const fs::path issue = fs::path(BM14_SOURCE_DIR) / "issue";
+        for (const char* sub : {"articles", "pictures", "fonts", "artwork"}) {
+            std::error_code ignored;
+            fs::create_directory_symlink(issue / sub, dir / sub, ignored);
+        }
+        std::string manifest = ReadText(issue / "manifest.txt");
+        manifest += "\nBMTHINGS.DAT artwork artwork/bmthings.txt\n";
+        std::ofstream(dir / "manifest.txt") << manifest;
+        const fs::path own = dir / "BM14.DAT";
+        Shell("cd " + Quote(dir) + " && " + Quote(pack) + " build manifest.txt -o " + Quote(own) + " > /dev/null");
+        return own;
+    }();
+    return archive;
+}
+
+// The raw bytes of an archive member.
+inline Bytes MemberBytes(const std::string& name) {
+    static std::map<std::string, Bytes> cache;
+    auto found = cache.find(name);
+    if (found != cache.end()) return found->second;
+    const fs::path out = fs::temp_directory_path() / ("bm14-member-" + std::to_string(::getpid()) + "-" + name);
+    Shell(Quote(fs::path(BM14_BIN_DIR) / "bm14pack") + " extract " + Quote(IssueArchive()) + " " + name + " --raw -o " +
+          Quote(out) + " > /dev/null");
+    Bytes bytes = ReadBytes(out);
+    fs::remove(out);
+    return cache[name] = bytes;
+}
+
+// The DAC a PCX member shows: its last 768 bytes divided by 4.
+inline std::array<uint8_t, 768> PictureDac(const std::string& name) {
+    const Bytes pcx = MemberBytes(name);
+    std::array<uint8_t, 768> dac{};
+    if (pcx.size() >= 768) {
+        for (size_t i = 0; i < 768; ++i) dac[i] = uint8_t(pcx[pcx.size() - 768 + i] / 4);
+    }
+    return dac;
+}
+
+// ---------------------------------------------------------------- seeds
+
+// The random numbers 1..100 that bm14 draws in turn with --seed `seed`
+// (the title picture first, then QuitProgram's), from the platform's generator.
+inline std::vector<int> DrawsForSeed(uint32_t seed, int count) {
+    vpc::Options options;
+    options.haveSeed = true;
+    options.seed = seed;
+    vpc::ResetMachine(options);
+    vpc::Randomize();
+    std::vector<int> draws;
+    for (int i = 0; i < count; ++i) draws.push_back(int(vpc::Random(100)) + 1);
+    vpc::ResetMachine();
+    return draws;
+}
+
+// The first seed whose draws satisfy `wanted`.
+inline uint32_t SeedWhere(const std::function<bool(int title, int quit)>& wanted) {
+    for (uint32_t seed = 1; seed < 1000000; ++seed) {
+        const std::vector<int> d = DrawsForSeed(seed, 2);
+        if (wanted(d[0], d[1])) return seed;
+    }
+    ADD_FAILURE() << "no seed found";
+    return 0;
+}
+
+// A seed whose quit draw does not show the farewell picture.
+inline uint32_t PlainSeed() {
+    static const uint32_t seed = SeedWhere([](int, int quit) { return quit > 5; });
+    return seed;
+}
+
+// ---------------------------------------------------------------- dumps
+
+// A VPCDUMP1 screen dump.
+struct Dump {
+    uint8_t kind = 0;  // 0 text, 1 graphics
+    int width = 0, height = 0;
+    std::array<uint8_t, 768> dac{};
+    Bytes data;  // text: character, attribute per cell; graphics: a palette index per pixel
+
+    bool Graphics() const { return kind == 1; }
+    uint8_t Pixel(int x, int y) const { return data[size_t(y) * size_t(width) + size_t(x)]; }
+    Rgb Dac(int entry) const { return {dac[3 * entry], dac[3 * entry + 1], dac[3 * entry + 2]}; }
+    uint8_t Char(int column, int row) const { return data[2 * (size_t(row) * 80 + size_t(column))]; }
+    uint8_t Attribute(int column, int row) const { return data[2 * (size_t(row) * 80 + size_t(column)) + 1]; }
+    // Text row (0-based) as its characters, trailing blanks removed.
+    std::string TextRow(int row) const {
+        std::string s;
+        for (int c = 0; c < 80; ++c) s += char(Char(c, row));
+        while (!s.empty() && (s.back() == ' ' || s.back() == 0)) s.pop_back();
+        return s;
+    }
+    bool operator==(const Dump&) const = default;
+};
+
+inline std::optional<Dump> ReadDump(const fs::path& path) {
+    const Bytes b = ReadBytes(path);
+    if (b.size() < 781 || std::string(b.begin(), b.begin() + 8) != "VPCDUMP1") return std::nullopt;
+    Dump d;
+    d.kind = b[8];
+    d.width = b[9] | b[10] << 8;
+    d.height = b[11] | b[12] << 8;
+    std::copy(b.begin() + 13, b.begin() + 781, d.dac.begin());
+    const size_t size = size_t(d.width) * size_t(d.height) * (d.kind == 0 ? 2 : 1);
+    if (b.size() != 781 + size) return std::nullopt;
+    d.data.assign(b.begin() + 781, b.end());
+    return d;
+}
+
+// The extent of one menu row's bar (palette entry 230 + row) on the screen.
+struct Bar {
+    int x1 = 9999, y1 = 9999, x2 = -1, y2 = -1;
+    int pixels = 0;
+};
+
+// The bars of menu rows in a 640x400 dump, by row number 1..16.
+inline std::map<int, Bar> MenuBars(const Dump& d) {
+    std::map<int, Bar> bars;
+    for (int y = 0; y < d.height; ++y) {
+        for (int x = 0; x < d.width; ++x) {
+            const int p = d.Pixel(x, y);
+            if (p < 231 || p > 246) continue;
+            Bar& b = bars[p - 230];
+            b.x1 = std::min(b.x1, x), b.x2 = std::max(b.x2, x);
+            b.y1 = std::min(b.y1, y), b.y2 = std::max(b.y2, y);
+            ++b.pixels;
+        }
+    }
+    return bars;
+}
+
+inline constexpr Rgb kDefaultBackground{10, 0, 10};
+inline constexpr Rgb kDefaultMenuColour{40, 0, 25};
+
+// The rows whose entry shows `highlight`, among rows 1..16.
+inline std::vector<int> RowsInColour(const Dump& d, Rgb highlight = kDefaultMenuColour) {
+    std::vector<int> rows;
+    for (int r = 1; r <= 16; ++r) {
+        if (d.Dac(230 + r) == highlight) rows.push_back(r);
+    }
+    return rows;
+}
+
+// The one highlighted row, or 0 when none or several are.
+inline int HighlightedRow(const Dump& d) {
+    const std::vector<int> rows = RowsInColour(d);
+    return rows.size() == 1 ? rows[0] : 0;
+}
+
+// ---------------------------------------------------------------- the runs
+
+// Script lines that answer the question and dismiss the title picture; the
+// pointer is then moved off the menu rows (to the bottom panel's right end).
+inline const std::string kToMenu =
+    "text \"i\"\nwait 5\nkey Space\nwait 10\nmove 630 390\nwait 3\n";
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;  // standard output (the console mirrored as UTF-8)
+};
+
+class Bm14Run : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/bm14-run-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        const fs::path& archive = IssueArchive();
+        ASSERT_TRUE(fs::exists(archive)) << "no issue archive at " << archive;
+        fs::copy_file(archive, dir_ / "BM14.DAT");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    fs::path File(const std::string& name) const { return dir_ / name; }
+
+    // Runs bm14 headless in the working directory with the script and options.
+    RunResult Run(const std::string& script, const std::string& options = "") {
+        std::ofstream(File("script.txt")) << script;
+        const std::string command = "cd " + Quote(dir_) + " && " + Quote(fs::path(BM14_BIN_DIR) / "bm14") +
+                                    " --headless --timeout 20 --script script.txt " + options +
+                                    " > out.txt 2> err.txt";
+        RunResult result;
+        result.exitCode = Shell(command);
+        result.out = ReadText(File("out.txt"));
+        const std::string err = ReadText(File("err.txt"));
+        EXPECT_EQ(err, "") << "standard error of: " << script;
+        return result;
+    }
+
+    // Runs with the usual seed (no farewell picture) and loads the named dumps.
+    RunResult RunPlain(const std::string& script, const std::string& options = "") {
+        return Run(script, "--seed " + std::to_string(PlainSeed()) + " " + options);
+    }
+
+    Dump LoadDump(const std::string& name) {
+        std::optional<Dump> d = ReadDump(File(name));
+        EXPECT_TRUE(d.has_value()) << "no dump " << name;
+        return d.value_or(Dump{});
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace bm14::test
