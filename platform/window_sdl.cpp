@@ -126,6 +126,7 @@ public:
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (SDL_WasInit(0) == 0) SDL_Quit();  // also ends SDL's D-Bus connection
     }
 
     bool Open(const Options& options, std::string& error) {
@@ -647,3 +648,9 @@ Backend* CreateWindowBackend(const Options& options, std::string& error) {
 }
 
 }  // namespace vpc
+
+// Under LeakSanitizer: what the host's libraries keep until exit (D-Bus, used
+// by SDL for input methods, and the GL driver probed at start) is theirs.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\n";
+}

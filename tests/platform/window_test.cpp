@@ -15,6 +15,10 @@
 #include "platform_fixture.h"
 #include "render.h"
 
+// The GL driver's start-up allocations are only recognised (and suppressed,
+// see window_sdl.cpp) with full stacks.
+extern "C" const char* __lsan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace {
 
 pid_t xvfbPid = 0;
@@ -236,8 +240,9 @@ TEST_F(WindowTest, DemoRunsAScriptInTheWindow) {
     backend_.reset();  // one window at a time
     vpc::SetCurrentBackend(nullptr);
     std::string demo = std::string(BM14_BIN_DIR) + "/vpc-demo";
-    std::string command = "(" + demo + " --scale 1 --script demo.script > demo.out 2>&1 &" +
-                          " sleep 1.2; import -window root root.png; wait)";
+    std::string command = "(LSAN_OPTIONS=fast_unwind_on_malloc=0 " + demo + " --scale 1 --script demo.script > demo.out 2>&1 &" +
+                          " for i in $(seq 300); do [ -f demo.dump ] && break; sleep 0.1; done;"
+                          " sleep 0.3; import -window root root.png; wait)";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     // The program got the keys: its key line shows the codes.
