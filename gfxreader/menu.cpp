@@ -65,24 +65,6 @@ uint8_t PollKey(uint8_t& code) {
     return key;
 }
 
-// The outer part's drawing: the menu on the hidden page, then shown.
-void ComposeMenu() {
-    MenuScreenState& s = MenuScreen;
-    SetOrderedColour(0, BackgroundColour.data());
-    s.geometry = ComputeMenuGeometry(s.menu);
-    HidePointer();
-    SetMenuButtons();
-    FlipPage();
-    FillBar(0, 71, 639, 329, 0);
-    SetMenuButtons();  // for the new drawing page
-    DrawMenuRows();
-    ShowPointer();
-    SetDisplayStart(0, PageOffset);
-    s.sel = LastPosition[s.menu];
-    if (s.sel == 0) s.sel = 1;
-    SetRowHighlight(s.sel);
-}
-
 void MoveHighlight(int row) {
     WaitRetrace();
     SetRowBackground(MenuScreen.sel);
@@ -161,21 +143,6 @@ void ExtendedKey(uint8_t code) {
     s.key = kKeyNone;
 }
 
-void RunMenuInner() {
-    MenuScreenState& s = MenuScreen;
-    s.key = kKeyNone;
-    while (s.key != kKeyEnter && s.key != kKeyEscape && s.key != kKeyRedraw) {
-        uint8_t code;
-        s.key = PollKey(code);
-        if (MouseLeftDown()) {
-            LeftClick();
-        } else if (MouseRightDown()) {
-            if (CurrentMenu > 1) s.key = kKeyEscape;
-            WaitRightRelease();
-        }
-        if (s.key == 0) ExtendedKey(code);
-    }
-}
 
 // The settings spot of the bottom panel, copied from the drawing page.
 void DrawSettingsSpotCopy(int x, int y) {
@@ -230,12 +197,43 @@ void DrawMenuRows() {
     }
 }
 
+void ComposeMenu() {
+    MenuScreenState& s = MenuScreen;
+    SetOrderedColour(0, BackgroundColour.data());
+    s.geometry = ComputeMenuGeometry(s.menu);
+    HidePointer();
+    SetMenuButtons();
+    FlipPage();
+    FillBar(0, 71, 639, 329, 0);
+    SetMenuButtons();  // for the new drawing page
+    DrawMenuRows();
+    ShowPointer();
+    SetDisplayStart(0, PageOffset);
+    s.sel = LastPosition[s.menu];
+    if (s.sel == 0) s.sel = 1;
+    SetRowHighlight(s.sel);
+}
+
+void RunMenuPass() {
+    MenuScreenState& s = MenuScreen;
+    uint8_t code;
+    s.key = PollKey(code);
+    if (MouseLeftDown()) {
+        LeftClick();
+    } else if (MouseRightDown()) {
+        if (CurrentMenu > 1) s.key = kKeyEscape;
+        WaitRightRelease();
+    }
+    if (s.key == 0) ExtendedKey(code);
+}
+
 MenuChoice RunMenu(uint8_t m) {
     MenuScreenState& s = MenuScreen;
     s.menu = m;
     do {
         ComposeMenu();
-        RunMenuInner();
+        s.key = kKeyNone;
+        while (s.key != kKeyEnter && s.key != kKeyEscape && s.key != kKeyRedraw) RunMenuPass();
     } while (s.key == kKeyRedraw);
 
     SetRowBackground(s.sel);

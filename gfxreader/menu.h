@@ -50,6 +50,11 @@ void ResetMenuScreen();
 
 // Runs menu m until a row is chosen (13) or the reader goes back (27).
 MenuChoice RunMenu(uint8_t m);
+// RunMenu's parts: the whole menu drawn on the hidden page and shown, with the
+// highlight on LastPosition's row; and one pass of its loop (a waiting key, a
+// held button), which leaves the result in MenuScreen.key.
+void ComposeMenu();
+void RunMenuPass();
 // The rows of the menu being run, on the drawing page; entries 231..246 to BackgroundColour.
 void DrawMenuRows();
 // Palette entry 230 + row to BackgroundColour or MenuColour.

@@ -19,76 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "issue_archive.h"
 #include "machine.h"
 #include "vpc.h"
 
 namespace bm14::test {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
 using Rgb = std::array<uint8_t, 3>;
-
-inline Bytes ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-inline std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs a shell command line; its exit status, or -1.
-inline int Shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-inline std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
-
-// ---------------------------------------------------------------- the archive
-
-// The issue archive with the interface artwork. The normal build's BM14.DAT
-// is used when it holds BMTHINGS.DAT; otherwise one is built once from the
-// issue's manifest with the artwork member added.
-inline const fs::path& IssueArchive() {
-    // The folder of an archive built here goes when the test program ends.
-    struct Folder {
-        fs::path path = fs::temp_directory_path() / ("bm14-issue-" + std::to_string(::getpid()));
-        ~Folder() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    };
-    static Folder folder;
-    static const fs::path archive = [] {
-        const fs::path built = fs::path(BM14_BIN_DIR) / "BM14.DAT";
-        const fs::path pack = fs::path(BM14_BIN_DIR) / "bm14pack";
-        const fs::path dir = folder.path;
-        fs::create_directories(dir);
-        const fs::path listing = dir / "list.txt";
-        Shell(Quote(pack) + " list " + Quote(built) + " > " + Quote(listing) + " 2>/dev/null");
-        if (ReadText(listing).find("BMTHINGS.DAT") != std::string::npos) return built;
-
-        const fs::path issue = fs::path(BM14_SOURCE_DIR) / "issue";
-        for (const char* sub : {"articles", "pictures", "fonts", "artwork"}) {
-            std::error_code ignored;
-            fs::create_directory_symlink(issue / sub, dir / sub, ignored);
-        }
-        std::string manifest = ReadText(issue / "manifest.txt");
-        manifest += "\nBMTHINGS.DAT artwork artwork/bmthings.txt\n";
-        std::ofstream(dir / "manifest.txt") << manifest;
-        const fs::path own = dir / "BM14.DAT";
-        Shell("cd " + Quote(dir) + " && " + Quote(pack) + " build manifest.txt -o " + Quote(own) + " > /dev/null");
-        return own;
-    }();
-    return archive;
-}
 
 // The raw bytes of an archive member.
 inline Bytes MemberBytes(const std::string& name) {

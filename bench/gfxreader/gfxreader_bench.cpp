@@ -1,0 +1,267 @@
+// bm14's start-up, full-screen pictures and menu, each against its yardstick:
+//   - start-up to the first menu frame (headless, question answered and title
+//     picture dismissed at once) against reading the members it needs and
+//     decoding the title picture alone: ratio within 3;
+//   - ShowPicture of a 640x400 picture against SDL_image's PCX loader on the
+//     same member: ratio below 1;
+//   - one menu step and one full menu redraw against copying one 640x400
+//     page: each ratio within 10.
+// Each benchmark reports its yardstick's time per iteration and the ratio as
+// counters.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "../../tests/gfxreader/issue_archive.h"
+#include "archive.h"
+#include "artwork.h"
+#include "catalogue.h"
+#include "config.h"
+#include "font.h"
+#include "machine.h"
+#include "menu.h"
+#include "mouse.h"
+#include "pages.h"
+#include "pcx.h"
+#include "program.h"
+#include "state.h"
+#include "vesa.h"
+#include "vpc.h"
+
+namespace {
+
+using namespace bm14;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// A working directory holding the issue archive, for the whole run.
+struct WorkDir {
+    fs::path path;
+    WorkDir() {
+        char pattern[] = "/tmp/bm14-bench-XXXXXX";
+        path = ::mkdtemp(pattern);
+        fs::copy_file(test::IssueArchive(), path / "BM14.DAT");
+        fs::current_path(path);
+    }
+    ~WorkDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+WorkDir& Work() {
+    static WorkDir dir;
+    return dir;
+}
+
+void ResetEverything() {
+    vpc::ResetMachine();
+    ResetDisplay();
+    ResetPointer();
+    ResetPageChange();
+    ResetFont();
+    ResetArtwork();
+    ResetConfig();
+    ResetReaderState();
+    ResetDirectory();
+    ResetCatalogue();
+    ResetMenuScreen();
+    ResetProgram();
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Standard output is the console's mirror: kept quiet while bm14 runs.
+struct QuietStdout {
+    int saved;
+    QuietStdout() {
+        std::fflush(stdout);
+        saved = ::dup(1);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::close(null);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        ::dup2(saved, 1);
+        ::close(saved);
+    }
+};
+
+// ---------------------------------------------------------------- start-up
+
+// bm14 up to its first menu frame: the script's Esc leaves the menu at once.
+int StartUpToMenu(int, char**) {
+    LoadDirectory();
+    StartUp();
+    RunMenu(CurrentMenu);
+    return 0;
+}
+
+// What the start-up cannot do without: the archive's directory, the font and
+// artwork members read, the title picture decoded into a frame.
+void ReadMembersAndDecodeTitle(std::vector<uint8_t>& frame) {
+    vpc::ResetMachine();
+    ResetDirectory();
+    LoadDirectory();
+    static std::vector<uint8_t> buffer;
+    for (std::string_view name : {std::string_view("BMCHARS2.DAT"), kArtworkMember, kTitlePictures[0]}) {
+        int file = -1;
+        const uint16_t index = OpenMember(file, name);
+        const int32_t size = Directory.entries[index].size;
+        buffer.resize(size_t(size));
+        vpc::FileRead(file, buffer.data(), size);
+        vpc::FileClose(file);
+    }
+    // The title picture: run-length decoding of 640 x 400 pixels.
+    frame.resize(640 * 400);
+    size_t at = 128, out = 0;
+    while (out < frame.size() && at < buffer.size()) {
+        uint8_t b = buffer[at++];
+        size_t count = 1;
+        if (b > 0xC0 && at < buffer.size()) count = b - 0xC0u, b = buffer[at++];
+        for (; count && out < frame.size(); --count) frame[out++] = b;
+    }
+    benchmark::DoNotOptimize(frame.data());
+}
+
+void BM_StartUpToFirstMenu(benchmark::State& state) {
+    Work();
+    const fs::path script = Work().path / "startup.txt";
+    std::ofstream(script) << "text \"i\"\nkey Space\nkey Esc\n";
+    std::string arg0 = "bm14", headless = "--headless", scriptOption = "--script", scriptPath = script.string(),
+                seedOption = "--seed=1";
+    std::vector<uint8_t> frame;
+    double startUp = 0, yardstick = 0;
+    for (auto _ : state) {
+        char* argv[] = {arg0.data(), headless.data(), scriptOption.data(), scriptPath.data(), seedOption.data(),
+                        nullptr};
+        ResetEverything();
+        Clock::time_point t0 = Clock::now();
+        {
+            QuietStdout quiet;
+            vpc::Run(5, argv, StartUpToMenu);
+        }
+        Clock::time_point t1 = Clock::now();
+        ReadMembersAndDecodeTitle(frame);
+        Clock::time_point t2 = Clock::now();
+        startUp += Seconds(t1 - t0);
+        yardstick += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    state.counters["yardstick_us"] = 1e6 * yardstick / double(state.iterations());
+    state.counters["ratio"] = startUp / yardstick;
+}
+BENCHMARK(BM_StartUpToFirstMenu)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- pictures
+
+void BM_ShowPicture640x400(benchmark::State& state) {
+    Work();
+    ResetEverything();
+    LoadDirectory();
+    uint8_t mode = kPictureNone;
+    vpc::PushKeystroke(' ', 57);
+    ShowPicture(kTitlePictures[0], mode);  // sets the mode once
+
+    int file = -1;
+    const uint16_t index = OpenMember(file, kTitlePictures[0]);
+    std::vector<uint8_t> pcx(size_t(Directory.entries[index].size));
+    vpc::FileRead(file, pcx.data(), int32_t(pcx.size()));
+    vpc::FileClose(file);
+
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        vpc::PushKeystroke(' ', 57);  // the wait ends at once
+        Clock::time_point t0 = Clock::now();
+        ShowPicture(kTitlePictures[0], mode);
+        Clock::time_point t1 = Clock::now();
+        SDL_RWops* rw = SDL_RWFromConstMem(pcx.data(), int(pcx.size()));
+        SDL_Surface* surface = IMG_LoadPCX_RW(rw);
+        Clock::time_point t2 = Clock::now();
+        SDL_FreeSurface(surface);
+        SDL_RWclose(rw);
+        ours += Seconds(t1 - t0);
+        theirs += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    state.counters["sdl_image_us"] = 1e6 * theirs / double(state.iterations());
+    state.counters["ratio"] = ours / theirs;
+}
+BENCHMARK(BM_ShowPicture640x400)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- menu
+
+// The interface as after start-up, with menu 1 composed once.
+void MenuSetUp() {
+    Work();
+    ResetEverything();
+    LoadDirectory();
+    SetDefaultConfig();
+    VesaInit(kVesaMode640x400, true);
+    LoadFont(FontNumber);
+    LoadArtwork();
+    MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
+    InstallPointer();
+    ApplyArtworkPalette();
+    SetPointerShape(PointerShapes[1].data(), 3, 1);
+    BuildCatalogue();
+    CurrentMenu = 1;
+    MouseSetPosition(2400, 1500);
+    ShowPointer();
+    MenuScreen.menu = 1;
+    ComposeMenu();
+}
+
+// The yardstick: page 0 copied over page 1.
+double PageCopySeconds() {
+    uint8_t* video = vpc::VideoMemory();
+    constexpr size_t kPage = 640 * 400;
+    Clock::time_point t0 = Clock::now();
+    std::memcpy(video + kPage, video, kPage);
+    benchmark::ClobberMemory();
+    return Seconds(Clock::now() - t0);
+}
+
+void BM_MenuStep(benchmark::State& state) {
+    MenuSetUp();
+    double step = 0, page = 0;
+    for (auto _ : state) {
+        page += PageCopySeconds();
+        vpc::PushKeystroke(0, 80);  // Down
+        Clock::time_point t0 = Clock::now();
+        RunMenuPass();
+        const double took = Seconds(Clock::now() - t0);
+        step += took;
+        state.SetIterationTime(took);
+    }
+    state.counters["page_copy_us"] = 1e6 * page / double(state.iterations());
+    state.counters["ratio"] = step / page;
+}
+BENCHMARK(BM_MenuStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_MenuRedraw(benchmark::State& state) {
+    MenuSetUp();
+    double redraw = 0, page = 0;
+    for (auto _ : state) {
+        page += PageCopySeconds();
+        Clock::time_point t0 = Clock::now();
+        ComposeMenu();
+        const double took = Seconds(Clock::now() - t0);
+        redraw += took;
+        state.SetIterationTime(took);
+    }
+    state.counters["page_copy_us"] = 1e6 * page / double(state.iterations());
+    state.counters["ratio"] = redraw / page;
+}
+BENCHMARK(BM_MenuRedraw)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
