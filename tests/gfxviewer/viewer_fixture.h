@@ -1,0 +1,264 @@
+// Shared fixture of the viewer tests: an archive made of the issue's members
+// with test articles added (a later member of the same name wins), runs of
+// the reader's screens inside this process through the headless backend and
+// a script, and reading screen dumps.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "article.h"
+#include "artwork.h"
+#include "bookmarks.h"
+#include "catalogue.h"
+#include "config.h"
+#include "directory.h"
+#include "font.h"
+#include "inline_picture.h"
+#include "machine.h"
+#include "menu.h"
+#include "mouse.h"
+#include "pack.h"
+#include "pages.h"
+#include "program.h"
+#include "screens.h"
+#include "settings_screen.h"
+#include "state.h"
+#include "vesa.h"
+#include "viewer.h"
+#include "vpc.h"
+
+namespace bm14::test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// An article member of the given plain lines (code page 437), CR LF after each.
+inline Bytes ArticleMember(const std::vector<std::string>& lines) {
+    Bytes out;
+    for (const std::string& line : lines) {
+        bm14pack::AppendScrambledLine(line, out);
+        out.push_back(13);
+        out.push_back(10);
+    }
+    return out;
+}
+
+// "Line 1" .. "Line n".
+inline std::vector<std::string> NumberedLines(int n) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= n; ++i) lines.push_back("Line " + std::to_string(i));
+    return lines;
+}
+
+// The members of the issue's BM14.DAT.
+inline std::vector<bm14pack::Member> IssueArchiveMembers() {
+    const Bytes file = ReadFile(std::filesystem::path(BM14_BIN_DIR) / "BM14.DAT");
+    ArchiveDirectory directory;
+    EXPECT_EQ(ParseDirectory(file.data(), file.size(), directory), DirectoryStatus::Ok);
+    std::vector<bm14pack::Member> members;
+    for (int i = 1; i <= directory.count; ++i) {
+        const ArchiveEntry& e = directory.entries[i];
+        members.push_back({std::string(e.name.View()), Bytes(file.begin() + e.offset, file.begin() + e.offset + e.size)});
+    }
+    return members;
+}
+
+inline Bytes MemberOf(const std::vector<bm14pack::Member>& members, const std::string& name) {
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        if (it->name == name) return it->bytes;
+    }
+    ADD_FAILURE() << "no member " << name;
+    return {};
+}
+
+// The test articles: item 1 (BEVEZETO.DAT, printable) 100 lines, item 2
+// (KREDICC.DAT) none, item 3 (XAVO.DAT, picture 8 at line 1) 16 lines, item 11
+// (BOK1F.DAT, not printable) 10 lines, item 12 (BOK2F.DAT) 120 lines, item 26
+// (RUNA.DAT) 200 lines.
+inline std::vector<bm14pack::Member> TestArchiveMembers() {
+    std::vector<bm14pack::Member> members = IssueArchiveMembers();
+    members.push_back({"BEVEZETO.DAT", ArticleMember(NumberedLines(100))});
+    members.push_back({"KREDICC.DAT", {}});
+    members.push_back({"XAVO.DAT", ArticleMember(NumberedLines(16))});
+    members.push_back({"BOK1F.DAT", ArticleMember(NumberedLines(10))});
+    members.push_back({"BOK2F.DAT", ArticleMember(NumberedLines(120))});
+    members.push_back({"RUNA.DAT", ArticleMember(NumberedLines(200))});
+    return members;
+}
+
+// A graphics dump (docs/automation.md): the DAC and 640 x 400 palette indices.
+struct Dump {
+    Bytes bytes;
+    bool Valid() const { return bytes.size() == 781 + 640 * 400 && bytes[8] == 1; }
+    uint8_t At(int x, int y) const { return bytes[781 + size_t(y) * 640 + size_t(x)]; }
+    void Dac(int entry, uint8_t rgb[3]) const { std::memcpy(rgb, &bytes[13 + 3 * entry], 3); }
+};
+
+inline Dump ReadDump(const std::string& name) {
+    Dump d{ReadFile(name)};
+    EXPECT_TRUE(d.Valid()) << name;
+    return d;
+}
+
+// The text drawn with DrawText at (x, y) in the loaded font: ink in colour,
+// cell background 0.
+inline bool ShowsText(const Dump& d, int x, int y, std::string_view text, uint8_t colour) {
+    if (!d.Valid()) return false;
+    for (size_t c = 0; c < text.size(); ++c) {
+        const uint8_t* glyph = FontTable + 16 * uint8_t(text[c]);
+        for (int row = 0; row < 16; ++row) {
+            for (int bit = 0; bit < 8; ++bit) {
+                const bool ink = glyph[row] & (0x80 >> bit);
+                if (d.At(x + 8 * int(c) + bit, y + row) != (ink ? colour : 0)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The 16 x 16 shape's nonzero pixels at (x, y).
+inline bool ShowsPointer(const Dump& d, int x, int y, const PointerShape& shape) {
+    for (int r = 0; r < 16; ++r) {
+        for (int c = 0; c < 16; ++c) {
+            const uint8_t p = shape.pixels()[16 * r + c];
+            if (p && d.At(x + c, y + r) != p) return false;
+        }
+    }
+    return true;
+}
+
+// An image record's pixels at (x, y), all rows or the first `rows`.
+inline bool ShowsImage(const Dump& d, int x, int y, const uint8_t* image, int rows = 0) {
+    const int w = ImageWidth(image), h = rows ? rows : ImageHeight(image);
+    for (int r = 0; r < h; ++r) {
+        for (int c = 0; c < w; ++c) {
+            if (d.At(x + c, y + r) != ImagePixels(image)[r * w + c]) return false;
+        }
+    }
+    return true;
+}
+
+// Every display and reader state as at program start.
+inline void ResetReader() {
+    FreeInlinePicture();
+    ResetInlinePicture();
+    ResetArtwork();
+    ResetDisplay();
+    ResetPointer();
+    ResetPageChange();
+    ResetFont();
+    ResetConfig();
+    ResetReaderState();
+    ResetDirectory();
+    ResetCatalogue();
+    ResetViewer();
+    ResetSettingsScreen();
+    ResetMenuScreen();
+    ResetProgram();
+    FreeArticleText();
+}
+
+// The interface phase as the program's start-up leaves it, without the
+// questions and the title picture: the first menu's frame, pointer shown.
+inline void StartInterface() {
+    ResetReader();
+    LoadDirectory();
+    MouseReset();
+    if (!ReadConfig()) SetDefaultConfig();
+    InitScreensState();
+    ASSERT_EQ(VesaInit(kVesaMode640x400, true), 0);
+    BlackPalette();
+    ClearDrawnButtons();
+    LoadFont(FontNumber);
+    LoadArtwork();
+    MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
+    InstallPointer();
+    ApplyArtworkPalette();
+    SetPointerShape(PointerShapes[1].data(), 3, 1);
+    BuildCatalogue();
+    CurrentMenu = 1;
+    SetOrderedColour(0, BackgroundColour.data());
+    MouseSetPosition(1280, 800);
+    ShowPointer();
+}
+
+inline std::function<void()>& ScriptedBody() {
+    static std::function<void()> body;
+    return body;
+}
+
+inline int ScriptedEntry(int, char**) {
+    ScriptedBody()();
+    return 0;
+}
+
+// Every test runs in an empty temporary directory holding the test archive.
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/bm14-viewer-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+        static const Bytes archive = bm14pack::WriteArchive(TestArchiveMembers());
+        WriteFile("BM14.DAT", archive);
+    }
+    void TearDown() override {
+        ResetReader();
+        vpc::ResetMachine();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Runs body inside the headless backend with the script; the exit code.
+    int RunScripted(const std::string& script, std::function<void()> body, std::vector<std::string> options = {}) {
+        WriteFile("script.txt", Bytes(script.begin(), script.end()));
+        std::vector<std::string> args = {"bm14", "--headless", "--script", "script.txt", "--seed", "1"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ScriptedBody() = std::move(body);
+        return vpc::Run(int(args.size()), argv.data(), ScriptedEntry);
+    }
+
+    // Opens catalogue item `item` at startLine, as the main loop or a recall does.
+    static void OpenItem(uint8_t item, int16_t startLine = 1) {
+        const CatalogueItem& c = Catalogue[item];
+        OpenArticle(c.key.View(), item, c.kind == kKindArticle, startLine);
+    }
+
+    std::filesystem::path previous_, dir_;
+};
+
+// The script's opening: a frame for the interface to come up.
+inline constexpr char kSettle[] = "wait 5\n";
+
+// A script of the given lines after the opening.
+inline std::string Script(std::initializer_list<std::string> parts) {
+    std::string s = kSettle;
+    for (const std::string& p : parts) s += p + "\n";
+    return s + "wait 5\n";
+}
+
+}  // namespace bm14::test
