@@ -81,15 +81,6 @@ void PutButtonImage(int x, int y, int n) {
     if (ButtonImages[n]) PutImage(x, y, ButtonImages[n]);
 }
 
-void ScrollRedraw() {
-    BeginPageChange();
-    DrawArticleView();
-    SetViewerButtons();
-    DrawButtons();
-    DrawLineCounter();
-    EndPageChange();
-}
-
 // Keys and left-button scrolls: at most lineCount - 15, then at least 1.
 void ScrollTo(int top) {
     if (top > LastTop()) top = LastTop();
@@ -107,7 +98,18 @@ void JumpTo(int top) {
     ScrollRedraw();
 }
 
-void FullDraw() {
+}  // namespace
+
+void ScrollRedraw() {
+    BeginPageChange();
+    DrawArticleView();
+    SetViewerButtons();
+    DrawButtons();
+    DrawLineCounter();
+    EndPageChange();
+}
+
+void DrawArticleScreen() {
     HidePointer();
     FlipPage();
     DrawArticleTitles();
@@ -124,6 +126,8 @@ void FullDraw() {
     ShowPointer();
     Viewer.shape = 1;
 }
+
+namespace {
 
 void UpdatePointerShape() {
     uint8_t shape = 1;
@@ -395,7 +399,7 @@ void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
     Viewer.item = item;
     TopLine = startLine > Article.lineCount ? Article.lineCount : startLine;
     do {
-        FullDraw();
+        DrawArticleScreen();
         do {
             UpdatePointerShape();
             DrainKeyboard();

@@ -37,6 +37,12 @@ void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine);
 // percent rounded half away from zero, 100 for an article without lines.
 std::string LineCounterText(int topLine, int lineCount);
 
+// The whole viewer screen drawn afresh (on entry, after the settings screen):
+// composed on the hidden page, then shown; the titles on both pages.
+void DrawArticleScreen();
+// A scroll: text, pictures, buttons and counter on the hidden page, then shown.
+void ScrollRedraw();
+
 // The parts of the screen (on the drawing page).
 void DrawArticleView();  // text rows, then the pictures over them
 void DrawLineCounter();

@@ -1,0 +1,265 @@
+// The viewer's costs, each beside its yardstick:
+//   - a scroll redraw (text rows, picture strips, buttons, counter, page flip)
+//     beside copying one 640 x 400 page;
+//   - opening the longest article (load, unscramble, first full draw) beside
+//     reading its member and splitting it into lines;
+//   - LoadInlinePicture of a 320 x 200 picture beside SDL_image's PCX loader
+//     on the same member.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive.h"
+#include "article.h"
+#include "artwork.h"
+#include "catalogue.h"
+#include "config.h"
+#include "font.h"
+#include "inline_picture.h"
+#include "machine.h"
+#include "mouse.h"
+#include "pack.h"
+#include "pages.h"
+#include "screens.h"
+#include "vesa.h"
+#include "viewer.h"
+#include "vpc.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A 320 x 200 picture of colours 0..70 in runs of varied length, rows coded
+// apart, with a full 768-byte palette (SDL_image reads it from the end).
+Bytes MakeInlinePicture() {
+    const int w = 320, h = 200;
+    Bytes pcx(128, 0);
+    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+    pcx[8] = uint8_t(w - 1), pcx[9] = uint8_t((w - 1) >> 8);
+    pcx[10] = uint8_t(h - 1);
+    pcx[65] = 1;
+    pcx[66] = uint8_t(w), pcx[67] = uint8_t(w >> 8);
+    pcx[68] = 1;
+    uint32_t seed = 777;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w;) {
+            seed = seed * 1103515245u + 12345u;
+            int n = 1 + int((seed >> 16) % 12);
+            if (x + n > w) n = w - x;
+            const uint8_t value = uint8_t((seed >> 8) % 71);
+            if (n > 1) pcx.push_back(uint8_t(0xC0 + n));
+            pcx.push_back(value);
+            x += n;
+        }
+    }
+    pcx.push_back(0x0C);
+    for (int i = 0; i < 768; ++i) pcx.push_back(uint8_t(i * 5));
+    return pcx;
+}
+
+const Bytes& InlinePictureBytes() {
+    static const Bytes picture = MakeInlinePicture();
+    return picture;
+}
+
+std::string LongestArticle() {
+    std::string longest;
+    int32_t size = -1;
+    for (int i = 1; i <= bm14::Directory.count; ++i) {
+        const bm14::ArchiveEntry& e = bm14::Directory.entries[i];
+        for (int item = 1; item <= bm14::kCatalogueSize; ++item) {
+            const bm14::CatalogueItem& c = bm14::Catalogue[item];
+            if ((c.kind == bm14::kKindArticle || c.kind == bm14::kKindArticleNoPrint) && c.key == e.name.View() &&
+                e.size > size) {
+                size = e.size;
+                longest = std::string(e.name.View());
+            }
+        }
+    }
+    return longest;
+}
+
+uint8_t ItemOf(const std::string& key) {
+    for (int item = 1; item <= bm14::kCatalogueSize; ++item) {
+        if (bm14::Catalogue[item].key == key) return uint8_t(item);
+    }
+    return 0;
+}
+
+// The issue's archive with the bench picture as 1.PCX, in a scratch
+// directory, and the interface as start-up leaves it (no backend).
+void Prepare() {
+    static bool done = false;
+    if (done) return;
+    std::ifstream in(std::string(BM14_BIN_DIR) + "/BM14.DAT", std::ios::binary);
+    const Bytes issue((std::istreambuf_iterator<char>(in)), {});
+    bm14::ArchiveDirectory directory;
+    if (bm14::ParseDirectory(issue.data(), issue.size(), directory) != bm14::DirectoryStatus::Ok) std::abort();
+    std::vector<bm14pack::Member> members;
+    for (int i = 1; i <= directory.count; ++i) {
+        const bm14::ArchiveEntry& e = directory.entries[i];
+        members.push_back({std::string(e.name.View()), Bytes(issue.begin() + e.offset, issue.begin() + e.offset + e.size)});
+    }
+    members.push_back({"1.PCX", InlinePictureBytes()});
+    char pattern[] = "/tmp/bm14-viewer-bench-XXXXXX";
+    if (!::mkdtemp(pattern) || ::chdir(pattern) != 0) std::abort();
+    const Bytes archive = bm14pack::WriteArchive(members);
+    std::ofstream("BM14.DAT", std::ios::binary).write(reinterpret_cast<const char*>(archive.data()),
+                                                      std::streamsize(archive.size()));
+    vpc::ResetMachine();
+    bm14::LoadDirectory();
+    bm14::MouseReset();
+    bm14::SetDefaultConfig();
+    bm14::InitScreensState();
+    if (bm14::VesaInit(bm14::kVesaMode640x400, true) != 0) std::abort();
+    bm14::LoadFont(bm14::FontNumber);
+    bm14::LoadArtwork();
+    bm14::MouseSetRange(0, 0, bm14::kMouseMaxX, bm14::kMouseMaxY);
+    bm14::InstallPointer();
+    bm14::SetPointerShape(bm14::PointerShapes[1].data(), 3, 1);
+    bm14::BuildCatalogue();
+    bm14::MouseSetPosition(1280, 800);
+    bm14::ShowPointer();
+    done = true;
+}
+
+void BM_CopyPage(benchmark::State& state) {
+    Prepare();
+    uint8_t* video = vpc::VideoMemory();
+    for (auto _ : state) {
+        std::memcpy(video + 640 * 400, video, 640 * 400);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyPage)->Unit(benchmark::kMicrosecond);
+
+// BOOK.DAT at a line with a picture beside the text, one line down and back.
+void BM_ScrollRedraw(benchmark::State& state) {
+    Prepare();
+    bm14::LoadArticleText("BOOK.DAT");
+    bm14::Viewer.item = 23;
+    bm14::Viewer.printable = 1;
+    bm14::TopLine = 60;
+    bm14::DrawArticleScreen();
+    for (auto _ : state) {
+        bm14::TopLine = int16_t(bm14::TopLine == 60 ? 61 : 60);
+        bm14::ScrollRedraw();
+    }
+    bm14::FreeArticleText();
+    bm14::FreeInlinePicture();
+}
+BENCHMARK(BM_ScrollRedraw)->Unit(benchmark::kMicrosecond);
+
+// The yardstick of opening: the member read in 4096-byte blocks and split at its line ends.
+void BM_ReadAndSplitLongestArticle(benchmark::State& state) {
+    Prepare();
+    const std::string name = LongestArticle();
+    std::vector<uint8_t> bytes;
+    std::vector<std::string_view> lines;
+    for (auto _ : state) {
+        int file = -1;
+        const uint16_t index = bm14::OpenMember(file, name);
+        const int32_t size = bm14::Directory.entries[index].size;
+        bytes.resize(size_t(size));
+        for (int32_t done = 0; done < size;) {
+            const int32_t n = std::min<int32_t>(4096, size - done);
+            vpc::FileRead(file, bytes.data() + done, n);
+            done += n;
+        }
+        vpc::FileClose(file);
+        lines.clear();
+        size_t start = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == 13) {
+                lines.emplace_back(reinterpret_cast<const char*>(bytes.data()) + start, i - start);
+                while (i + 1 < bytes.size() && bytes[i + 1] == 10) ++i;
+                start = i + 1;
+            }
+        }
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.SetLabel(name);
+}
+BENCHMARK(BM_ReadAndSplitLongestArticle)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenLongestArticle(benchmark::State& state) {
+    Prepare();
+    const std::string name = LongestArticle();
+    bm14::Viewer.item = ItemOf(name);
+    for (auto _ : state) {
+        bm14::LoadArticleText(name);
+        bm14::TopLine = 1;
+        bm14::DrawArticleScreen();
+        state.PauseTiming();
+        bm14::FreeArticleText();
+        bm14::FreeInlinePicture();
+        state.ResumeTiming();
+    }
+    state.SetLabel(name);
+}
+BENCHMARK(BM_OpenLongestArticle)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadInlinePicture320x200(benchmark::State& state) {
+    Prepare();
+    bm14::ArticlePictures[1] = {1, 13, 1, 0, 0};
+    for (auto _ : state) {
+        bm14::LoadInlinePicture(1);
+        benchmark::DoNotOptimize(bm14::InlinePicture.strip[13]);
+    }
+    bm14::FreeInlinePicture();
+}
+BENCHMARK(BM_LoadInlinePicture320x200)->Unit(benchmark::kMicrosecond);
+
+void BM_SdlImageLoadPcx320x200(benchmark::State& state) {
+    for (auto _ : state) {
+        SDL_RWops* rw = SDL_RWFromConstMem(InlinePictureBytes().data(), int(InlinePictureBytes().size()));
+        SDL_Surface* surface = IMG_LoadPCX_RW(rw);
+        SDL_RWclose(rw);
+        benchmark::DoNotOptimize(surface);
+        SDL_FreeSurface(surface);
+    }
+}
+BENCHMARK(BM_SdlImageLoadPcx320x200)->Unit(benchmark::kMicrosecond);
+
+// The two decoders must agree on the picture they are compared on.
+void CheckSamePixels() {
+    Prepare();
+    bm14::ArticlePictures[1] = {1, 13, 1, 0, 0};
+    bm14::LoadInlinePicture(1);
+    SDL_RWops* rw = SDL_RWFromConstMem(InlinePictureBytes().data(), int(InlinePictureBytes().size()));
+    SDL_Surface* surface = IMG_LoadPCX_RW(rw);
+    SDL_RWclose(rw);
+    if (!surface) std::abort();
+    for (int y = 0; y < 200; ++y) {
+        const uint8_t* sdl = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+        const uint8_t* strip = bm14::ImagePixels(bm14::InlinePicture.strip[y / 16 + 1]) + 320 * (y % 16);
+        for (int x = 0; x < 320; ++x) {
+            if (uint8_t(sdl[x] + 160) != strip[x]) {
+                std::fprintf(stderr, "pixel %d,%d differs between the decoders\n", x, y);
+                std::abort();
+            }
+        }
+    }
+    SDL_FreeSurface(surface);
+    bm14::FreeInlinePicture();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CheckSamePixels();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
