@@ -82,7 +82,7 @@ TEST_F(MenuTest, KeysMoveTheHighlightAndWrap) {
         const char* keys;
         int row;
     } steps[] = {{"Up", 11}, {"Down", 1}, {"End", 11}, {"Home", 1}, {"PgDn", 11},
-                 {"PgUp", 1}, {"Down Down", 3}, {"a Space Tab", 3}, {"F1", 3}};
+                 {"PgUp", 1}, {"Down Down", 3}, {"a Space Tab", 3}, {"F1", 3}, {"Alt+F3", 3}};
     std::string script = kToMenu + "key Down Down Down Enter\nwait 5\ndump start.dmp\n";
     for (size_t i = 0; i < std::size(steps); ++i) {
         script += "key " + std::string(steps[i].keys) + "\nwait 3\ndump step" + std::to_string(i) + ".dmp\n";
@@ -95,6 +95,8 @@ TEST_F(MenuTest, KeysMoveTheHighlightAndWrap) {
     }
     // F1 rewrites the highlight in place: the screen and the palette stay as they were.
     EXPECT_EQ(LoadDump("step8.dmp"), LoadDump("step7.dmp"));
+    // Alt+F3 with bookmark slot 3 empty does nothing.
+    EXPECT_EQ(LoadDump("step9.dmp"), LoadDump("step8.dmp"));
 }
 
 TEST_F(MenuTest, FirstClickHighlightsSecondChooses) {
@@ -108,7 +110,9 @@ TEST_F(MenuTest, FirstClickHighlightsSecondChooses) {
 }
 
 TEST_F(MenuTest, MenuOneIgnoresBackButtonAndRightButtonButEscQuits) {
+    // The bookmarks button, with no bookmark set, does nothing either.
     RunResult r = RunPlain(kToMenu + "key Down\nwait 3\ndump before.dmp\n" + kBackButton + "click left\nwait 5\n" +
+                           "move 480 360\nwait 2\nclick left\nwait 5\n" +
                            "move 630 390\nwait 2\nclick right\nwait 5\ndump after.dmp\n" +
                            "key Esc\nwait 10\ndump exit.dmp\nkey Enter\nwait 10\ndump late.dmp\n");
     EXPECT_EQ(r.exitCode, 0);
@@ -203,6 +207,14 @@ TEST_F(MenuTest, HelpScreenAndEveryWayBack) {
         EXPECT_GT(rightHeading, 100);
         EXPECT_EQ(LoadDump("back" + std::to_string(i) + ".dmp"), menu) << ways[i].what;
     }
+}
+
+TEST_F(MenuTest, CloseOnTheExitScreenEndsIt) {
+    RunResult r = RunPlain(kToMenu + "key Esc\nwait 10\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.ends_with("(address of Pellow)\n\nExiting...\n")) << r.out;
+    EXPECT_EQ(r.out.find("Exiting..."), r.out.rfind("Exiting..."));
+    EXPECT_EQ(ReadBytes(File("BM14.CFG")).size(), 75u);
 }
 
 TEST_F(MenuTest, LeaveButtonEndsThroughTheExitScreen) {
