@@ -286,11 +286,28 @@ void VisitSnapshot(Emit&& emit, bool stateOnly = false) {
         emit(v.font, sizeof v.font);
         return;
     }
+    // The displayed pixels by a 64-bit hash: it reads the memory once, where
+    // a comparison with a copy would read twice as much.
     size_t start = DisplayStart(v);
     uint8_t scratch[640];
+    // Sixteen independent 32-bit lanes, each step a bijection (xor, odd
+    // multiply), so that the loop vectorises and any single changed word
+    // changes the result.
+    uint32_t lanes[16];
+    for (int i = 0; i < 16; ++i) lanes[i] = 0x9E3779B9u * uint32_t(i + 1);
     for (int y = 0; y < height; ++y) {
-        if (!emit(DisplayedRow(v, start, width, y, scratch), size_t(width))) return;
+        const uint8_t* row = DisplayedRow(v, start, width, y, scratch);
+        for (int x = 0; x + 64 <= width; x += 64) {
+            uint32_t words[16];
+            std::memcpy(words, row + x, sizeof words);
+            for (int i = 0; i < 16; ++i) lanes[i] = (lanes[i] ^ words[i]) * 0x2C1B3C6Du;
+        }
     }
+    uint64_t hash = 0;
+    for (int i = 0; i < 16; ++i) hash ^= std::rotl(uint64_t(lanes[i]) * 0x9E3779B97F4A7C15ull, i * 4);
+    uint8_t bytes[8];
+    std::memcpy(bytes, &hash, sizeof bytes);
+    emit(bytes, sizeof bytes);
 }
 
 }  // namespace

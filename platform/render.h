@@ -35,9 +35,9 @@ bool TextPointerCell(int& column, int& row);
 // Text mode: the cursor's cell and scan lines while the shape shows one.
 bool TextCursorShown(int& column, int& row, int& firstLine, int& lastLine);
 
-// Everything that decides what RenderScreen shows (mode, DAC, displayed
-// memory or text cells and font, cursor and blink phase, pointer cell):
-// two equal snapshots render the same picture.
+// Everything that decides what RenderScreen shows (mode, DAC, text cells and
+// font, cursor and blink phase, pointer cell; the displayed graphics memory
+// as a 64-bit hash): two equal snapshots render the same picture.
 void SnapshotScreen(std::vector<uint8_t>& out);
 // The same comparison without building a new snapshot. stateOnly compares
 // the mode, cursor, blink phase and pointer cell but not the memory, font or

@@ -51,6 +51,17 @@ void BM_RenderVesaScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderVesaScreen);
 
+// What the window backend does at every retrace while the program waits.
+void BM_CompareVesaScreen(benchmark::State& state) {
+    vpc::ResetMachine();
+    vpc::VbeSetMode(0x101);
+    for (int i = 0; i < 640 * 480; ++i) vpc::VideoMemory()[i] = uint8_t(i * 7);
+    std::vector<uint8_t> snapshot;
+    vpc::SnapshotScreen(snapshot);
+    for (auto _ : state) benchmark::DoNotOptimize(vpc::ScreenMatchesSnapshot(snapshot));
+}
+BENCHMARK(BM_CompareVesaScreen);
+
 void BM_RenderTextScreen(benchmark::State& state) {
     vpc::ResetMachine();
     uint8_t* cells = vpc::TextMemory(0xB800);

@@ -364,6 +364,12 @@ TEST_F(RenderTest, SnapshotsChangeWithWhatIsShown) {
     vpc::SnapshotScreen(before);
     vpc::VideoMemory()[640 * 500] = 1;  // not shown
     EXPECT_TRUE(vpc::ScreenMatchesSnapshot(before));
+    for (size_t at : {size_t(0), size_t(640 * 200 + 333), size_t(640 * 400 - 1)}) {
+        vpc::VideoMemory()[at] ^= 0x40;  // any shown pixel counts
+        EXPECT_FALSE(vpc::ScreenMatchesSnapshot(before)) << at;
+        vpc::VideoMemory()[at] ^= 0x40;
+        EXPECT_TRUE(vpc::ScreenMatchesSnapshot(before)) << at;
+    }
     vpc::VbeSetDisplayStart(0, 400);
     EXPECT_FALSE(vpc::ScreenMatchesSnapshot(before));
 }
