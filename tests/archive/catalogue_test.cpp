@@ -61,9 +61,8 @@ TEST_F(CatalogueTest, TextsAreCodePageBytesWithTheirCapacities) {
     EXPECT_EQ(Catalogue[5].title, Cp("Zsófi-féle egyéves húsvéti nyuszi"));
     EXPECT_EQ(Catalogue[54].author, Cp("Garmond (ford.)"));
     EXPECT_EQ(Catalogue[54].shortTitle, Catalogue[54].title);
-    // 61 characters: the title keeps its first 60.
-    std::string twelve = Cp("Tarquinius : Részlet: Artaeumról Taurce il-Anselma keze által");
-    EXPECT_EQ(Catalogue[12].title, twelve.substr(0, 60));
+    // The longest title of the issue, 59 characters, fits its 60.
+    EXPECT_EQ(Catalogue[12].title, Cp("Aurelius : Részlet: Artaeumról Taurce il-Anselma keze által"));
     EXPECT_EQ(Catalogue[12].shortTitle.length, 39);
     for (int i = 1; i <= kCatalogueSize; ++i) {
         const CatalogueItem& item = Catalogue[i];

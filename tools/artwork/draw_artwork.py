@@ -820,7 +820,7 @@ def doc_picture(idx, palette, path):
         screen.paste(faces[face], (x, 349))
     if glyphs:
         draw_text(screen, 24, 5, "Sor :    16 /  120  ( 13%)", to8(COUNTER), glyphs, ground=ground)
-        draw_text(screen, 8, 48, "Tarquinius", to8(HEADING), glyphs, ground=ground)
+        draw_text(screen, 8, 48, "Aurelius", to8(HEADING), glyphs, ground=ground)
         draw_text(screen, 328, 48, "Kieran t\u00f6rt\u00e9netei", to8(HEADING), glyphs, ground=ground)
         for i, line in enumerate(["Az \u00e1rtikkel sz\u00f6vege ebben a sz\u00ednben \u00e1ll, a fejl\u00e9c aranyban.",
                                   "",
