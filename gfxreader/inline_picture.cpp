@@ -77,7 +77,7 @@ void Decode(BlockReader& reader, uint8_t n, const ArticlePicture& record) {
 
     int strip = 1, row = 0;
     uint32_t column = 0;
-    int run = 0;
+    uint32_t run = 0;
     uint8_t runValue = 0;
     while (strip <= stripCount) {
         const int rows = StripRows(strip, stripCount, height);
@@ -98,25 +98,28 @@ void Decode(BlockReader& reader, uint8_t n, const ArticlePicture& record) {
             row = rows;
             continue;
         }
-        uint8_t value;
-        if (run > 0) {
-            value = runValue;
-            --run;
-        } else {
+        if (run == 0) {  // the next code: a count and its byte, or one pixel
             const int b = reader.Next();
             if (b < 0) break;
             if (b > 0xC0) {
                 const int v = reader.Next();
                 if (v < 0) break;
-                runValue = uint8_t(v);
-                run = b - 0xC0 - 1;
-                value = runValue;
+                run = uint32_t(b - 0xC0);
+                runValue = uint8_t(v + kPicturePaletteFirst);
             } else {
-                value = uint8_t(b);
+                run = 1;
+                runValue = uint8_t(b + kPicturePaletteFirst);
             }
         }
-        if (column < kept) StripBuffer[size_t(row) * kept + column] = uint8_t(value + kPicturePaletteFirst);
-        if (++column == width) {
+        // As much of the run as the row takes; a repeat goes on into the next row.
+        const uint32_t n = run < width - column ? run : width - column;
+        if (column < kept) {
+            const uint32_t shown = n < kept - column ? n : kept - column;
+            std::memset(StripBuffer + size_t(row) * kept + column, runValue, shown);
+        }
+        column += n;
+        run -= n;
+        if (column == width) {
             column = 0;
             ++row;
         }
