@@ -650,7 +650,8 @@ Backend* CreateWindowBackend(const Options& options, std::string& error) {
 }  // namespace vpc
 
 // Under LeakSanitizer: what the host's libraries keep until exit (D-Bus, used
-// by SDL for input methods, and the GL driver probed at start) is theirs.
+// by SDL for input methods, the GL driver probed at start, and what SDL itself
+// allocates through drivers it has unloaded again) is theirs.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\n";
+    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\nleak:libSDL2\n";
 }

@@ -29,8 +29,26 @@ bool Installed(const char* program) {
     return std::system(command.c_str()) == 0;
 }
 
-// Starts Xvfb on a free display number; true when it answers.
+// Starts Xvfb on a free display number; true when it answers. Under a heavily
+// loaded machine a server now and then gives up right after choosing its
+// number, so a server that is gone again shortly after is started anew.
+bool StartXvfbOnce();
 bool StartXvfb() {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (StartXvfbOnce()) {
+            ::usleep(200 * 1000);
+            if (::waitpid(xvfbPid, nullptr, WNOHANG) == 0) return true;
+        } else if (xvfbPid > 0) {
+            ::kill(xvfbPid, SIGTERM);
+            ::waitpid(xvfbPid, nullptr, 0);
+        }
+        xvfbPid = 0;
+        ::unsetenv("DISPLAY");
+    }
+    return false;
+}
+
+bool StartXvfbOnce() {
     int fds[2];
     if (::pipe(fds) != 0) return false;
     xvfbPid = ::fork();
