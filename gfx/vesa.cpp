@@ -118,7 +118,10 @@ void GetImage(int x1, int y1, int x2, int y2, uint8_t* image) {
 }
 
 uint32_t ImageSize(int x1, int y1, int x2, int y2) {
-    return uint16_t(uint16_t(y2 - y1 + 1) * uint16_t(x2 - x1 + 1) + 4);
+    // All in unsigned arithmetic: the same 16-bit result, and no int overflow
+    // for any corners (two 16-bit factors alone can overflow an int).
+    const uint32_t h = uint16_t(uint32_t(y2) - uint32_t(y1) + 1u), w = uint16_t(uint32_t(x2) - uint32_t(x1) + 1u);
+    return uint16_t(h * w + 4u);
 }
 
 void FillBar(int x1, int y1, int x2, int y2, uint8_t colour) {

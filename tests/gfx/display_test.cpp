@@ -14,6 +14,7 @@ TEST(ImageSizeTest, SixteenBitByteCounts) {
         {1, 1, 16, 16, 260},
         {24, 5, 231, 20, 3332},
         {0, 0, 639, 399, (640u * 400 + 4) & 0xFFFF},  // the upper half is always 0
+        {0, 0, 65534, 65534, 5},                      // 65,535 x 65,535 wraps to 1
     };
     for (const Case& c : cases) EXPECT_EQ(ImageSize(c.x1, c.y1, c.x2, c.y2), c.size) << c.x2 << "x" << c.y2;
 }
