@@ -88,6 +88,8 @@ DirectoryStatus ParseDirectory(const uint8_t* file, size_t size, ArchiveDirector
 
 void Descramble(const uint8_t* stored, size_t length, FixedString<kPlainLineCapacity>& plain) {
     size_t n = length < size_t(kPlainLineCapacity) ? length : size_t(kPlainLineCapacity);
+    plain.length = uint8_t(n);
+    if (n == 0) return;  // `last` below would point before the text
     // Eight plain bytes are gathered into one word before they are stored.
     const uint8_t* table = DescrambleTable.data();
     const uint8_t* last = stored + length - 1;
@@ -102,7 +104,6 @@ void Descramble(const uint8_t* stored, size_t length, FixedString<kPlainLineCapa
         std::memcpy(plain.chars + i, &word, 8);
     }
     for (; i < n; ++i) plain.chars[i] = char(table[last[-ptrdiff_t(i)]]);
-    plain.length = uint8_t(n);
 }
 
 FixedString<kPlainLineCapacity> Descramble(std::string_view stored) {

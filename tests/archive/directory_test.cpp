@@ -54,6 +54,7 @@ TEST(ScrambleValues, EveryTextByteHasAStoredFormThatKeepsTheLineFormat) {
 TEST(Descramble, ReadsBackToFrontAndKeepsTheFirst80Characters) {
     EXPECT_EQ(Descramble(Scrambled("BEVEZETO.DAT")).View(), "BEVEZETO.DAT");
     EXPECT_EQ(Descramble("").View(), "");
+    EXPECT_EQ(Descramble(std::string_view{}).View(), "");  // no bytes at all, not even a pointer
     std::string plain;
     for (int i = 0; i < 100; ++i) plain += char('0' + i % 10);
     FixedString<80> result = Descramble(Scrambled(plain));
