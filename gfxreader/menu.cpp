@@ -72,13 +72,16 @@ void MoveHighlight(int row) {
     SetRowHighlight(row);
 }
 
-// A left click on the rows: the first click on a row highlights it, a click on
-// the highlighted row chooses it. `pointerY` is the image's top edge at the press.
-void ClickRows(int pointerY) {
+// A left click on the rows, after the release: the first click on a row
+// highlights it, a click on the highlighted row chooses it. The row is taken
+// where the pointer's image top stands now.
+void ClickRows() {
     MenuScreenState& s = MenuScreen;
-    const int offset = pointerY - (s.geometry.top + 72);
+    const int offset = PointerY - (s.geometry.top + 72);
     int row = offset / 16 + 1;  // truncating towards zero, as the hot spot lies one pixel lower
     if (s.geometry.n == 0) return;
+    // A button released off the rows would name a row the menu does not have
+    // (a palette entry outside the bars, no item): the nearest row stands in.
     if (row < 1) row = 1;
     if (row > s.geometry.n) row = s.geometry.n;
     if (row == s.sel) {
@@ -92,10 +95,9 @@ void LeftClick() {
     MenuScreenState& s = MenuScreen;
     const MenuGeometry& g = s.geometry;
     const Rect rows{301 - g.half, g.top + 72, 348 + g.half, 328 - g.top};
-    const int pressedY = PointerY;
     if (rows.HoldsPointer()) {
         WaitLeftRelease();
-        ClickRows(pressedY);
+        ClickRows();
     } else if (kBackButton.HoldsPointer() && CurrentMenu > 1) {
         WaitLeftRelease();
         s.key = kKeyEscape;

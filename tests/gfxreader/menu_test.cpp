@@ -109,6 +109,23 @@ TEST_F(MenuTest, FirstClickHighlightsSecondChooses) {
     EXPECT_EQ(HighlightedRow(second), 1);
 }
 
+TEST_F(MenuTest, ARowClickCountsWhereTheButtonIsReleased) {
+    auto press = [](int fromRow, int toRow) {
+        const Layout l = LayoutOf(1);
+        return "move 320 " + std::to_string(l.BarY(fromRow) + 4) + "\nwait 2\ndown left\nwait 2\nmove 320 " +
+               std::to_string(l.BarY(toRow) + 4) + "\nwait 2\nup left\nwait 5\n";
+    };
+    // Pressed on row 3, released on row 5: row 5 is highlighted. Pressed on the
+    // highlighted row 5, released on row 2: nothing is chosen, row 2 is highlighted.
+    RunPlain(kToMenu + press(3, 5) + "dump moved.dmp\n" + press(5, 2) + "dump off.dmp\n");
+    Dump moved = LoadDump("moved.dmp");
+    ExpectMenu(moved, 1, "after the first drag");
+    EXPECT_EQ(HighlightedRow(moved), 5);
+    Dump off = LoadDump("off.dmp");
+    ExpectMenu(off, 1, "after the second drag");
+    EXPECT_EQ(HighlightedRow(off), 2);
+}
+
 TEST_F(MenuTest, MenuOneIgnoresBackButtonAndRightButtonButEscQuits) {
     // The bookmarks button, with no bookmark set, does nothing either.
     RunResult r = RunPlain(kToMenu + "key Down\nwait 3\ndump before.dmp\n" + kBackButton + "click left\nwait 5\n" +
