@@ -261,7 +261,8 @@ void ReturnFromPicture() {
 void QuitProgram() {
     if (RandomPercent() <= 5) {
         HidePointer();
-        Program.pictureMode = kPictureNone;
+        // The mode variable is left as the last picture left it: a farewell
+        // picture in that mode is drawn over the screen without a mode set.
         ShowPicture(kFarewellPicture, Program.pictureMode);
     }
     ExitScreen();
