@@ -30,7 +30,9 @@ uint8_t* Window() { return vpc::VideoMemory() + size_t(Display.currentBank) * kB
 // Runs `op`(screen, row, column, count) over the part of the w x h rectangle at
 // (x, y) of the drawing page that lies inside video memory, bank by bank.
 // row and column count from the rectangle's top-left corner; a row that
-// crosses a 64 KB boundary comes in two runs.
+// crosses a 64 KB boundary comes in two runs. The window moves when a run
+// needs another bank, not in advance when a row ends on a boundary: the same
+// pixels, without the move after a call's last row that no data needs.
 template <class Op>
 void ForEachRun(int x, int y, int w, int h, Op op) {
     const int32_t line = int32_t(Display.bytesPerScanLine);
