@@ -227,7 +227,9 @@ void GetDac(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) {
 
 void WaitVerticalRetrace() {
     Machine& m = TheMachine();
-    if (m.closeDelivered) return;
+    // Still handed to the backend after a close request: the window returns
+    // at once, the headless clock moves on, so that --timeout can stop a
+    // program that keeps waiting instead of ending.
     if (Backend* b = CurrentBackend()) {
         b->WaitRetrace();
     } else {
@@ -426,8 +428,7 @@ void HeapFree(void* block, uint32_t size) {
 }
 
 void Delay(uint32_t milliseconds) {
-    Machine& m = TheMachine();
-    if (m.closeDelivered) return;
+    // As WaitVerticalRetrace: the window returns at once after a close request.
     if (Backend* b = CurrentBackend()) b->Delay(milliseconds);
     DeliverPending();
 }

@@ -88,6 +88,19 @@ int Stubborn(int, char**) {
     }
 }
 
+// Ignores the close request and only waits for the retrace or a delay.
+int StubbornWaiter(int, char**) {
+    ran = true;
+    try {
+        for (;;) KeyPressed();
+    } catch (const CloseRequest&) {
+    }
+    for (;;) {
+        WaitVerticalRetrace();
+        Delay(10);
+    }
+}
+
 int Nothing(int, char**) {
     ran = true;
     KeyPressed();  // the close request of an empty script arrives here
@@ -175,6 +188,12 @@ TEST_F(RunTest, TimeoutAfterTheScriptEndsWithThree) {
     EXPECT_EQ(RunWith({"--headless", "--script", "s.txt", "--timeout", "2"}, Stubborn), 3);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("2 virtual seconds"), std::string::npos) << err;
+
+    // Waits after the close request return at once but still let the
+    // virtual clock run out.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunWith({"--headless", "--script", "s.txt", "--timeout", "2"}, StubbornWaiter), 3);
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(RunTest, HeadlessRunsAreDeterministic) {
