@@ -206,7 +206,7 @@ void StartUp() {
     ShowPicture(TitlePictureFor(RandomPercent()), Program.pictureMode);
 
     if (VesaInit(kVesaMode640x400, true) != 0) {
-        VesaDone();
+        VesaDone();  // the title picture left its graphics mode: the message needs the text screen
         EndWithMessage(kNoVesaMessage);
     }
     Program.phase = ProgramPhase::Interface;
