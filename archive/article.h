@@ -8,6 +8,9 @@
 
 namespace bm14 {
 
+// Each node is one block of sizeof(TextLine) bytes: 80 characters, their
+// length and the link, which on this platform is 8 bytes, so a node is more
+// than 85 bytes.
 struct TextLine {
     FixedString<kPlainLineCapacity> text;  // the plain line, at most 80 characters
     TextLine* next = nullptr;

@@ -133,6 +133,8 @@ void FillBar(int x1, int y1, int x2, int y2, uint8_t colour) {
                [&](uint8_t* screen, int, int, int count) { std::memset(screen, colour, size_t(count)); });
 }
 
+// No interrupts to disable: the event routine runs only at the platform's poll
+// points, never between these four port writes.
 void SetDacColour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
     vpc::PortOut(0x3C8, index);
     vpc::PortOut(0x3C9, red);
