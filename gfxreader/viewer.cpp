@@ -235,7 +235,8 @@ void ShowEnlargedPicture() {
             SetOrderedColour(uint8_t(i), c);
         }
     }
-    // The text area's background is the configured one, not the artwork's.
+    // Entry 0 is the configured background on every other screen; the
+    // artwork's entry 0 would recolour the text area until the next menu.
     SetOrderedColour(0, BackgroundColour.data());
     ShowPointer();
 }

@@ -45,6 +45,20 @@ TEST_F(ViewerTest, AltF4RecallsItsArticleAndThenShowsTheItemsMenu) {
     EXPECT_EQ(LastPosition[4], 4);
 }
 
+TEST_F(ViewerTest, RecalledLineIsTakenByItsLow16Bits) {
+    // 65556 is 20 in 16 bits (not the article's end); -1 starts above line 1.
+    WriteConfigWith({{1, {26, 65556}}, {2, {26, -1}}});
+    RunScripted(Script({"key Alt+F1", "wait 3", "dump low.dmp", "key Esc", "wait 3", "key Alt+F2", "wait 3",
+                        "dump above.dmp", "key Esc", "wait 3"}),
+                MenusFromTheStart);
+    const Dump low = ReadDump("low.dmp");
+    EXPECT_TRUE(ShowsText(low, 0, 72, "Line 20", 255));
+    EXPECT_TRUE(ShowsText(low, 24, 5, "Sor :    35 /  200  ( 18%)", 120));
+    const Dump above = ReadDump("above.dmp");
+    EXPECT_TRUE(ShowsText(above, 0, 72 + 16 * 2, "Line 1", 255));
+    EXPECT_TRUE(ShowsText(above, 24, 5, "Sor :    14 /  200  (  7%)", 120));
+}
+
 TEST_F(ViewerTest, RecallScreenShowsUsedSlotsAndRecallsOnlyArticles) {
     // Slot 3 holds the quit item 100: used, never followed. Slot 4's picture
     // spans x 248..274, its square 257..283.
