@@ -1,6 +1,8 @@
 // The machine state, the backend registry, host input and the key table.
 #include "machine.h"
 
+#include "backend.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +261,8 @@ void HostMouseButton(int button, bool down) {
     if (down) {
         mouse.buttons |= bit;
         mouse.latched |= bit;
+        mouse.latchSeen &= uint16_t(~bit);
+        if (Backend* backend = CurrentBackend()) mouse.pressedAt[button] = backend->Now();
         mouse.buttonEvents |= button == 0 ? 2 : 8;
     } else {
         mouse.buttons &= uint16_t(~bit);

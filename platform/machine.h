@@ -45,6 +45,8 @@ struct MouseState {
     int showCounter = -1;       // the text pointer shows while it is 0
     uint16_t buttons = 0;       // held now on the host
     uint16_t latched = 0;       // pressed since the last query
+    uint64_t pressedAt[2] = {0, 0};  // backend clock of each button's last press
+    uint16_t latchSeen = 0;     // latched presses a query has reported
     uint16_t eventMask = 0;
     MouseEventRoutine routine = nullptr;
     bool moved = false;         // position changed since the routine last ran

@@ -334,11 +334,29 @@ void MouseHideCursor() {
     if (mouse.showCounter > -32768) --mouse.showCounter;
 }
 
+namespace {
+constexpr uint64_t kMinimumPressNs = 2'000'000'000ull / 70;  // two frames
+}  // namespace
+
 void MouseGetState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
     PollPoint(PollKind::Mouse);
     MouseState& mouse = TheMachine().mouse;
+    // A press reads as down for at least two frames, however quickly the host
+    // released it (a touchpad tap): the readers query the left and the right
+    // button in separate calls, and each must see the press. Without a
+    // backend there is no clock, and the next query alone sees it.
+    // A press is always seen at least once.
+    Backend* backend = CurrentBackend();
+    if (backend) {
+        for (int button = 0; button < 2; ++button) {
+            uint16_t bit = uint16_t(1 << button);
+            if ((mouse.latchSeen & bit) && backend->Now() - mouse.pressedAt[button] >= kMinimumPressNs)
+                mouse.latched &= uint16_t(~bit);
+        }
+    }
     buttons = uint16_t(mouse.buttons | mouse.latched);
-    mouse.latched = 0;
+    mouse.latchSeen |= mouse.latched;
+    if (!backend) mouse.latched = 0;
     x = uint16_t(mouse.x);
     y = uint16_t(mouse.y);
 }

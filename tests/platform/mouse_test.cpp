@@ -170,3 +170,28 @@ TEST_F(PlatformTest, EventRoutineRunsOnlyAtPollPoints) {
     KeyPressed();
     EXPECT_EQ(events.size(), 2u);
 }
+
+// A tap released before the program looks stays down for two frames of the
+// backend's clock, so a left query and a right query in one pass both see it.
+TEST_F(PlatformTest, QuickTapReadsAsDownForTwoFrames) {
+    Options options;
+    options.headless = true;
+    std::unique_ptr<Backend> backend(CreateHeadlessBackend(options));
+    SetCurrentBackend(backend.get());
+    MouseResetDriver();
+    HostMouseButton(0, true);
+    HostMouseButton(0, false);
+    EXPECT_EQ(Buttons(), 1);
+    EXPECT_EQ(Buttons(), 1);  // a second query in the same pass
+    WaitVerticalRetrace();
+    WaitVerticalRetrace();
+    WaitVerticalRetrace();
+    EXPECT_EQ(Buttons(), 0);
+    // A tap the program only looks at later is still seen, once.
+    HostMouseButton(1, true);
+    HostMouseButton(1, false);
+    for (int i = 0; i < 5; ++i) WaitVerticalRetrace();
+    EXPECT_EQ(Buttons(), 2);
+    EXPECT_EQ(Buttons(), 0);
+    SetCurrentBackend(nullptr);
+}
