@@ -6,11 +6,11 @@
 #include "artwork.h"
 #include "catalogue.h"
 #include "config.h"
-#include "cp437.h"
 #include "font.h"
 #include "menu.h"
 #include "mouse.h"
 #include "pages.h"
+#include "screen_parts.h"
 #include "screens.h"
 #include "state.h"
 #include "vesa.h"
@@ -22,25 +22,6 @@ namespace bm14 {
 namespace {
 
 constexpr uint8_t kScanCtrlF1 = 94, kScanCtrlF10 = 103, kScanAltF1 = 104, kScanAltF10 = 113;
-
-std::string Cp437(std::string_view utf8) {
-    std::string out;
-    cp437::FromUtf8(utf8, out);
-    return out;
-}
-
-void WaitLeftRelease() {
-    while (MouseLeftDown() && !vpc::Closing()) {
-    }
-}
-
-void WaitRightRelease() {
-    while (MouseRightDown() && !vpc::Closing()) {
-    }
-}
-
-bool InBackButton() { return PointerInRect(199, 349, 231, 381); }
-bool InContentArea() { return PointerInRect(0, 0, 639, 328); }
 
 // The slot whose square holds the pointer, 0 for none.
 int SlotUnderPointer() {
@@ -55,12 +36,30 @@ bool Recallable(int slot) {
     return item >= 1 && item <= 99;
 }
 
+// One pass of either screen's input: a waiting key (only Esc and extended
+// codes count), a left click on the back button or on slot s (firstSlotCode
+// - 1 + s), a right click in the content area; a click waits for the release.
+uint8_t ReadSlotScreenKey(uint8_t firstSlotCode) {
+    uint8_t key = 254;
+    if (vpc::KeyPressed()) {
+        const uint8_t c = vpc::ReadKey();
+        if (c == 0) key = vpc::ReadKey();
+        if (c == 27) key = 27;
+    }
+    if (MouseLeftDown()) {
+        if (kBackButton.HoldsPointer()) key = 27;
+        if (int s = SlotUnderPointer()) key = uint8_t(firstSlotCode - 1 + s);
+        WaitLeftRelease();
+    } else if (MouseRightDown()) {
+        if (kContentArea.HoldsPointer()) key = 27;
+        WaitRightRelease();
+    }
+    return key;
+}
+
 // Both screens: the title areas, the headings, the explanation and the slots.
 void DrawBookmarkScreen(std::string_view title, const char* const (&lines)[8]) {
-    FillBar(0, 45, 135, 70, 0);
-    FillBar(320, 45, 639, 70, 0);
-    DrawText(8, 48, "Brindlemoor", 254);
-    DrawText(328, 48, Cp437(title), 254);
+    DrawScreenTitles(title);
     DrawText(196, 88, Cp437("Mire is jók ezek a könyvjelzôk?"), 255);
     DrawText(24, 120, Cp437("Természetesen arra, hogy egy cikket, s azon belül egy pozíciót megjelöljenek."), 255);
     for (int i = 0; i < 8; ++i) DrawText(0, 136 + 16 * i, Cp437(lines[i]), 255);
@@ -106,20 +105,7 @@ void ShowBookmarkSetScreen() {
 
     uint8_t key = 254;
     while (key != 27) {
-        key = 254;
-        if (vpc::KeyPressed()) {
-            const uint8_t c = vpc::ReadKey();
-            if (c == 0) key = vpc::ReadKey();
-            if (c == 27) key = 27;
-        }
-        if (MouseLeftDown()) {
-            if (InBackButton()) key = 27;
-            if (int s = SlotUnderPointer()) key = uint8_t(kScanCtrlF1 - 1 + s);
-            WaitLeftRelease();
-        } else if (MouseRightDown()) {
-            if (InContentArea()) key = 27;
-            WaitRightRelease();
-        }
+        key = ReadSlotScreenKey(kScanCtrlF1);
         if (key >= kScanCtrlF1 && key <= kScanCtrlF10) {
             const int s = key - kScanCtrlF1 + 1;
             SetBookmark(s);
@@ -163,30 +149,11 @@ void RecallBookmark(int slot) {
 void ShowBookmarkRecallScreen() {
     BeginPageChange();
     DrawBookmarkScreen("Könyvjelzôk elôhozása", kRecallLines);
-    for (uint8_t& state : ButtonStates) state = 2;
-    ButtonStates[2] = 1;
-    DrawButtons();
-    WaitRetrace();
-    SetDisplayStart(0, PageOffset);
-    WipeFrozenPointer();
-    ShowPointer();
+    ShowSubScreen();
 
     uint8_t key = 254;
     while (key != 27 && key != 253) {
-        key = 254;
-        if (vpc::KeyPressed()) {
-            const uint8_t c = vpc::ReadKey();
-            if (c == 0) key = vpc::ReadKey();
-            if (c == 27) key = 27;
-        }
-        if (MouseLeftDown()) {
-            if (InBackButton()) key = 27;
-            if (int s = SlotUnderPointer()) key = uint8_t(kScanAltF1 - 1 + s);
-            WaitLeftRelease();
-        } else if (MouseRightDown()) {
-            if (InContentArea()) key = 27;
-            WaitRightRelease();
-        }
+        key = ReadSlotScreenKey(kScanAltF1);
         if (key >= kScanAltF1 && key <= kScanAltF10 && Recallable(key - kScanAltF1 + 1)) {
             RecallBookmark(key - kScanAltF1 + 1);
             key = 253;

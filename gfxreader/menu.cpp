@@ -6,11 +6,11 @@
 #include "artwork.h"
 #include "catalogue.h"
 #include "config.h"
-#include "cp437.h"
 #include "font.h"
 #include "mouse.h"
 #include "pages.h"
 #include "program.h"
+#include "screen_parts.h"
 #include "screens.h"
 #include "state.h"
 #include "vesa.h"
@@ -28,33 +28,11 @@ namespace {
 constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81;
 constexpr uint8_t kScanAltF1 = 104, kScanAltF10 = 113;
 
-std::string Cp437(std::string_view utf8) {
-    std::string out;
-    cp437::FromUtf8(utf8, out);
-    return out;
-}
-
-// The clickable rectangles of the frame, inclusive.
-struct Rect {
-    int x1, y1, x2, y2;
-    bool HoldsPointer() const { return PointerInRect(x1, y1, x2, y2); }
-};
-constexpr Rect kBackButton{199, 349, 231, 381};
+// The clickable rectangles of the frame besides the back button, inclusive.
 constexpr Rect kHelpButton{422, 349, 454, 381};
 constexpr Rect kSettingsSpot{290, 332, 362, 398};
 constexpr Rect kBookmarksButton{467, 349, 499, 381};
 constexpr Rect kLeaveButton{591, 349, 623, 381};
-constexpr Rect kContentArea{0, 0, 639, 328};
-
-void WaitLeftRelease() {
-    while (MouseLeftDown()) {
-    }
-}
-
-void WaitRightRelease() {
-    while (MouseRightDown()) {
-    }
-}
 
 // The next waiting key, 254 when none; an extended key gives 0 and its code in `code`.
 uint8_t PollKey(uint8_t& code) {
@@ -156,15 +134,6 @@ void DrawSettingsSpotCopy(int x, int y) {
     vpc::HeapFree(copy, bytes);
 }
 
-void PutButtonImage(int x, int y, int n) {
-    if (ButtonImages[n]) PutImage(x, y, ButtonImages[n]);
-}
-
-void ClearTitleAreas() {
-    FillBar(0, 45, 135, 70, 0);
-    FillBar(320, 45, 639, 70, 0);
-}
-
 }  // namespace
 
 MenuGeometry ComputeMenuGeometry(uint8_t menu) {
@@ -246,10 +215,7 @@ MenuChoice RunMenu(uint8_t m) {
 
 void ShowMenuHelp() {
     BeginPageChange();
-    ClearTitleAreas();
-
-    DrawText(8, 48, "Brindlemoor", 254);
-    DrawText(328, 48, Cp437("Segítség!, avagy mi mit csinál?"), 254);
+    DrawScreenTitles("Segítség!, avagy mi mit csinál?");
     DrawSettingsSpotCopy(168, 87);
     DrawText(264, 116, Cp437("Beállítgatgatások"), 255);
     PutButtonImage(168, 164, 16);
@@ -266,26 +232,13 @@ void ShowMenuHelp() {
     PutButtonImage(208, 284, 9);
     DrawText(264, 293, "Bumm...", 255);
 
-    for (uint8_t& state : ButtonStates) state = 2;
-    ButtonStates[2] = 1;
-    DrawButtons();
-
-    WaitRetrace();
-    SetDisplayStart(0, PageOffset);
-    WipeFrozenPointer();
-    ShowPointer();
+    ShowSubScreen();
 
     uint8_t key = kKeyNone;
     while (key != kKeyEscape) {
         uint8_t code;
         key = PollKey(code);
-        if (MouseLeftDown()) {
-            if (kBackButton.HoldsPointer()) key = kKeyEscape;
-            WaitLeftRelease();
-        } else if (MouseRightDown()) {
-            if (kContentArea.HoldsPointer()) key = kKeyEscape;
-            WaitRightRelease();
-        }
+        if (BackClicked()) key = kKeyEscape;
     }
     ReturnToMenuScreen();
 }

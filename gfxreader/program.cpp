@@ -8,11 +8,11 @@
 #include "artwork.h"
 #include "catalogue.h"
 #include "config.h"
-#include "cp437.h"
 #include "font.h"
 #include "menu.h"
 #include "mouse.h"
 #include "pcx.h"
+#include "screen_parts.h"
 #include "screens.h"
 #include "state.h"
 #include "vesa.h"
@@ -29,12 +29,6 @@ namespace {
 // Console colours.
 constexpr uint8_t kLightGrey = 7, kLightGreen = 10, kLightCyan = 11, kYellow = 14, kWhite = 15;
 constexpr uint8_t kFullBlock = 219;
-
-std::string Cp437(std::string_view utf8) {
-    std::string out;
-    cp437::FromUtf8(utf8, out);
-    return out;
-}
 
 // Block letters of seven rows, five columns; '#' is a full block. Rows 3 and
 // 4 are the same in every letter, so the banner's third and fourth rows are too.

@@ -1,14 +1,11 @@
 #include "settings_screen.h"
 
-#include <string>
-#include <string_view>
-
 #include "artwork.h"
 #include "config.h"
-#include "cp437.h"
 #include "font.h"
 #include "mouse.h"
 #include "pages.h"
+#include "screen_parts.h"
 #include "screens.h"
 #include "vesa.h"
 #include "vpc.h"
@@ -23,26 +20,9 @@ namespace {
 
 constexpr uint8_t kKeyEscape = 27;
 
-std::string Cp437(std::string_view utf8) {
-    std::string out;
-    cp437::FromUtf8(utf8, out);
-    return out;
-}
-
-void WaitLeftRelease() {
-    while (MouseLeftDown() && !vpc::Closing()) {
-    }
-}
-
-void WaitRightRelease() {
-    while (MouseRightDown() && !vpc::Closing()) {
-    }
-}
-
 void BlackOut() {
     FillBar(0, 71, 639, 329, 0);
-    FillBar(0, 45, 135, 70, 0);
-    FillBar(320, 45, 639, 70, 0);
+    ClearTitleAreas();
 }
 
 const uint8_t* SlotFace(bool set) { return set ? SlotSetImage.data() : SlotEmptyImage.data(); }
@@ -173,7 +153,7 @@ bool LeftClick() {
             region = kSlider, a = i, b = (PointerX + HotSpotX - 480) / 2;
         }
     }
-    if (region == kNothing && PointerInRect(199, 349, 231, 381)) region = kBack;
+    if (region == kNothing && kBackButton.HoldsPointer()) region = kBack;
     WaitLeftRelease();
     switch (region) {
         case kFont: ChooseFont(a); break;
@@ -211,8 +191,7 @@ void SettingsScreenRun() {
         SettingsScreen.selectedColour = 1;
     }
     BeginPageChange();  // also blacks out the content area
-    FillBar(0, 45, 135, 70, 0);
-    FillBar(320, 45, 639, 70, 0);
+    ClearTitleAreas();
     for (int k = 0; k < 6; ++k) DrawFontButton(k);
     for (int p = 1; p <= 3; ++p) {
         for (int j = 1; j <= 3; ++j) DrawChannelButton(j, p);
@@ -221,13 +200,7 @@ void SettingsScreenRun() {
     CopySelectedToSliders();
     DrawSliders();
     DrawLabels();
-    for (uint8_t& state : ButtonStates) state = 2;
-    ButtonStates[2] = 1;
-    DrawButtons();
-    WaitRetrace();
-    SetDisplayStart(0, PageOffset);
-    WipeFrozenPointer();
-    ShowPointer();
+    ShowSubScreen();
     SetOrderedColour(231, MenuColour.data());
 
     uint8_t key = 254;
@@ -243,7 +216,7 @@ void SettingsScreenRun() {
         if (MouseLeftDown()) {
             if (LeftClick()) key = kKeyEscape;
         } else if (MouseRightDown()) {
-            if (PointerInRect(0, 0, 639, 328)) key = kKeyEscape;
+            if (kContentArea.HoldsPointer()) key = kKeyEscape;
             WaitRightRelease();
         }
     }

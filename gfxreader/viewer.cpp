@@ -8,13 +8,13 @@
 #include "bookmarks.h"
 #include "catalogue.h"
 #include "config.h"
-#include "cp437.h"
 #include "font.h"
 #include "inline_picture.h"
 #include "mouse.h"
 #include "pages.h"
 #include "pcx.h"
 #include "program.h"
+#include "screen_parts.h"
 #include "screens.h"
 #include "settings_screen.h"
 #include "vesa.h"
@@ -34,11 +34,6 @@ constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, 
 constexpr int kRows = 16;
 constexpr int kPage = 15;  // lines a page scroll moves
 
-struct Rect {
-    int x1, y1, x2, y2;
-    bool HoldsPointer() const { return PointerInRect(x1, y1, x2, y2); }
-};
-
 // The left button's rectangles, in the order they are tested.
 enum LeftAction {
     kLineDown, kPageDown, kPageUp, kLineUp, kBack, kEnlarge, kSettings, kPrint, kHelp, kBookmarks, kLeave,
@@ -50,36 +45,9 @@ constexpr Rect kLeftRects[kLeftActionCount] = {
     {422, 349, 454, 381}, {467, 349, 499, 381}, {591, 349, 623, 381}, {627, 47, 627, 329},
     {3, 47, 3, 329},
 };
-constexpr Rect kBackButton = kLeftRects[kBack];
-constexpr Rect kContentArea{0, 0, 639, 328};
-
-std::string Cp437(std::string_view utf8) {
-    std::string out;
-    cp437::FromUtf8(utf8, out);
-    return out;
-}
 
 int LineCount() { return Article.lineCount; }
 int LastTop() { return LineCount() - kPage; }
-
-void WaitLeftRelease() {
-    while (MouseLeftDown() && !vpc::Closing()) {
-    }
-}
-
-void WaitRightRelease() {
-    while (MouseRightDown() && !vpc::Closing()) {
-    }
-}
-
-void ClearTitleAreas() {
-    FillBar(0, 45, 135, 70, 0);
-    FillBar(320, 45, 639, 70, 0);
-}
-
-void PutButtonImage(int x, int y, int n) {
-    if (ButtonImages[n]) PutImage(x, y, ButtonImages[n]);
-}
 
 // Keys and left-button scrolls: at most lineCount - 15, then at least 1.
 void ScrollTo(int top) {
@@ -168,9 +136,7 @@ void ExtendedKey(uint8_t code) {
 
 void ShowHelp() {
     BeginPageChange();
-    ClearTitleAreas();
-    DrawText(8, 48, "Brindlemoor", 254);
-    DrawText(328, 48, Cp437("Segítség!, avagy mi mit csinál?"), 254);
+    DrawScreenTitles("Segítség!, avagy mi mit csinál?");
 
     struct LegendRow {
         int y;
@@ -196,13 +162,7 @@ void ShowHelp() {
     uint8_t key = kKeyNone;
     while (key != kKeyEscape) {
         key = vpc::KeyPressed() ? vpc::ReadKey() : kKeyNone;
-        if (MouseLeftDown()) {
-            if (kBackButton.HoldsPointer()) key = kKeyEscape;
-            WaitLeftRelease();
-        } else if (MouseRightDown()) {
-            if (kContentArea.HoldsPointer()) key = kKeyEscape;
-            WaitRightRelease();
-        }
+        if (BackClicked()) key = kKeyEscape;
     }
     ReturnToArticle();
 }
@@ -349,16 +309,6 @@ void SetViewerButtons() {
     ButtonStates[6] = 1;
     ButtonStates[7] = 2;
     ButtonStates[8] = 1;
-}
-
-void ShowSubScreen() {
-    for (uint8_t& state : ButtonStates) state = 2;
-    ButtonStates[2] = 1;
-    DrawButtons();
-    WaitRetrace();
-    SetDisplayStart(0, PageOffset);
-    WipeFrozenPointer();
-    ShowPointer();
 }
 
 void ReturnToArticle() {

@@ -48,9 +48,6 @@ void DrawArticleView();  // text rows, then the pictures over them
 void DrawLineCounter();
 void DrawArticleTitles();
 void SetViewerButtons();  // ButtonStates only; DrawButtons draws them
-// Shows a sub-screen composed after BeginPageChange (help, bookmarks): only
-// the back button active, the page displayed, the frozen pointer wiped.
-void ShowSubScreen();
 // From a sub-screen drawn by BeginPageChange (help, bookmarks) back to the
 // article at the same line: composed on the hidden page, titles redrawn on
 // the sub-screen's page, then shown.

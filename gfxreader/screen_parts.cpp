@@ -1,0 +1,67 @@
+#include "screen_parts.h"
+
+#include "artwork.h"
+#include "cp437.h"
+#include "font.h"
+#include "pages.h"
+#include "vesa.h"
+#include "vpc.h"
+
+namespace bm14 {
+
+std::string Cp437(std::string_view utf8) {
+    std::string out;
+    cp437::FromUtf8(utf8, out);
+    return out;
+}
+
+void WaitLeftRelease() {
+    while (MouseLeftDown() && !vpc::Closing()) {
+    }
+}
+
+void WaitRightRelease() {
+    while (MouseRightDown() && !vpc::Closing()) {
+    }
+}
+
+void ClearTitleAreas() {
+    FillBar(0, 45, 135, 70, 0);
+    FillBar(320, 45, 639, 70, 0);
+}
+
+void DrawScreenTitles(std::string_view title) {
+    ClearTitleAreas();
+    DrawText(8, 48, "Brindlemoor", 254);
+    DrawText(328, 48, Cp437(title), 254);
+}
+
+void PutButtonImage(int x, int y, int n) {
+    if (ButtonImages[n]) PutImage(x, y, ButtonImages[n]);
+}
+
+void ShowSubScreen() {
+    for (uint8_t& state : ButtonStates) state = 2;
+    ButtonStates[2] = 1;
+    DrawButtons();
+    WaitRetrace();
+    SetDisplayStart(0, PageOffset);
+    WipeFrozenPointer();
+    ShowPointer();
+}
+
+bool BackClicked() {
+    if (MouseLeftDown()) {
+        const bool back = kBackButton.HoldsPointer();
+        WaitLeftRelease();
+        return back;
+    }
+    if (MouseRightDown()) {
+        const bool back = kContentArea.HoldsPointer();
+        WaitRightRelease();
+        return back;
+    }
+    return false;
+}
+
+}  // namespace bm14

@@ -1,0 +1,49 @@
+// Steps that the screens of bm14 (the menu, the viewer, the bookmark and the
+// settings screens) take alike: text in code page 437, waiting for a button's
+// release, the title areas of the top panel, and showing a sub-screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "mouse.h"
+
+namespace bm14 {
+
+// The UTF-8 literals of the screens as the font's code page 437 bytes.
+std::string Cp437(std::string_view utf8);
+
+// A clickable rectangle of the screen, bounds inclusive.
+struct Rect {
+    int x1, y1, x2, y2;
+    bool HoldsPointer() const { return PointerInRect(x1, y1, x2, y2); }
+};
+inline constexpr Rect kBackButton{199, 349, 231, 381};
+inline constexpr Rect kContentArea{0, 0, 639, 328};  // above the bottom bar
+
+// Wait for the button's release; they stop waiting once a close request has
+// been delivered, since no release comes after it.
+void WaitLeftRelease();
+void WaitRightRelease();
+
+// (0, 45)-(135, 70) and (320, 45)-(639, 70) cleared to 0.
+void ClearTitleAreas();
+// The title areas cleared, then "Brindlemoor" at the left and title (UTF-8)
+// at the right, both in colour 254.
+void DrawScreenTitles(std::string_view title);
+
+// Button image n at (x, y), if it was loaded.
+void PutButtonImage(int x, int y, int n);
+
+// Shows a sub-screen composed after BeginPageChange (help, bookmarks,
+// settings): only the back button active, the page displayed, the frozen
+// pointer wiped, the pointer shown.
+void ShowSubScreen();
+
+// A sub-screen's way back: a left click on the back button or a right click
+// in the content area. Waits for the held button's release; false when
+// neither button is down or the click was elsewhere.
+bool BackClicked();
+
+}  // namespace bm14
