@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,8 +14,10 @@
 
 #include "archive.h"
 #include "directory.h"
+#include "files.h"
 #include "machine.h"
 #include "pcx.h"
+#include "pcx_bytes.h"
 #include "scramble.h"
 #include "vesa.h"
 
@@ -38,24 +39,11 @@ Bytes MakePicture() {
             for (int i = 0; i < run && x < w; ++i, ++x) pixels[size_t(y) * w + size_t(x)] = value;
         }
     }
-    Bytes pcx(128, 0);
-    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
-    pcx[8] = uint8_t(w - 1), pcx[9] = uint8_t((w - 1) >> 8);
-    pcx[10] = uint8_t(h - 1), pcx[11] = uint8_t((h - 1) >> 8);
+    Bytes pcx = bm14::test::PcxHeader(w - 1, h - 1);
     pcx[12] = 72, pcx[14] = 72;
-    pcx[65] = 1;
-    pcx[66] = uint8_t(w), pcx[67] = uint8_t(w >> 8);
     pcx[68] = 1;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = pixels.data() + size_t(y) * w;
-        for (int x = 0; x < w;) {  // runs stay inside a row for SDL_image
-            int n = 1;
-            while (x + n < w && row[x + n] == row[x] && n < 63) ++n;
-            if (n > 1 || row[x] >= 0xC0) pcx.push_back(uint8_t(0xC0 + n));
-            pcx.push_back(row[x]);
-            x += n;
-        }
-    }
+    // Runs stay inside a row for SDL_image.
+    for (int y = 0; y < h; ++y) bm14::test::AppendPcxPixels(pixels.data() + size_t(y) * w, w, pcx);
     pcx.push_back(0x0C);
     for (int i = 0; i < 768; ++i) pcx.push_back(uint8_t(i * 3));
     return pcx;
@@ -70,8 +58,8 @@ const Bytes& Picture() {
 void PrepareArchive() {
     static bool done = false;
     if (done) return;
-    char pattern[] = "/tmp/bm14-gfx-bench-XXXXXX";
-    if (!::mkdtemp(pattern) || ::chdir(pattern) != 0) std::abort();
+    static bm14::test::ScratchDirectory scratch;  // kept for the whole run
+    if (!scratch.Enter("bm14-gfx-bench")) std::abort();
     const std::string name = "BENCH.PCX";
     Bytes file(bm14::ArchiveSignature.begin(), bm14::ArchiveSignature.end());
     const uint16_t count = uint16_t(1 ^ bm14::CountMask);

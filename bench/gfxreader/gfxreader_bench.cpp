@@ -19,18 +19,20 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../tests/gfxreader/issue_archive.h"
 #include "archive.h"
 #include "artwork.h"
 #include "catalogue.h"
 #include "config.h"
+#include "files.h"
 #include "font.h"
+#include "issue_archive.h"
 #include "machine.h"
 #include "menu.h"
 #include "mouse.h"
 #include "pages.h"
 #include "pcx.h"
 #include "program.h"
+#include "reader_setup.h"
 #include "state.h"
 #include "vesa.h"
 #include "vpc.h"
@@ -43,17 +45,13 @@ namespace fs = std::filesystem;
 
 // A working directory holding the issue archive, for the whole run.
 struct WorkDir {
-    fs::path path;
+    test::ScratchDirectory scratch;
+    const fs::path& path = scratch.path;
     WorkDir() {
-        char pattern[] = "/tmp/bm14-bench-XXXXXX";
-        path = ::mkdtemp(pattern);
+        if (!scratch.Enter("bm14-bench")) std::abort();
         fs::copy_file(test::IssueArchive(), path / "BM14.DAT");
-        fs::current_path(path);
     }
-    ~WorkDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
+    ~WorkDir() { scratch.Leave(); }
 };
 WorkDir& Work() {
     static WorkDir dir;
@@ -62,14 +60,7 @@ WorkDir& Work() {
 
 void ResetEverything() {
     vpc::ResetMachine();
-    ResetDisplay();
-    ResetPointer();
-    ResetPageChange();
-    ResetFont();
-    ResetArtwork();
-    ResetConfig();
-    ResetReaderState();
-    ResetDirectory();
+    test::ResetDisplayState();
     ResetCatalogue();
     ResetMenuScreen();
     ResetProgram();
@@ -205,14 +196,7 @@ void MenuSetUp() {
     LoadDirectory();
     SetDefaultConfig();
     VesaInit(kVesaMode640x400, true);
-    LoadFont(FontNumber);
-    LoadArtwork();
-    MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
-    InstallPointer();
-    ApplyArtworkPalette();
-    SetPointerShape(PointerShapes[1].data(), 3, 1);
-    BuildCatalogue();
-    CurrentMenu = 1;
+    test::LoadInterface();
     MouseSetPosition(2400, 1500);
     ShowPointer();
     MenuScreen.menu = 1;

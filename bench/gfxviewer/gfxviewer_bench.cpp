@@ -8,12 +8,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +21,14 @@
 #include "artwork.h"
 #include "catalogue.h"
 #include "config.h"
+#include "files.h"
 #include "font.h"
 #include "inline_picture.h"
 #include "machine.h"
 #include "mouse.h"
 #include "pack.h"
 #include "pages.h"
+#include "pcx_bytes.h"
 #include "screens.h"
 #include "vesa.h"
 #include "viewer.h"
@@ -42,12 +42,7 @@ using Bytes = std::vector<uint8_t>;
 // apart, with a full 768-byte palette (SDL_image reads it from the end).
 Bytes MakeInlinePicture() {
     const int w = 320, h = 200;
-    Bytes pcx(128, 0);
-    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
-    pcx[8] = uint8_t(w - 1), pcx[9] = uint8_t((w - 1) >> 8);
-    pcx[10] = uint8_t(h - 1);
-    pcx[65] = 1;
-    pcx[66] = uint8_t(w), pcx[67] = uint8_t(w >> 8);
+    Bytes pcx = bm14::test::PcxHeader(w - 1, h - 1);
     pcx[68] = 1;
     uint32_t seed = 777;
     for (int y = 0; y < h; ++y) {
@@ -100,8 +95,7 @@ uint8_t ItemOf(const std::string& key) {
 void Prepare() {
     static bool done = false;
     if (done) return;
-    std::ifstream in(std::string(BM14_BIN_DIR) + "/BM14.DAT", std::ios::binary);
-    const Bytes issue((std::istreambuf_iterator<char>(in)), {});
+    const Bytes issue = bm14::test::ReadFile(std::string(BM14_BIN_DIR) + "/BM14.DAT");
     bm14::ArchiveDirectory directory;
     if (bm14::ParseDirectory(issue.data(), issue.size(), directory) != bm14::DirectoryStatus::Ok) std::abort();
     std::vector<bm14pack::Member> members;
@@ -110,11 +104,9 @@ void Prepare() {
         members.push_back({std::string(e.name.View()), Bytes(issue.begin() + e.offset, issue.begin() + e.offset + e.size)});
     }
     members.push_back({"1.PCX", InlinePictureBytes()});
-    char pattern[] = "/tmp/bm14-viewer-bench-XXXXXX";
-    if (!::mkdtemp(pattern) || ::chdir(pattern) != 0) std::abort();
-    const Bytes archive = bm14pack::WriteArchive(members);
-    std::ofstream("BM14.DAT", std::ios::binary).write(reinterpret_cast<const char*>(archive.data()),
-                                                      std::streamsize(archive.size()));
+    static bm14::test::ScratchDirectory scratch;  // kept for the whole run
+    if (!scratch.Enter("bm14-viewer-bench")) std::abort();
+    bm14::test::WriteFile("BM14.DAT", bm14pack::WriteArchive(members));
     vpc::ResetMachine();
     bm14::LoadDirectory();
     bm14::MouseReset();

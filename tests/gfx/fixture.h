@@ -3,12 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,28 +13,24 @@
 #include "artwork.h"
 #include "config.h"
 #include "directory.h"
+#include "files.h"
 #include "font.h"
 #include "machine.h"
 #include "mouse.h"
 #include "pages.h"
 #include "pcx.h"
+#include "pcx_bytes.h"
+#include "reader_setup.h"
 #include "scramble.h"
 #include "state.h"
 #include "vesa.h"
 
 namespace bm14::test {
 
-using Bytes = std::vector<uint8_t>;
-
 struct Member {
     std::string name;
     Bytes bytes;
 };
-
-inline void Put16(Bytes& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
 
 inline void Put32(uint8_t* p, uint32_t v) {
     for (int k = 0; k < 4; ++k) p[k] = uint8_t(v >> (8 * k));
@@ -64,41 +57,6 @@ inline Bytes BuildArchive(const std::vector<Member>& members) {
     }
     for (const Member& m : members) file.insert(file.end(), m.bytes.begin(), m.bytes.end());
     return file;
-}
-
-inline void WriteFile(const std::string& name, const Bytes& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-inline Bytes ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// The PCX header with the fields the programs read.
-inline Bytes PcxHeader(uint16_t xmax, uint16_t ymax, uint16_t bytesPerLine = 0) {
-    Bytes h(kPcxHeaderBytes, 0);
-    h[0] = 10, h[1] = 5, h[2] = 1, h[3] = 8;
-    Put16(h, 8, xmax);
-    Put16(h, 10, ymax);
-    h[65] = 1;
-    Put16(h, 66, bytesPerLine ? bytesPerLine : uint16_t(xmax + 1 + ((xmax + 1) & 1)));
-    return h;
-}
-
-// Run-length codes pixels the standard way (a run of 1..63, a value of C0h or
-// more always behind a count).
-inline Bytes EncodePcxPixels(const Bytes& pixels) {
-    Bytes out;
-    for (size_t i = 0; i < pixels.size();) {
-        size_t n = 1;
-        while (i + n < pixels.size() && pixels[i + n] == pixels[i] && n < 63) ++n;
-        if (n > 1 || pixels[i] >= 0xC0) out.push_back(uint8_t(0xC0 + n));
-        out.push_back(pixels[i]);
-        i += n;
-    }
-    return out;
 }
 
 // A whole picture: header, coded pixels, marker 0Ch, 768 palette bytes.
@@ -149,26 +107,14 @@ inline void MoveMouse(int driverX, int driverY) {
 class GfxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/bm14-gfx-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        ASSERT_TRUE(scratch_.Enter("bm14-gfx"));
         vpc::ResetMachine();
-        ResetDisplay();
-        ResetPointer();
-        ResetPageChange();
-        ResetFont();
-        ResetArtwork();
-        ResetConfig();
-        ResetReaderState();
-        ResetDirectory();
+        ResetDisplayState();
     }
     void TearDown() override {
         ResetArtwork();
         vpc::ResetMachine();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
+        scratch_.Leave();
     }
     // Writes BM14.DAT and loads its directory.
     void UseArchive(const std::vector<Member>& members) {
@@ -177,7 +123,7 @@ protected:
     }
     void Vesa() { ASSERT_EQ(VesaInit(kVesaMode640x400, true), 0); }
 
-    std::filesystem::path previous_, dir_;
+    ScratchDirectory scratch_;
 };
 
 }  // namespace bm14::test

@@ -35,7 +35,7 @@ inline Bytes MemberBytes(const std::string& name) {
     const fs::path out = fs::temp_directory_path() / ("bm14-member-" + std::to_string(::getpid()) + "-" + name);
     Shell(Quote(fs::path(BM14_BIN_DIR) / "bm14pack") + " extract " + Quote(IssueArchive()) + " " + name + " --raw -o " +
           Quote(out) + " > /dev/null");
-    Bytes bytes = ReadBytes(out);
+    Bytes bytes = ReadFile(out);
     fs::remove(out);
     return cache[name] = bytes;
 }
@@ -107,7 +107,7 @@ struct Dump {
 };
 
 inline std::optional<Dump> ReadDump(const fs::path& path) {
-    const Bytes b = ReadBytes(path);
+    const Bytes b = ReadFile(path);
     if (b.size() < 781 || std::string(b.begin(), b.begin() + 8) != "VPCDUMP1") return std::nullopt;
     Dump d;
     d.kind = b[8];

@@ -138,7 +138,7 @@ TEST_F(MenuTest, MenuOneIgnoresBackButtonAndRightButtonButEscQuits) {
     EXPECT_FALSE(exit.Graphics()) << "Esc in menu 1 leads to the exit screen";
     EXPECT_FALSE(fs::exists(File("late.dmp"))) << "Enter ends the exit screen";
     EXPECT_TRUE(r.out.ends_with("Exiting...\n"));
-    EXPECT_EQ(ReadBytes(File("BM14.CFG")).size(), 75u);
+    EXPECT_EQ(ReadFile(File("BM14.CFG")).size(), 75u);
 }
 
 TEST_F(MenuTest, EveryWayBackFromASubmenu) {
@@ -231,7 +231,7 @@ TEST_F(MenuTest, CloseOnTheExitScreenEndsIt) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.ends_with("(address of Pellow)\n\nExiting...\n")) << r.out;
     EXPECT_EQ(r.out.find("Exiting..."), r.out.rfind("Exiting..."));
-    EXPECT_EQ(ReadBytes(File("BM14.CFG")).size(), 75u);
+    EXPECT_EQ(ReadFile(File("BM14.CFG")).size(), 75u);
 }
 
 TEST_F(MenuTest, LeaveButtonEndsThroughTheExitScreen) {
@@ -240,7 +240,7 @@ TEST_F(MenuTest, LeaveButtonEndsThroughTheExitScreen) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_FALSE(LoadDump("exit.dmp").Graphics());
     EXPECT_FALSE(fs::exists(File("late.dmp")));
-    EXPECT_EQ(ReadBytes(File("BM14.CFG")).size(), 75u);
+    EXPECT_EQ(ReadFile(File("BM14.CFG")).size(), 75u);
 }
 
 TEST_F(MenuTest, FarewellPictureOnlyForOneToFive) {

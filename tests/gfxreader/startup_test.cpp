@@ -78,7 +78,7 @@ TEST_F(StartupTest, MissingOrForeignArchiveEndsSilently) {
     EXPECT_EQ(missing.exitCode, 0);
     EXPECT_EQ(missing.out, "");
 
-    WriteBytes(File("BM14.DAT"), Bytes(4000, 'x'));
+    WriteFile(File("BM14.DAT"), Bytes(4000, 'x'));
     RunResult foreign = RunPlain(kToMenu);
     EXPECT_EQ(foreign.exitCode, 0);
     EXPECT_EQ(foreign.out, "");
@@ -89,12 +89,12 @@ TEST_F(StartupTest, MissingMemberEndsSilentlyInTextMode) {
     // Font 9 does not exist: the start-up ends at the font, the file stays as it was.
     Bytes config = DefaultConfigBytes();
     config[0] = 9;
-    WriteBytes(File("BM14.CFG"), config);
+    WriteFile(File("BM14.CFG"), config);
     RunResult r = RunPlain(kToMenu + "dump menu.dmp\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, kQuestion);
     EXPECT_FALSE(fs::exists(File("menu.dmp")));
-    EXPECT_EQ(ReadBytes(File("BM14.CFG")), config);
+    EXPECT_EQ(ReadFile(File("BM14.CFG")), config);
 }
 
 TEST_F(StartupTest, FirstRunShowsAndWritesTheDefaults) {
@@ -108,14 +108,14 @@ TEST_F(StartupTest, FirstRunShowsAndWritesTheDefaults) {
     EXPECT_EQ(d.Dac(255), (Rgb{20, 35, 55}));
     // The close request ends like the normal end: the exit screen's text, the file.
     EXPECT_TRUE(r.out.ends_with("(address of Pellow)\n\nExiting...\n")) << r.out;
-    EXPECT_EQ(ReadBytes(File("BM14.CFG")), DefaultConfigBytes());
+    EXPECT_EQ(ReadFile(File("BM14.CFG")), DefaultConfigBytes());
 }
 
 TEST_F(StartupTest, ChannelOrderThreeTwoOneSwapsRedAndBlue) {
     RunPlain(kToMenu + "dump plain.dmp\n");
     Bytes config = DefaultConfigBytes();
     config[1] = 3, config[3] = 1;
-    WriteBytes(File("BM14.CFG"), config);
+    WriteFile(File("BM14.CFG"), config);
     RunPlain(kToMenu + "dump swapped.dmp\n");
     Dump plain = LoadDump("plain.dmp"), swapped = LoadDump("swapped.dmp");
     EXPECT_EQ(swapped.data, plain.data);
@@ -123,7 +123,7 @@ TEST_F(StartupTest, ChannelOrderThreeTwoOneSwapsRedAndBlue) {
         const Rgb p = plain.Dac(e);
         EXPECT_EQ(swapped.Dac(e), (Rgb{p[2], p[1], p[0]})) << "entry " << e;
     }
-    EXPECT_EQ(ReadBytes(File("BM14.CFG")), config) << "the order is kept";
+    EXPECT_EQ(ReadFile(File("BM14.CFG")), config) << "the order is kept";
 }
 
 TEST_F(StartupTest, ShortLongAndDamagedConfiguration) {
@@ -156,13 +156,13 @@ TEST_F(StartupTest, ShortLongAndDamagedConfiguration) {
         {"empty", {}, DefaultConfigBytes(), kDefaultBackground, {20, 35, 55}},
     };
     for (const auto& c : cases) {
-        WriteBytes(File("BM14.CFG"), c.file);
+        WriteFile(File("BM14.CFG"), c.file);
         RunResult r = RunPlain(kToMenu + "dump menu.dmp\n");
         EXPECT_EQ(r.exitCode, 0) << c.what;
         Dump d = LoadDump("menu.dmp");
         EXPECT_EQ(d.Dac(0), c.background) << c.what;
         EXPECT_EQ(d.Dac(255), c.text) << c.what;
-        EXPECT_EQ(ReadBytes(File("BM14.CFG")), c.written) << c.what;
+        EXPECT_EQ(ReadFile(File("BM14.CFG")), c.written) << c.what;
     }
 }
 

@@ -5,12 +5,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "catalogue.h"
 #include "config.h"
 #include "directory.h"
+#include "files.h"
 #include "font.h"
 #include "inline_picture.h"
 #include "machine.h"
@@ -30,6 +29,7 @@
 #include "pack.h"
 #include "pages.h"
 #include "program.h"
+#include "reader_setup.h"
 #include "screens.h"
 #include "settings_screen.h"
 #include "state.h"
@@ -38,18 +38,6 @@
 #include "vpc.h"
 
 namespace bm14::test {
-
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // An article member of the given plain lines (code page 437), CR LF after each.
 inline Bytes ArticleMember(const std::vector<std::string>& lines) {
@@ -161,14 +149,7 @@ inline bool ShowsImage(const Dump& d, int x, int y, const uint8_t* image, int ro
 inline void ResetReader() {
     FreeInlinePicture();
     ResetInlinePicture();
-    ResetArtwork();
-    ResetDisplay();
-    ResetPointer();
-    ResetPageChange();
-    ResetFont();
-    ResetConfig();
-    ResetReaderState();
-    ResetDirectory();
+    ResetDisplayState();
     ResetCatalogue();
     ResetViewer();
     ResetSettingsScreen();
@@ -188,14 +169,7 @@ inline void StartInterface() {
     ASSERT_EQ(VesaInit(kVesaMode640x400, true), 0);
     BlackPalette();
     ClearDrawnButtons();
-    LoadFont(FontNumber);
-    LoadArtwork();
-    MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
-    InstallPointer();
-    ApplyArtworkPalette();
-    SetPointerShape(PointerShapes[1].data(), 3, 1);
-    BuildCatalogue();
-    CurrentMenu = 1;
+    LoadInterface();
     SetOrderedColour(0, BackgroundColour.data());
     MouseSetPosition(1280, 800);
     ShowPointer();
@@ -215,19 +189,14 @@ inline int ScriptedEntry(int, char**) {
 class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/bm14-viewer-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        ASSERT_TRUE(scratch_.Enter("bm14-viewer"));
         static const Bytes archive = bm14pack::WriteArchive(TestArchiveMembers());
         WriteFile("BM14.DAT", archive);
     }
     void TearDown() override {
         ResetReader();
         vpc::ResetMachine();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
+        scratch_.Leave();
     }
 
     // Runs body inside the headless backend with the script; the exit code.
@@ -248,7 +217,7 @@ protected:
         OpenArticle(c.key.View(), item, c.kind == kKindArticle, startLine);
     }
 
-    std::filesystem::path previous_, dir_;
+    ScratchDirectory scratch_;
 };
 
 // The script's opening: a frame for the interface to come up.

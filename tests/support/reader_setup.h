@@ -1,0 +1,44 @@
+// The reader's state for tests and benchmarks: every display state reset, and
+// the interface loaded as the program's start-up loads it.
+#pragma once
+
+#include "artwork.h"
+#include "catalogue.h"
+#include "config.h"
+#include "directory.h"
+#include "font.h"
+#include "mouse.h"
+#include "pages.h"
+#include "state.h"
+#include "vesa.h"
+
+namespace bm14::test {
+
+// The display driver, the pointer, the page protocol, the font, the artwork,
+// the configuration, the reader state and the archive directory as at start.
+inline void ResetDisplayState() {
+    ResetDisplay();
+    ResetPointer();
+    ResetPageChange();
+    ResetFont();
+    ResetArtwork();
+    ResetConfig();
+    ResetReaderState();
+    ResetDirectory();
+}
+
+// After the 640x400 mode is set: the font and the artwork loaded, the pointer
+// installed with shape 1 over the whole screen, the palette applied, the
+// catalogue built and menu 1 current.
+inline void LoadInterface() {
+    LoadFont(FontNumber);
+    LoadArtwork();
+    MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
+    InstallPointer();
+    ApplyArtworkPalette();
+    SetPointerShape(PointerShapes[1].data(), 3, 1);
+    BuildCatalogue();
+    CurrentMenu = 1;
+}
+
+}  // namespace bm14::test
