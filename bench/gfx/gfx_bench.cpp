@@ -1,8 +1,6 @@
 // ShowPicture's decoding and drawing of a 640 x 400 picture from the archive
 // (without the wait for a key), side by side with SDL_image's PCX loader
 // decoding the same member from memory.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,6 +17,7 @@
 #include "pcx.h"
 #include "pcx_bytes.h"
 #include "scramble.h"
+#include "sdl_image_pcx.h"
 #include "vesa.h"
 
 namespace {
@@ -97,9 +96,7 @@ BENCHMARK(BM_ShowPicture640x400)->Unit(benchmark::kMicrosecond);
 void BM_SdlImageLoadPcx640x400(benchmark::State& state) {
     const Bytes& picture = Picture();
     for (auto _ : state) {
-        SDL_RWops* rw = SDL_RWFromConstMem(picture.data(), int(picture.size()));
-        SDL_Surface* surface = IMG_LoadPCX_RW(rw);
-        SDL_RWclose(rw);
+        SDL_Surface* surface = bm14::test::SdlImageLoadPcx(picture);
         if (!surface || surface->w != 640 || surface->h != 400) {
             state.SkipWithError("SDL_image could not decode the picture");
             break;
@@ -116,9 +113,7 @@ void CheckSamePixels() {
     PrepareArchive();
     uint8_t mode = bm14::kPictureNone;
     bm14::DrawPicture("BENCH.PCX", mode);
-    SDL_RWops* rw = SDL_RWFromConstMem(Picture().data(), int(Picture().size()));
-    SDL_Surface* surface = IMG_LoadPCX_RW(rw);
-    SDL_RWclose(rw);
+    SDL_Surface* surface = bm14::test::SdlImageLoadPcx(Picture());
     if (!surface) std::abort();
     for (int y = 0; y < 400; ++y) {
         const uint8_t* sdl = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);

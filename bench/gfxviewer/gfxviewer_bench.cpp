@@ -5,8 +5,6 @@
 //     reading its member and splitting it into lines;
 //   - LoadInlinePicture of a 320 x 200 picture beside SDL_image's PCX loader
 //     on the same member.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -30,6 +28,7 @@
 #include "pages.h"
 #include "pcx_bytes.h"
 #include "screens.h"
+#include "sdl_image_pcx.h"
 #include "vesa.h"
 #include "viewer.h"
 #include "vpc.h"
@@ -213,9 +212,7 @@ BENCHMARK(BM_LoadInlinePicture320x200)->Unit(benchmark::kMicrosecond);
 
 void BM_SdlImageLoadPcx320x200(benchmark::State& state) {
     for (auto _ : state) {
-        SDL_RWops* rw = SDL_RWFromConstMem(InlinePictureBytes().data(), int(InlinePictureBytes().size()));
-        SDL_Surface* surface = IMG_LoadPCX_RW(rw);
-        SDL_RWclose(rw);
+        SDL_Surface* surface = bm14::test::SdlImageLoadPcx(InlinePictureBytes());
         benchmark::DoNotOptimize(surface);
         SDL_FreeSurface(surface);
     }
@@ -227,9 +224,7 @@ void CheckSamePixels() {
     Prepare();
     bm14::ArticlePictures[1] = {1, 13, 1, 0, 0};
     bm14::LoadInlinePicture(1);
-    SDL_RWops* rw = SDL_RWFromConstMem(InlinePictureBytes().data(), int(InlinePictureBytes().size()));
-    SDL_Surface* surface = IMG_LoadPCX_RW(rw);
-    SDL_RWclose(rw);
+    SDL_Surface* surface = bm14::test::SdlImageLoadPcx(InlinePictureBytes());
     if (!surface) std::abort();
     for (int y = 0; y < 200; ++y) {
         const uint8_t* sdl = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
