@@ -194,7 +194,10 @@ void StartUp() {
 
     // The title picture needs the 640x400 mode as the interface does: without
     // it the program says why instead of ending silently in the picture.
-    if (!VesaModeAvailable(kVesaMode640x400)) EndWithMessage(kNoVesaMessage);
+    if (!VesaModeAvailable(kVesaMode640x400)) {
+        vpc::ConsoleWriteLine();  // the answer was not echoed: the prompt's line ends first
+        EndWithMessage(kNoVesaMessage);
+    }
     Program.phase = ProgramPhase::Picture;
     Program.pictureMode = kPictureNone;
     ShowPicture(TitlePictureFor(RandomPercent()), Program.pictureMode);

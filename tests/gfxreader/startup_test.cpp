@@ -57,7 +57,7 @@ TEST_F(StartupTest, EarlyEndsSayWhyAndWriteNothing) {
         {"no mouse", "--no-mouse", "", "Neked nincs is egered! Nélküle sajnos...\n"},
         {"answer N", "", "text \"N\"\n", kQuestion + "\nAkkor próbáld a BM14B.EXE-t!\n"},
         {"answer n", "", "text \"x\"\ntext \"n\"\n", kQuestion + "\nAkkor próbáld a BM14B.EXE-t!\n"},
-        {"no VESA", "--no-vesa", kToMenu, kQuestion + "Tényleg nem megy VESA-s kártya nélkül...\n"},
+        {"no VESA", "--no-vesa", kToMenu, kQuestion + "\nTényleg nem megy VESA-s kártya nélkül...\n"},
         {"heap too small", "--heap 40000", kToMenu,
          kQuestion + "Nincs elég memória a BM biztonságos futtatásához.\n"},
         {"close at the question", "", "", kQuestion},
