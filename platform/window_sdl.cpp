@@ -494,6 +494,9 @@ private:
         bool full = redraw_ || frame_.width == 0;
         redraw_ = false;
         ScreenRect dirty = RenderScreenUpdate(frame_, cache_);
+        // A mode of another size leaves the old picture in the margins: clear them.
+        if (frame_.width != presentedWidth_ || frame_.height != presentedHeight_) full = true;
+        presentedWidth_ = frame_.width, presentedHeight_ = frame_.height;
         if (full) dirty = ScreenRect{0, 0, frame_.width, frame_.height};
         if (dirty.width <= 0 || dirty.height <= 0) return;
         if (renderer_) {
@@ -631,6 +634,7 @@ private:
     Frame frame_;
     ScreenCache cache_;
     std::vector<int> columns_;
+    int presentedWidth_ = 0, presentedHeight_ = 0;  // the frame size last put on the window
     std::vector<uint8_t> shown_;
     // The program has not run since the screen was found equal to shown_.
     bool programIdle_ = false;

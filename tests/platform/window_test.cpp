@@ -232,6 +232,25 @@ TEST_F(WindowTest, F12SavesTheScreenUnscaled) {
     EXPECT_TRUE(shot.pixels == expected.pixels);
 }
 
+// A mode of another size must not leave the old picture in the window's
+// margins: white text cells, then 640x400 (shown 640x480 inside the text
+// mode's 720x540 window), and the corner of the window is black.
+TEST_F(WindowTest, AModeChangeClearsTheMargins) {
+    if (!Installed("import")) GTEST_SKIP() << "ImageMagick's import is not installed";
+    vpc::SetVideoMode(vpc::kModeText);
+    uint8_t* cells = vpc::TextMemory(0xB800);
+    for (int i = 0; i < 80 * 25; ++i) cells[2 * i] = 219, cells[2 * i + 1] = 0x0F;
+    Settle(120);
+    vpc::VbeSetMode(0x100);
+    Settle(120);
+    ASSERT_EQ(std::system("import -window root margins.png"), 0);
+    vpc::Frame root;
+    ASSERT_TRUE(ReadPng("margins.png", root));
+    int left = (root.width - 720) / 2, top = (root.height - 540) / 2;  // centred, no WM
+    EXPECT_EQ(root.pixels[size_t(top + 5) * root.width + left + 5] & 0xFFFFFF, 0u);
+    EXPECT_EQ(root.pixels[size_t(top + 270) * root.width + left + 715] & 0xFFFFFF, 0u);
+}
+
 TEST_F(WindowTest, ClosingTheWindowIsACloseRequest) {
     SDL_Event e{};
     e.type = SDL_QUIT;
