@@ -94,6 +94,7 @@ struct Options {
     int scale = 0;  // 0: largest integer that fits
     bool squarePixels = false;
     double timeoutSeconds = 60.0;
+    std::string programName;  // the window's title: the program's file name
 };
 
 struct Machine {

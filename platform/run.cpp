@@ -148,6 +148,10 @@ int Run(int argc, char** argv, ProgramMain main) {
     Options options;
     int first = argc;
     if (int code = ParseOptions(argc, argv, options, first); code >= 0) return code;
+    if (argc > 0 && argv[0]) {
+        std::string name = argv[0];
+        options.programName = name.substr(name.find_last_of('/') + 1);
+    }
 
     std::vector<ScriptAction> actions;
     if (!options.scriptPath.empty()) {

@@ -157,7 +157,8 @@ public:
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow("Virtual PC", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        const char* title = options.programName.empty() ? "Virtual PC" : options.programName.c_str();
+        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    width * scale, height * scale, flags);
         if (!window_) {
             error = SDL_GetError();
