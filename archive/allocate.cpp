@@ -1,6 +1,6 @@
-#include "allocate.h"
+#include "archive/allocate.h"
 
-#include "vpc.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

@@ -1,6 +1,6 @@
-#include "archive.h"
+#include "archive/archive.h"
 
-#include "vpc.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

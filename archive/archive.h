@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "directory.h"
+#include "archive/directory.h"
 
 namespace bm14 {
 

@@ -1,11 +1,11 @@
-#include "article.h"
+#include "archive/article.h"
 
 #include <new>
 
-#include "allocate.h"
-#include "archive.h"
-#include "line_splitter.h"
-#include "vpc.h"
+#include "archive/allocate.h"
+#include "archive/archive.h"
+#include "archive/line_splitter.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "directory.h"
+#include "archive/directory.h"
 
 namespace bm14 {
 

@@ -1,4 +1,4 @@
-#include "directory.h"
+#include "archive/directory.h"
 
 #include <bit>
 #include <cstring>

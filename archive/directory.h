@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fixed_string.h"
-#include "scramble.h"
+#include "archive/fixed_string.h"
+#include "archive/scramble.h"
 
 namespace bm14 {
 

@@ -1,14 +1,14 @@
-#include "artwork.h"
+#include "gfx/artwork.h"
 
 #include <cstring>
 
-#include "allocate.h"
-#include "archive.h"
-#include "catalogue.h"
-#include "config.h"
-#include "state.h"
-#include "vesa.h"
-#include "vpc.h"
+#include "archive/allocate.h"
+#include "archive/archive.h"
+#include "gfxreader/catalogue.h"
+#include "gfxreader/config.h"
+#include "gfxreader/state.h"
+#include "gfx/vesa.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

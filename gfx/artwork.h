@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-#include "image.h"
-#include "mouse.h"
+#include "gfx/image.h"
+#include "gfx/mouse.h"
 
 namespace bm14 {
 

@@ -1,11 +1,11 @@
-#include "font.h"
+#include "gfx/font.h"
 
 #include <cstring>
 
-#include "archive.h"
-#include "image.h"
-#include "vesa.h"
-#include "vpc.h"
+#include "archive/archive.h"
+#include "gfx/image.h"
+#include "gfx/vesa.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

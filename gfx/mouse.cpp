@@ -1,7 +1,7 @@
-#include "mouse.h"
+#include "gfx/mouse.h"
 
-#include "vesa.h"
-#include "vpc.h"
+#include "gfx/vesa.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

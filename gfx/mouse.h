@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "image.h"
+#include "gfx/image.h"
 
 namespace bm14 {
 

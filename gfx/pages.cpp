@@ -1,7 +1,7 @@
-#include "pages.h"
+#include "gfx/pages.h"
 
-#include "mouse.h"
-#include "vesa.h"
+#include "gfx/mouse.h"
+#include "gfx/vesa.h"
 
 namespace bm14 {
 

@@ -1,13 +1,13 @@
-#include "pcx.h"
+#include "gfx/pcx.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "archive.h"
-#include "image.h"
-#include "mouse.h"
-#include "vesa.h"
-#include "vpc.h"
+#include "archive/archive.h"
+#include "gfx/image.h"
+#include "gfx/mouse.h"
+#include "gfx/vesa.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

@@ -1,9 +1,9 @@
-#include "vesa.h"
+#include "gfx/vesa.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "vpc.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "image.h"
+#include "gfx/image.h"
 
 namespace bm14 {
 

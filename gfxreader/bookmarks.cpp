@@ -1,21 +1,21 @@
-#include "bookmarks.h"
+#include "gfxreader/bookmarks.h"
 
 #include <string>
 #include <string_view>
 
-#include "artwork.h"
-#include "catalogue.h"
-#include "config.h"
-#include "font.h"
-#include "menu.h"
-#include "mouse.h"
-#include "pages.h"
-#include "screen_parts.h"
-#include "screens.h"
-#include "state.h"
-#include "vesa.h"
-#include "viewer.h"
-#include "vpc.h"
+#include "gfx/artwork.h"
+#include "gfxreader/catalogue.h"
+#include "gfxreader/config.h"
+#include "gfx/font.h"
+#include "gfxreader/menu.h"
+#include "gfx/mouse.h"
+#include "gfx/pages.h"
+#include "gfxreader/screen_parts.h"
+#include "gfxreader/screens.h"
+#include "gfxreader/state.h"
+#include "gfx/vesa.h"
+#include "gfxreader/viewer.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

@@ -1,9 +1,9 @@
-#include "catalogue.h"
+#include "gfxreader/catalogue.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "cp437.h"
+#include "cp437/cp437.h"
 
 namespace bm14 {
 

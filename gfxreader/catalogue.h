@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fixed_string.h"
+#include "archive/fixed_string.h"
 
 namespace bm14 {
 

@@ -1,9 +1,9 @@
-#include "config.h"
+#include "gfxreader/config.h"
 
 #include <cstring>
 
-#include "artwork.h"
-#include "vpc.h"
+#include "gfx/artwork.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

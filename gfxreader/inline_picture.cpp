@@ -1,14 +1,14 @@
-#include "inline_picture.h"
+#include "gfxreader/inline_picture.h"
 
 #include <cstring>
 #include <string>
 
-#include "allocate.h"
-#include "archive.h"
-#include "artwork.h"
-#include "image.h"
-#include "vesa.h"
-#include "vpc.h"
+#include "archive/allocate.h"
+#include "archive/archive.h"
+#include "gfx/artwork.h"
+#include "gfx/image.h"
+#include "gfx/vesa.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "catalogue.h"
+#include "gfxreader/catalogue.h"
 
 namespace bm14 {
 

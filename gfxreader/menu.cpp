@@ -1,20 +1,20 @@
-#include "menu.h"
+#include "gfxreader/menu.h"
 
 #include <string>
 
-#include "allocate.h"
-#include "artwork.h"
-#include "catalogue.h"
-#include "config.h"
-#include "font.h"
-#include "mouse.h"
-#include "pages.h"
-#include "program.h"
-#include "screen_parts.h"
-#include "screens.h"
-#include "state.h"
-#include "vesa.h"
-#include "vpc.h"
+#include "archive/allocate.h"
+#include "gfx/artwork.h"
+#include "gfxreader/catalogue.h"
+#include "gfxreader/config.h"
+#include "gfx/font.h"
+#include "gfx/mouse.h"
+#include "gfx/pages.h"
+#include "gfxreader/program.h"
+#include "gfxreader/screen_parts.h"
+#include "gfxreader/screens.h"
+#include "gfxreader/state.h"
+#include "gfx/vesa.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

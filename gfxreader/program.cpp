@@ -1,22 +1,22 @@
-#include "program.h"
+#include "gfxreader/program.h"
 
 #include <charconv>
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "artwork.h"
-#include "catalogue.h"
-#include "config.h"
-#include "font.h"
-#include "menu.h"
-#include "mouse.h"
-#include "pcx.h"
-#include "screen_parts.h"
-#include "screens.h"
-#include "state.h"
-#include "vesa.h"
-#include "vpc.h"
+#include "archive/archive.h"
+#include "gfx/artwork.h"
+#include "gfxreader/catalogue.h"
+#include "gfxreader/config.h"
+#include "gfx/font.h"
+#include "gfxreader/menu.h"
+#include "gfx/mouse.h"
+#include "gfx/pcx.h"
+#include "gfxreader/screen_parts.h"
+#include "gfxreader/screens.h"
+#include "gfxreader/state.h"
+#include "gfx/vesa.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

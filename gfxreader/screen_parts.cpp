@@ -1,11 +1,11 @@
-#include "screen_parts.h"
+#include "gfxreader/screen_parts.h"
 
-#include "artwork.h"
-#include "cp437.h"
-#include "font.h"
-#include "pages.h"
-#include "vesa.h"
-#include "vpc.h"
+#include "gfx/artwork.h"
+#include "cp437/cp437.h"
+#include "gfx/font.h"
+#include "gfx/pages.h"
+#include "gfx/vesa.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

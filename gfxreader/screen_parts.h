@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "mouse.h"
+#include "gfx/mouse.h"
 
 namespace bm14 {
 

@@ -1,14 +1,14 @@
-#include "settings_screen.h"
+#include "gfxreader/settings_screen.h"
 
-#include "artwork.h"
-#include "config.h"
-#include "font.h"
-#include "mouse.h"
-#include "pages.h"
-#include "screen_parts.h"
-#include "screens.h"
-#include "vesa.h"
-#include "vpc.h"
+#include "gfx/artwork.h"
+#include "gfxreader/config.h"
+#include "gfx/font.h"
+#include "gfx/mouse.h"
+#include "gfx/pages.h"
+#include "gfxreader/screen_parts.h"
+#include "gfxreader/screens.h"
+#include "gfx/vesa.h"
+#include "platform/vpc.h"
 
 namespace bm14 {
 

@@ -1,6 +1,6 @@
-#include "state.h"
+#include "gfxreader/state.h"
 
-#include "config.h"
+#include "gfxreader/config.h"
 
 namespace bm14 {
 

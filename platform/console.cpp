@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "cp437.h"
-#include "machine.h"
+#include "cp437/cp437.h"
+#include "platform/machine.h"
 
 namespace vpc {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "machine.h"
+#include "platform/machine.h"
 
 namespace vpc {
 

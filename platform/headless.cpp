@@ -2,9 +2,9 @@
 // Nothing here reads the real time, so a scripted run is deterministic.
 #include <cstdio>
 
-#include "backend.h"
-#include "machine.h"
-#include "script.h"
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/script.h"
 
 namespace vpc {
 

@@ -1,7 +1,7 @@
 // The machine state, the backend registry, host input and the key table.
-#include "machine.h"
+#include "platform/machine.h"
 
-#include "backend.h"
+#include "platform/backend.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "cp437.h"
+#include "cp437/cp437.h"
 
 namespace vpc {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "vpc.h"
+#include "platform/backend.h"
+#include "platform/vpc.h"
 
 namespace vpc {
 

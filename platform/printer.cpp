@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <string>
 
-#include "cp437.h"
-#include "machine.h"
+#include "cp437/cp437.h"
+#include "platform/machine.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // Presents the machine's video state the way a VGA card shows it.
-#include "render.h"
+#include "platform/render.h"
 
 #include <png.h>
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine.h"
+#include "platform/machine.h"
 
 namespace vpc {
 

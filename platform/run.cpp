@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "machine.h"
-#include "script.h"
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/script.h"
 
 namespace vpc {
 

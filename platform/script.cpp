@@ -1,5 +1,5 @@
 // Script parsing and the backend-agnostic runner.
-#include "script.h"
+#include "platform/script.h"
 
 #include <strings.h>
 
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "cp437.h"
-#include "render.h"
+#include "cp437/cp437.h"
+#include "platform/render.h"
 
 namespace vpc {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <cstdlib>
 
-#include "machine.h"
-#include "script.h"
+#include "platform/machine.h"
+#include "platform/script.h"
 
 namespace vpc {
 

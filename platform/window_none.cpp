@@ -1,5 +1,5 @@
 // Builds without SDL2 have the headless backend only.
-#include "backend.h"
+#include "platform/backend.h"
 
 namespace vpc {
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "machine.h"
-#include "render.h"
-#include "script.h"
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/render.h"
+#include "platform/script.h"
 
 namespace vpc {
 

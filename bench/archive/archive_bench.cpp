@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "article.h"
-#include "line_splitter.h"
-#include "machine.h"
-#include "pack.h"
+#include "archive/archive.h"
+#include "archive/article.h"
+#include "archive/line_splitter.h"
+#include "platform/machine.h"
+#include "tools/bm14pack/pack.h"
 
 namespace {
 

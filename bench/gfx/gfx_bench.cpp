@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "directory.h"
-#include "files.h"
-#include "machine.h"
-#include "pcx.h"
-#include "pcx_bytes.h"
-#include "scramble.h"
-#include "sdl_image_pcx.h"
-#include "vesa.h"
+#include "archive/archive.h"
+#include "archive/directory.h"
+#include "tests/support/files.h"
+#include "platform/machine.h"
+#include "gfx/pcx.h"
+#include "tests/support/pcx_bytes.h"
+#include "archive/scramble.h"
+#include "tests/support/sdl_image_pcx.h"
+#include "gfx/vesa.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "machine.h"
-#include "render.h"
+#include "platform/machine.h"
+#include "platform/render.h"
 
 namespace {
 

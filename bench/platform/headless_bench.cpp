@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "vpc.h"
+#include "platform/vpc.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "archive.h"
-#include "article.h"
-#include "machine.h"
-#include "pack.h"
+#include "archive/archive.h"
+#include "archive/article.h"
+#include "platform/machine.h"
+#include "tools/bm14pack/pack.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string pattern = (std::filesystem::temp_directory_path() / "bm14-fuzz-article-XXXXXX").string();

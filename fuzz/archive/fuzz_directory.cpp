@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "directory.h"
+#include "archive/directory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bm14::ArchiveDirectory directory;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kinds.h"
-#include "manifest.h"
+#include "tools/bm14pack/kinds.h"
+#include "tools/bm14pack/manifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "artwork.h"
+#include "tools/artwork/artwork.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

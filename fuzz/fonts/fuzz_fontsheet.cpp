@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fontsheet.h"
+#include "tools/fontsheet/fontsheet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> member;

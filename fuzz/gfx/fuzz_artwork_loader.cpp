@@ -1,10 +1,10 @@
 // The artwork loader on any BMTHINGS.DAT: stored sizes, short members; then
 // the frame and the buttons drawn from what was loaded.
-#include "artwork.h"
-#include "config.h"
-#include "fuzz_support.h"
-#include "state.h"
-#include "vesa.h"
+#include "gfx/artwork.h"
+#include "gfxreader/config.h"
+#include "fuzz/gfx/fuzz_support.h"
+#include "gfxreader/state.h"
+#include "gfx/vesa.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bm14;

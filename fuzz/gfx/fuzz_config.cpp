@@ -1,9 +1,9 @@
 // The configuration reader on any BM14.CFG, and the write that follows it.
 #include <cstring>
 
-#include "artwork.h"
-#include "config.h"
-#include "fuzz_support.h"
+#include "gfx/artwork.h"
+#include "gfxreader/config.h"
+#include "fuzz/gfx/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bm14;

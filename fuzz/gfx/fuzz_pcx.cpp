@@ -1,8 +1,8 @@
 // The full-screen picture display on any member: header sizes, run lengths,
 // early ends and short palettes, from every starting picture mode and page.
-#include "fuzz_support.h"
-#include "pcx.h"
-#include "vesa.h"
+#include "fuzz/gfx/fuzz_support.h"
+#include "gfx/pcx.h"
+#include "gfx/vesa.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bm14;

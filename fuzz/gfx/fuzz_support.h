@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "directory.h"
-#include "machine.h"
-#include "scramble.h"
+#include "archive/archive.h"
+#include "archive/directory.h"
+#include "platform/machine.h"
+#include "archive/scramble.h"
 
 namespace bm14::fuzz {
 

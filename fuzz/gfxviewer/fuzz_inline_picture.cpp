@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "catalogue.h"
-#include "inline_picture.h"
-#include "machine.h"
-#include "vesa.h"
-#include "vpc.h"
+#include "gfxreader/catalogue.h"
+#include "gfxreader/inline_picture.h"
+#include "platform/machine.h"
+#include "gfx/vesa.h"
+#include "platform/vpc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;

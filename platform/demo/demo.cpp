@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "mini_font.h"
-#include "vpc.h"
+#include "platform/demo/mini_font.h"
+#include "platform/vpc.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mini_font.h"
+#include "platform/demo/mini_font.h"
 
 #include <cstring>
 

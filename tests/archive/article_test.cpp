@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "allocate.h"
-#include "archive.h"
-#include "article.h"
-#include "cp437.h"
-#include "test_support.h"
+#include "archive/allocate.h"
+#include "archive/archive.h"
+#include "archive/article.h"
+#include "cp437/cp437.h"
+#include "tests/archive/test_support.h"
 
 using namespace bm14;
 using testsupport::ExitCodeOf;

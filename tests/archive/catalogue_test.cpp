@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "catalogue.h"
-#include "cp437.h"
+#include "gfxreader/catalogue.h"
+#include "cp437/cp437.h"
 
 using namespace bm14;
 

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "test_support.h"
+#include "archive/archive.h"
+#include "tests/archive/test_support.h"
 
 using namespace bm14;
 using testsupport::Bytes;

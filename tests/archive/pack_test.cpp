@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "article.h"
-#include "cp437.h"
-#include "manifest.h"
-#include "pack.h"
-#include "pcx.h"
-#include "test_support.h"
+#include "archive/archive.h"
+#include "archive/article.h"
+#include "cp437/cp437.h"
+#include "tools/bm14pack/manifest.h"
+#include "tools/bm14pack/pack.h"
+#include "tools/bm14pack/pcx.h"
+#include "tests/archive/test_support.h"
 
 using namespace bm14pack;
 using testsupport::Bytes;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "machine.h"
-#include "pack.h"
-#include "vpc.h"
+#include "platform/machine.h"
+#include "tools/bm14pack/pack.h"
+#include "platform/vpc.h"
 
 namespace testsupport {
 

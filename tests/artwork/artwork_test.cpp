@@ -7,8 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "artwork.h"
-#include "kinds.h"
+#include "tools/artwork/artwork.h"
+#include "tools/bm14pack/kinds.h"
 
 namespace fs = std::filesystem;
 using artwork::Pieces;

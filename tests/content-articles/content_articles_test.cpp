@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "cp437.h"
+#include "gfxreader/catalogue.h"
+#include "cp437/cp437.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "directory.h"
+#include "gfxreader/catalogue.h"
+#include "archive/directory.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fontsheet.h"
-#include "kinds.h"
+#include "tools/fontsheet/fontsheet.h"
+#include "tools/bm14pack/kinds.h"
 
 namespace {
 

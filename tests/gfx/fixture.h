@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "artwork.h"
-#include "config.h"
-#include "directory.h"
-#include "files.h"
-#include "font.h"
-#include "machine.h"
-#include "mouse.h"
-#include "pages.h"
-#include "pcx.h"
-#include "pcx_bytes.h"
-#include "reader_setup.h"
-#include "scramble.h"
-#include "state.h"
-#include "vesa.h"
+#include "archive/archive.h"
+#include "gfx/artwork.h"
+#include "gfxreader/config.h"
+#include "archive/directory.h"
+#include "tests/support/files.h"
+#include "gfx/font.h"
+#include "platform/machine.h"
+#include "gfx/mouse.h"
+#include "gfx/pages.h"
+#include "gfx/pcx.h"
+#include "tests/support/pcx_bytes.h"
+#include "tests/support/reader_setup.h"
+#include "archive/scramble.h"
+#include "gfxreader/state.h"
+#include "gfx/vesa.h"
 
 namespace bm14::test {
 

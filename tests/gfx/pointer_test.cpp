@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "tests/gfx/fixture.h"
 
 namespace bm14::test {
 namespace {

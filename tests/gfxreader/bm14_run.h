@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "issue_archive.h"
-#include "machine.h"
-#include "vpc.h"
+#include "tests/support/issue_archive.h"
+#include "platform/machine.h"
+#include "platform/vpc.h"
 
 namespace bm14::test {
 

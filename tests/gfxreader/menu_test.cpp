@@ -1,7 +1,7 @@
 // bm14's menus end to end: geometry, the highlight by keys and clicks, going
 // back, the picture item, the help screen, and the ways out.
-#include "bm14_run.h"
-#include "catalogue.h"
+#include "tests/gfxreader/bm14_run.h"
+#include "gfxreader/catalogue.h"
 
 namespace bm14::test {
 namespace {

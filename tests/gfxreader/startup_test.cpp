@@ -1,6 +1,6 @@
 // bm14's start-up: the question, the title picture, every early end, the
 // close request in each phase, and the configuration file it reads and writes.
-#include "bm14_run.h"
+#include "tests/gfxreader/bm14_run.h"
 
 namespace bm14::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "viewer_fixture.h"
+#include "tests/gfxviewer/viewer_fixture.h"
 
 extern char** environ;
 

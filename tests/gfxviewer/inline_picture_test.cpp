@@ -1,6 +1,6 @@
 // Decoding article pictures into strips, whatever the member holds, and
 // choosing the picture in view.
-#include "viewer_fixture.h"
+#include "tests/gfxviewer/viewer_fixture.h"
 
 namespace bm14::test {
 namespace {

@@ -1,5 +1,5 @@
 // The settings screen from the menu: fonts, channel order, colour sliders.
-#include "viewer_fixture.h"
+#include "tests/gfxviewer/viewer_fixture.h"
 
 namespace bm14::test {
 namespace {

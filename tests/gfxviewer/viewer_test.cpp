@@ -1,6 +1,6 @@
 // The article viewer end to end: scripts drive the headless backend while the
 // viewer runs in this process on test articles; dumps show what a reader saw.
-#include "viewer_fixture.h"
+#include "tests/gfxviewer/viewer_fixture.h"
 
 namespace bm14::test {
 namespace {

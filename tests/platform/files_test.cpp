@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "platform_fixture.h"
+#include "tests/platform/platform_fixture.h"
 
 using namespace vpc;
 

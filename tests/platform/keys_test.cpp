@@ -1,4 +1,4 @@
-#include "platform_fixture.h"
+#include "tests/platform/platform_fixture.h"
 
 using namespace vpc;
 

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "machine.h"
-#include "vpc.h"
+#include "platform/machine.h"
+#include "platform/vpc.h"
 
 class PlatformTest : public ::testing::Test {
 protected:

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform_fixture.h"
-#include "render.h"
+#include "tests/platform/platform_fixture.h"
+#include "platform/render.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Whole runs through Run: options, backends, scripts, the headless clock.
 #include <vector>
 
-#include "backend.h"
-#include "platform_fixture.h"
-#include "script.h"
+#include "platform/backend.h"
+#include "tests/platform/platform_fixture.h"
+#include "platform/script.h"
 
 using namespace vpc;
 

@@ -1,5 +1,5 @@
-#include "platform_fixture.h"
-#include "script.h"
+#include "tests/platform/platform_fixture.h"
+#include "platform/script.h"
 
 using namespace vpc;
 using Kind = ScriptAction::Kind;

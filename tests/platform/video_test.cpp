@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "platform_fixture.h"
-#include "render.h"
+#include "tests/platform/platform_fixture.h"
+#include "platform/render.h"
 
 using namespace vpc;
 

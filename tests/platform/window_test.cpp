@@ -11,9 +11,9 @@
 #include <cstring>
 #include <memory>
 
-#include "backend.h"
-#include "platform_fixture.h"
-#include "render.h"
+#include "platform/backend.h"
+#include "tests/platform/platform_fixture.h"
+#include "platform/render.h"
 
 // The GL driver's start-up allocations are only recognised (and suppressed,
 // see window_sdl.cpp) with full stacks.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "files.h"
+#include "tests/support/files.h"
 
 namespace bm14::test {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pcx.h"
+#include "gfx/pcx.h"
 
 namespace bm14::test {
 

@@ -2,15 +2,15 @@
 // the interface loaded as the program's start-up loads it.
 #pragma once
 
-#include "artwork.h"
-#include "catalogue.h"
-#include "config.h"
-#include "directory.h"
-#include "font.h"
-#include "mouse.h"
-#include "pages.h"
-#include "state.h"
-#include "vesa.h"
+#include "gfx/artwork.h"
+#include "gfxreader/catalogue.h"
+#include "gfxreader/config.h"
+#include "archive/directory.h"
+#include "gfx/font.h"
+#include "gfx/mouse.h"
+#include "gfx/pages.h"
+#include "gfxreader/state.h"
+#include "gfx/vesa.h"
 
 namespace bm14::test {
 

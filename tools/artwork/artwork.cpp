@@ -1,4 +1,4 @@
-#include "artwork.h"
+#include "tools/artwork/artwork.h"
 
 #include <png.h>
 
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "kinds.h"
+#include "tools/bm14pack/kinds.h"
 
 namespace artwork {
 namespace {

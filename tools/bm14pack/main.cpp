@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "cp437.h"
-#include "pack.h"
+#include "gfxreader/catalogue.h"
+#include "cp437/cp437.h"
+#include "tools/bm14pack/pack.h"
 
 namespace {
 

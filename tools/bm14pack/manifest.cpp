@@ -1,7 +1,7 @@
-#include "manifest.h"
+#include "tools/bm14pack/manifest.h"
 
-#include "directory.h"
-#include "kinds.h"
+#include "archive/directory.h"
+#include "tools/bm14pack/kinds.h"
 
 namespace bm14pack {
 

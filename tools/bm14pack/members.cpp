@@ -3,10 +3,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "cp437.h"
-#include "kinds.h"
-#include "pack.h"
-#include "pcx.h"
+#include "cp437/cp437.h"
+#include "tools/bm14pack/kinds.h"
+#include "tools/bm14pack/pack.h"
+#include "tools/bm14pack/pcx.h"
 
 namespace {
 

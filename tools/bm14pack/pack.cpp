@@ -1,14 +1,14 @@
-#include "pack.h"
+#include "tools/bm14pack/pack.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "catalogue.h"
-#include "kinds.h"
-#include "line_splitter.h"
-#include "manifest.h"
-#include "pcx.h"
+#include "gfxreader/catalogue.h"
+#include "tools/bm14pack/kinds.h"
+#include "archive/line_splitter.h"
+#include "tools/bm14pack/manifest.h"
+#include "tools/bm14pack/pcx.h"
 
 namespace bm14pack {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "directory.h"
+#include "archive/directory.h"
 
 namespace bm14pack {
 

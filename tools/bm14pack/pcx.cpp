@@ -1,4 +1,4 @@
-#include "pcx.h"
+#include "tools/bm14pack/pcx.h"
 
 #include <png.h>
 

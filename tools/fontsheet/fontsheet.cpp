@@ -1,10 +1,10 @@
-#include "fontsheet.h"
+#include "tools/fontsheet/fontsheet.h"
 
 #include <array>
 #include <fstream>
 #include <sstream>
 
-#include "kinds.h"
+#include "tools/bm14pack/kinds.h"
 
 namespace fontsheet {
 namespace {
