@@ -6,7 +6,7 @@ see platform/README.md), looked up by Unicode through each font's table:
 FullGreek-VGA16 first, then Uni2-VGA16 (same VGA design) for what it lacks.
 Code 0 is blank; 10h and 11h (the pointing triangles) and the half blocks
 DCh and DFh (exact halves, so they pair up) are drawn here.
-Usage: gen_adapter_font.py platform/cp437.cpp > platform/adapter_font.cpp
+Usage: gen_adapter_font.py cp437/cp437.cpp > platform/adapter_font.cpp
 """
 import gzip, re, struct, sys
 

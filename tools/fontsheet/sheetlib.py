@@ -14,7 +14,7 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
 def cp437_unicode():
     """The Unicode character each code page 437 byte shows (controls as their glyphs)."""
-    source = open(os.path.join(ROOT, "platform", "cp437.cpp"), encoding="utf-8").read()
+    source = open(os.path.join(ROOT, "cp437", "cp437.cpp"), encoding="utf-8").read()
     table = source.split("kTable[256]")[1]
     codes = [int(x, 16) for x in re.findall(r"0x([0-9A-Fa-f]{4})", table)[:256]]
     assert len(codes) == 256
