@@ -121,7 +121,7 @@ void ConsoleWrite(std::string_view text) {
         MirrorColour(mirror, c, attribute);
         cp437::AppendUtf8(mirror, byte ? cp437::HungarianReading(byte) : U' ');
     }
-    if (!mirror.empty()) {
+    if (!mirror.empty() && c.mirror) {
         std::fwrite(mirror.data(), 1, mirror.size(), stdout);
         std::fflush(stdout);
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/script.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr const char* kHelp =
     "Platform options (they come first, before the program's own parameters):\n"
     "  --headless         run without a window, on a virtual clock (for scripts)\n"
+    "  --terminal         run in this terminal (docs/terminal.md); taken by itself when\n"
+    "                     no display can be opened and this is a terminal\n"
     "  --script FILE      feed keys, mouse and screenshots from FILE (docs/automation.md)\n"
     "  --seed N           seed the random generator with N instead of the clock\n"
     "  --heap BYTES       heap budget that the largest-free-block query answers from\n"
@@ -89,6 +93,8 @@ int ParseOptions(int argc, char** argv, Options& options, int& first) {
             return 0;
         } else if (name == "--headless") {
             if (!flag(options.headless)) return bad("takes no value");
+        } else if (name == "--terminal") {
+            if (!flag(options.terminal)) return bad("takes no value");
         } else if (name == "--no-mouse") {
             if (!flag(options.noMouse)) return bad("takes no value");
         } else if (name == "--no-vesa") {
@@ -129,9 +135,21 @@ int ParseOptions(int argc, char** argv, Options& options, int& first) {
             return 2;
         }
     }
+    if (options.headless && options.terminal) {
+        std::fprintf(stderr, "%s: --headless and --terminal exclude each other\n", argv[0]);
+        return 2;
+    }
     first = i;
     return -1;
 }
+
+bool HaveDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+bool OnTerminal() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -174,12 +192,31 @@ int Run(int argc, char** argv, ProgramMain main) {
     }
 
     std::unique_ptr<Backend> backend;
+    std::string error;
     if (options.headless) {
         backend.reset(CreateHeadlessBackend(options));
-    } else {
-        std::string error;
-        backend.reset(CreateWindowBackend(options, error));
+    } else if (options.terminal) {
+        backend.reset(CreateTerminalBackend(options, error));
         if (!backend) {
+            std::fprintf(stderr, "%s: cannot run in the terminal: %s\n", argv[0], error.c_str());
+            return 1;
+        }
+    } else {
+        // No display, or a window that cannot open: a terminal will do.
+        if (HaveDisplay() || !OnTerminal()) backend.reset(CreateWindowBackend(options, error));
+        if (!backend && OnTerminal()) {
+            std::string why = HaveDisplay() ? "cannot open the window (" + error + ")" : "no display";
+            std::string terminalError;
+            backend.reset(CreateTerminalBackend(options, terminalError));
+            if (backend) {
+                // Kept by the backend and shown after the end, like the rest of standard error.
+                std::fprintf(stderr, "%s: %s; running in the terminal (--terminal)\n", argv[0], why.c_str());
+            } else if (error.empty()) {
+                error = terminalError;
+            }
+        }
+        if (!backend) {
+            if (error.empty()) error = "no display";
             std::fprintf(stderr, "%s: cannot open the window: %s (--headless runs without one)\n",
                          argv[0], error.c_str());
             return 1;
