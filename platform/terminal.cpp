@@ -381,19 +381,13 @@ private:
     // of the program's screen: the cell's own place in text mode, the pixel
     // under the cell's middle in graphics modes.
     void PointerAt(int column, int row) {
-        int width, height;
+        int width, height, x, y;
         PointerSpace(width, height);
-        int x, y;
-        if (TheMachine().video.biosMode == kModeText) {
-            int c = std::clamp(column - 1 - textLeft_, 0, 79), r = std::clamp(row - 1 - textTop_, 0, 24);
-            x = c * 8, y = r * 16;
-        } else {
-            const TerminalArea& a = area_;
-            if (a.columns <= 0 || a.rows <= 0) return;
-            double cx = (column - 1 - a.left) + 0.5, cy = (row - 1 - a.top) + 0.5;
-            x = int(cx * width / a.columns), y = int(cy * height / a.rows);
-        }
-        HostPointerMoved(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
+        bool text = TheMachine().video.biosMode == kModeText;
+        if (!text && (area_.columns <= 0 || area_.rows <= 0)) return;
+        TerminalArea area = text ? TerminalArea{textLeft_, textTop_, 80, 25} : area_;
+        TerminalPointerPixel(column, row, text, area, width, height, x, y);
+        HostPointerMoved(x, y);
     }
 
     // Due work of the clock: the frame count, the script, and a new picture

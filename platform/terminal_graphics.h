@@ -11,11 +11,6 @@ namespace vpc {
 
 enum class TerminalPixels : uint8_t { Symbols, Sixels, Kitty };
 
-// The terminal cells a picture takes.
-struct TerminalArea {
-    int left = 0, top = 0, columns = 0, rows = 0;
-};
-
 class TerminalGraphics {
 public:
     TerminalGraphics();

@@ -3,6 +3,7 @@
 // entry adds the terminal's own plain keys. The entry's mouse and shifted
 // function keys are left out (they would shadow the CSI decoder, which reads
 // the modifiers), and the Linux console's F1..F5 are always known.
+// (Unknown sequences, cursor reports and the like are read and dropped.)
 #include "platform/terminal_input.h"
 
 #include <termkey.h>
@@ -17,6 +18,11 @@ namespace {
 const char* AdjustTerminfo(const char* name, const char* value, void*) {
     static const char* const kLinuxF[5] = {"\x1b[[A", "\x1b[[B", "\x1b[[C", "\x1b[[D", "\x1b[[E"};
     if (std::strcmp(name, "key_mouse") == 0) return nullptr;
+    // A single control byte (the Linux console's suspend key is Ctrl+Z) is
+    // the Ctrl+letter key it is on the PC.
+    if (value && value[0] > 0 && value[0] < 0x20 && value[1] == 0 && std::strcmp(name, "key_backspace") != 0) {
+        return nullptr;
+    }
     if (std::strncmp(name, "key_f", 5) == 0) {
         int n = std::atoi(name + 5);
         if (n >= 13) return nullptr;
@@ -30,7 +36,8 @@ HostKey FunctionKey(int number) {
     return HostKey(int(HostKey::F1) + number - 1);
 }
 
-HostKey SymbolKey(TermKeySym sym) {
+// An int: termkey numbers the terminfo entry's own keys beyond its enumeration.
+HostKey SymbolKey(int sym) {
     switch (sym) {
     case TERMKEY_SYM_BACKSPACE: case TERMKEY_SYM_DEL: return HostKey::Backspace;
     case TERMKEY_SYM_TAB: return HostKey::Tab;
@@ -69,21 +76,114 @@ TerminalInput::~TerminalInput() {
     if (keys_) termkey_destroy(keys_);
 }
 
-size_t TerminalInput::Push(const char* bytes, size_t count) {
-    if (!keys_ || count == 0) return count;
+size_t TerminalInput::Forward(const char* bytes, size_t count) {
+    if (count == 0) return 0;
     size_t taken = termkey_push_bytes(keys_, bytes, count);
     return taken == size_t(-1) ? 0 : taken;
 }
 
+// Hands the held bytes on (or drops a CSI sequence with intermediates);
+// false when termkey's buffer is full.
+bool TerminalInput::FlushHeld() {
+    if (held_.empty()) return true;
+    if (!heldIntermediate_) {
+        if (termkey_get_buffer_remaining(keys_) < held_.size()) return false;
+        Forward(held_.data(), held_.size());
+    }
+    held_.clear();
+    heldIntermediate_ = false;
+    return true;
+}
+
+size_t TerminalInput::Push(const char* bytes, size_t count) {
+    if (!keys_) return count;
+    size_t at = 0;
+    while (at < count) {
+        auto byte = static_cast<unsigned char>(bytes[at]);
+        if (held_ == "\x1b") {
+            if (byte == '[') {
+                held_ += '[';
+                ++at;
+                continue;
+            }
+            if (!FlushHeld()) return at;  // ESC and something else: termkey reads it
+            if (byte == 0x1B || byte == 0x9B) {
+                // Another sequence starts: the ESC is a key of its own, taken
+                // now so that termkey never joins it to what comes next.
+                TerminalEvent event;
+                while (Take(event, true)) queued_.push_back(event);
+            }
+            continue;
+        }
+        if (!held_.empty()) {
+            // Inside CSI: parameters 30h..3Fh, intermediates 20h..2Fh, then a final 40h..7Eh.
+            if (byte >= 0x20 && byte <= 0x3F) {
+                if (byte <= 0x2F) heldIntermediate_ = true;
+                // Nor does it survive a number beyond int (CSI 77777777777 u).
+                heldDigits_ = byte >= '0' && byte <= '9' ? heldDigits_ + 1 : 0;
+                if (heldDigits_ > 7) heldIntermediate_ = true;
+                // No report is this long: it is read to its end and dropped.
+                if (held_.size() >= 64) heldIntermediate_ = true;
+                if (held_.size() < 64) held_ += char(byte);
+                ++at;
+                continue;
+            }
+            if (byte >= 0x40 && byte <= 0x7E) {
+                held_ += char(byte);
+                if (!FlushHeld()) {
+                    held_.pop_back();
+                    return at;
+                }
+                ++at;
+                continue;
+            }
+            // Any other byte breaks the sequence off: it is dropped, the byte read anew.
+            held_.clear();
+            heldIntermediate_ = false;
+            continue;
+        }
+        // 9Bh is CSI to termkey unless it continues a character termkey holds.
+        bool inCharacter = utf8Continuations_ > 0 && termkey_get_buffer_remaining(keys_) < termkey_get_buffer_size(keys_);
+        if (byte == 0x1B || (byte == 0x9B && !inCharacter)) {
+            held_ = std::string(1, char(byte));
+            heldDigits_ = 0;
+            utf8Continuations_ = 0;
+            ++at;
+            continue;
+        }
+        if (Forward(bytes + at, 1) == 0) return at;
+        if (byte >= 0xC0 && byte <= 0xF7) {
+            utf8Continuations_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+        } else if (byte >= 0x80 && byte <= 0xBF && utf8Continuations_ > 0) {
+            --utf8Continuations_;
+        } else {
+            utf8Continuations_ = 0;
+        }
+        ++at;
+    }
+    return count;
+}
+
 bool TerminalInput::Waiting() const {
-    return keys_ && termkey_get_buffer_remaining(keys_) < termkey_get_buffer_size(keys_);
+    return keys_ && (!held_.empty() || termkey_get_buffer_remaining(keys_) < termkey_get_buffer_size(keys_));
 }
 
 int TerminalInput::WaitMilliseconds() const { return keys_ ? termkey_get_waittime(keys_) : 50; }
 
 bool TerminalInput::Next(TerminalEvent& event, bool force) {
+    if (!queued_.empty()) {
+        event = queued_.front();
+        queued_.erase(queued_.begin());
+        return true;
+    }
+    return Take(event, force);
+}
+
+bool TerminalInput::Take(TerminalEvent& event, bool force) {
     if (!keys_) return false;
     for (;;) {
+        // A sequence cut short is taken for what it has; a lone ESC is the Esc key.
+        if (force && !held_.empty()) FlushHeld();
         TermKeyKey key;
         TermKeyResult result = termkey_getkey(keys_, &key);
         if (result == TERMKEY_RES_AGAIN && force) result = termkey_getkey_force(keys_, &key);
@@ -92,7 +192,9 @@ bool TerminalInput::Next(TerminalEvent& event, bool force) {
         event.modifiers.shift = key.modifiers & TERMKEY_KEYMOD_SHIFT;
         event.modifiers.alt = key.modifiers & TERMKEY_KEYMOD_ALT;
         event.modifiers.ctrl = key.modifiers & TERMKEY_KEYMOD_CTRL;
-        switch (key.type) {
+        int type;
+        std::memcpy(&type, &key.type, sizeof type);
+        switch (type) {
         case TERMKEY_TYPE_UNICODE:
             if (key.code.codepoint == ' ') {
                 event.key = HostKey::Space;
@@ -106,7 +208,9 @@ bool TerminalInput::Next(TerminalEvent& event, bool force) {
             if (event.key == HostKey::None) continue;
             return true;
         case TERMKEY_TYPE_KEYSYM:
-            event.key = SymbolKey(key.code.sym);
+            int sym;
+            std::memcpy(&sym, &key.code.sym, sizeof sym);
+            event.key = SymbolKey(sym);
             if (event.key == HostKey::None) continue;
             return true;
         case TERMKEY_TYPE_MOUSE: {

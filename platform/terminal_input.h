@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -48,7 +50,20 @@ public:
     int WaitMilliseconds() const;
 
 private:
+    // libtermkey 0.22 crashes on a CSI sequence with intermediate bytes
+    // (ESC [ . A) or with a number beyond int; no key or mouse report has
+    // them, so they are dropped before it sees them. The sequence being read
+    // is held here.
+    size_t Forward(const char* bytes, size_t count);
+    bool FlushHeld();
+    bool Take(TerminalEvent& event, bool force);
+
     TermKey* keys_ = nullptr;
+    std::string held_;           // ESC, or a CSI sequence not yet complete
+    bool heldIntermediate_ = false;  // or another reason to drop it
+    int heldDigits_ = 0;
+    int utf8Continuations_ = 0;  // of the character being read, outside sequences
+    std::vector<TerminalEvent> queued_;  // events taken early
 };
 
 }  // namespace vpc

@@ -115,6 +115,21 @@ void BuildTextPicture(TerminalPicture& out) {
     out.cursorShape = first >= 8 ? TerminalCursorShape::Underline : TerminalCursorShape::Block;
 }
 
+void TerminalPointerPixel(int column, int row, bool text, const TerminalArea& area, int width,
+                          int height, int& x, int& y) {
+    if (text) {
+        int c = std::clamp(column - 1 - area.left, 0, kColumns - 1);
+        int r = std::clamp(row - 1 - area.top, 0, kRows - 1);
+        x = c * 8, y = r * 16;
+    } else {
+        int columns = std::max(area.columns, 1), rows = std::max(area.rows, 1);
+        double cx = (column - 1 - area.left) + 0.5, cy = (row - 1 - area.top) + 0.5;
+        x = int(cx * width / columns), y = int(cy * height / rows);
+    }
+    x = std::clamp(x, 0, width - 1);
+    y = std::clamp(y, 0, height - 1);
+}
+
 // ---------------------------------------------------------------- painter
 
 void TerminalPainter::MoveTo(int column, int row, std::string& out) {

@@ -30,6 +30,19 @@ struct TerminalPicture {
     const TerminalCell& At(int column, int row) const { return cells[size_t(row) * columns + column]; }
 };
 
+// The terminal cells a picture takes (0-based).
+struct TerminalArea {
+    int left = 0, top = 0, columns = 0, rows = 0;
+};
+
+// The pixel of the program's screen under terminal cell (column, row),
+// 1-based as mouse reports count: in text mode the cell's own top left
+// pixel of 640x400 (so the driver counts 8x8 per cell on its 640x200), in
+// graphics modes the pixel under the cell's middle. width x height is the
+// screen as HostPointerMoved counts it.
+void TerminalPointerPixel(int column, int row, bool text, const TerminalArea& area, int width,
+                          int height, int& x, int& y);
+
 // Text mode as 80x25 cells: the characters in the magazine's reading, the
 // colours through the palette registers and the DAC, blinking characters
 // hidden in the off phase, the mouse driver's text pointer, the cursor.
