@@ -203,6 +203,7 @@ int Run(int argc, char** argv, ProgramMain main) {
     }
 
     PrinterEndJob();
+    PrinterFinish(2.0);
     Machine& m = TheMachine();
     if (m.console.ansi && m.console.mirrorAttribute >= 0) std::fputs("\x1b[0m", stdout);
     std::fflush(stdout);
