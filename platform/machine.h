@@ -88,6 +88,7 @@ struct Options {
     uint32_t seed = 0;
     uint32_t heapBytes = 8u * 1024 * 1024;
     std::string printer = "LPT1.TXT";  // FILE, raw:FILE, lp, none
+    bool printerGiven = false;  // on the command line: a FILE there is relative to the current directory
     bool noMouse = false;
     bool noVesa = false;
     bool fullscreen = false;
@@ -95,6 +96,13 @@ struct Options {
     bool squarePixels = false;
     double timeoutSeconds = 60.0;
     std::string programName;  // the window's title: the program's file name
+    std::string dataDir;      // --data-dir as given
+    // Chosen by Run for an issue reader: the directory of the program's own
+    // files ("" the current directory), and the archive when it was found
+    // elsewhere (beside the executable, in the installed share directory).
+    std::string dataDirectory;
+    std::string archiveName;  // "BM14.DAT"; empty for other programs
+    std::string archivePath;
 };
 
 struct Machine {
@@ -109,12 +117,17 @@ struct Machine {
     uint64_t frameCount = 0;     // retraces since start (blink phase)
     bool closeRequested = false;  // the host asked to close
     bool closeDelivered = false;  // CloseRequest was thrown
+    bool archiveUnusable = false;  // ReportUnusableArchive was called
 };
 
 Machine& TheMachine();
 // Closes what the previous run left open (files, printer job) and sets up the
 // machine as after power-on with the given options: text mode 3, empty buffers.
 void ResetMachine(const Options& options = Options{});
+
+// A file of the program's own (a printout, a screenshot) in the data
+// directory: `name` itself when that is the current directory.
+std::string DataPath(std::string_view name);
 
 // The built-in adapter font (adapter_font.cpp) and the default DAC of a mode.
 extern const uint8_t kAdapterFont[256 * 16];
