@@ -21,8 +21,6 @@ namespace bm14 {
 inline constexpr int kConfigSize = 75;
 inline constexpr int kConfigBookmarksOffset = kConfigSize - kBookmarkBlockSize;  // 25
 inline constexpr char kConfigFileName[] = "BM14.CFG";
-// The new file that replaces BM14.CFG by a rename.
-inline constexpr char kConfigNewFileName[] = "BM14.NEW";
 
 struct ScreenColourBlock {
     Colour background{};
