@@ -4,7 +4,7 @@
 
 #include "archive/allocate.h"
 #include "archive/archive.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "gfxreader/config.h"
 #include "gfxreader/state.h"
 #include "gfx/vesa.h"

@@ -97,13 +97,8 @@ void WriteConfig() {
     uint8_t bytes[kConfigSize];
     EncodeConfig(Config, bytes);
 
-    int file = vpc::FileCreate(kConfigNewFileName);
-    if (file < 0) return;
-    const bool written = vpc::FileWrite(file, bytes, kConfigSize) == kConfigSize;
-    const bool closed = vpc::FileClose(file);
-    if (!written || !closed || !vpc::FileRename(kConfigNewFileName, kConfigFileName)) {
-        vpc::FileDelete(kConfigNewFileName);
-    }
+    // All of it or nothing: a save that cannot finish keeps the old file.
+    vpc::FileReplace(kConfigFileName, bytes, kConfigSize);
 }
 
 Colour OrderedColour(const uint8_t stored[3]) {

@@ -4,7 +4,7 @@
 
 #include "archive/allocate.h"
 #include "gfx/artwork.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
 #include "gfx/mouse.h"

@@ -6,7 +6,7 @@
 
 #include "archive/archive.h"
 #include "gfx/artwork.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
 #include "gfxreader/menu.h"

@@ -6,7 +6,7 @@
 #include "archive/article.h"
 #include "gfx/artwork.h"
 #include "gfxreader/bookmarks.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
 #include "gfxreader/inline_picture.h"

@@ -1,7 +1,7 @@
 // bm14's menus end to end: geometry, the highlight by keys and clicks, going
 // back, the picture item, the help screen, and the ways out.
 #include "tests/gfxreader/bm14_run.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 
 namespace bm14::test {
 namespace {
@@ -14,8 +14,7 @@ struct Layout {
 };
 
 Layout LayoutOf(uint8_t menu) {
-    CatalogueTable table;
-    FillCatalogue(table);
+    const CatalogueTable& table = IssueCatalogue();
     Layout l;
     for (int i = 1; i <= kCatalogueSize; ++i) {
         if (table[size_t(i)].menu != menu) continue;

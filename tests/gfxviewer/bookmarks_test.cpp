@@ -101,8 +101,7 @@ int TitleInk(const Dump& d) {
 
 TEST_F(ViewerTest, RecallingASubmenuItemLeavesNoTitlesOnEitherPage) {
     uint8_t submenuItem = 0;
-    CatalogueTable table;
-    FillCatalogue(table);
+    const CatalogueTable& table = IssueCatalogue();
     for (int i = 1; i <= 99 && submenuItem == 0; ++i) {
         if (table[size_t(i)].kind == kKindSubmenu) submenuItem = uint8_t(i);
     }

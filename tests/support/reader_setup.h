@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gfx/artwork.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "gfxreader/config.h"
 #include "archive/directory.h"
 #include "gfx/font.h"
