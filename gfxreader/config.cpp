@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx/artwork.h"
+#include "magazine/font_file.h"
 #include "platform/vpc.h"
 
 namespace bm14 {
@@ -76,7 +77,10 @@ ConfigState DecodeConfig(const uint8_t* bytes, int size) {
         for (int k = 0; k < 4; ++k) line |= uint32_t(*p++) << (8 * k);
         b.line = int32_t(line);
     }
+    // Damaged fields take their defaults. A font outside the six would
+    // end every start at the font and, since that end saves nothing, for good.
     if (!OrderValid(config.channelOrder)) config.channelOrder = {1, 2, 3};
+    if (config.fontNumber >= kFontCount) config.fontNumber = DefaultConfig().fontNumber;
     return config;
 }
 

@@ -69,6 +69,7 @@ TEST_F(ConfigTest, RoundTripWithBookmarksAndPaletteChanges) {
 TEST_F(ConfigTest, ShortAndLongFiles) {
     Bytes full(100);
     for (size_t i = 0; i < full.size(); ++i) full[i] = uint8_t(i % 4 == 1 ? 3 : 50 + i);
+    full[0] = 4;                            // a font of the issue
     full[1] = 3, full[2] = 2, full[3] = 1;  // a valid channel order
     for (size_t size : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(10), size_t(25), size_t(74),
                         size_t(75), size_t(100)}) {
@@ -101,13 +102,22 @@ TEST_F(ConfigTest, ChannelOrderOutOfRangeGivesTheDefault) {
     EXPECT_EQ(OrderedColour(stored), (Colour{1, 2, 3}));
 }
 
+TEST_F(ConfigTest, FontNumberOutsideTheFontsGivesTheDefault) {
+    for (int font = 0; font < 256; ++font) {
+        Bytes file = kDefaults;
+        file[0] = uint8_t(font);
+        EXPECT_EQ(DecodeConfig(file.data(), kConfigSize).fontNumber, font <= 5 ? font : 2) << font;
+    }
+}
+
 TEST_F(ConfigTest, DamagedFileKeepsItsBytes) {
     Bytes file(kConfigSize, 0xFF);
     WriteFile("BM14.CFG", file);
     ASSERT_TRUE(ReadConfig());
-    EXPECT_EQ(FontNumber, 255);  // a font the archive lacks ends the program at its load
+    EXPECT_EQ(FontNumber, 2);  // no font has that number: the default
     EXPECT_EQ(Bookmarks[1].item, 255);
     EXPECT_EQ(Bookmarks[1].line, -1);
+    file[0] = 2;
     file[1] = 1, file[2] = 2, file[3] = 3;
     EXPECT_EQ(Encoded(), file);
 }
