@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx/artwork.h"
+#include "magazine/font_file.h"
 #include "platform/vpc.h"
 
 namespace bm14 {
@@ -76,7 +77,10 @@ ConfigState DecodeConfig(const uint8_t* bytes, int size) {
         for (int k = 0; k < 4; ++k) line |= uint32_t(*p++) << (8 * k);
         b.line = int32_t(line);
     }
+    // Damaged fields take their defaults. A font outside the six would
+    // end every start at the font and, since that end saves nothing, for good.
     if (!OrderValid(config.channelOrder)) config.channelOrder = {1, 2, 3};
+    if (config.fontNumber >= kFontCount) config.fontNumber = DefaultConfig().fontNumber;
     return config;
 }
 
@@ -97,13 +101,8 @@ void WriteConfig() {
     uint8_t bytes[kConfigSize];
     EncodeConfig(Config, bytes);
 
-    int file = vpc::FileCreate(kConfigNewFileName);
-    if (file < 0) return;
-    const bool written = vpc::FileWrite(file, bytes, kConfigSize) == kConfigSize;
-    const bool closed = vpc::FileClose(file);
-    if (!written || !closed || !vpc::FileRename(kConfigNewFileName, kConfigFileName)) {
-        vpc::FileDelete(kConfigNewFileName);
-    }
+    // All of it or nothing: a save that cannot finish keeps the old file.
+    vpc::FileReplace(kConfigFileName, bytes, kConfigSize);
 }
 
 Colour OrderedColour(const uint8_t stored[3]) {

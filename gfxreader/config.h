@@ -19,8 +19,6 @@ inline constexpr int kConfigSize = 75;
 inline constexpr int kBookmarkSlots = 10;
 inline constexpr int kBookmarkSize = 5;
 inline constexpr char kConfigFileName[] = "BM14.CFG";
-// The new file that replaces BM14.CFG by a rename.
-inline constexpr char kConfigNewFileName[] = "BM14.NEW";
 
 using Colour = std::array<uint8_t, 3>;  // red, green, blue as stored, 0..63
 

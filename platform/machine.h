@@ -63,8 +63,12 @@ struct ConsoleState {
 struct FileState {
     static constexpr int kFirstHandle = 5;  // 0..4 are DOS's standard handles
     static constexpr int kHandles = 20;
-    std::FILE* open[kHandles] = {};
-    bool lastWasWrite[kHandles] = {};  // C streams need a seek between reading and writing
+    // Host descriptors, -1 when free. Unbuffered, so a write's result is what
+    // reached the file.
+    int open[kHandles];
+    FileState() {
+        for (int& fd : open) fd = -1;
+    }
 };
 
 struct PrinterState {
