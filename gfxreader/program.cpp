@@ -288,6 +288,7 @@ void ExitScreen() {
     vpc::ConsoleWriteLine();
 
     Program.phase = ProgramPhase::Exit;
+    HeldButtons held = ButtonsHeldNow();
     while (!vpc::Closing()) {
         if (vpc::KeyPressed()) {
             const uint8_t key = vpc::ReadKey();
@@ -296,7 +297,7 @@ void ExitScreen() {
             } else if (key == 13 || key == 27 || key == 32) {
                 break;
             }
-        } else if (MouseLeftDown()) {
+        } else if (held.LeftDown()) {
             break;
         }
     }

@@ -58,6 +58,7 @@ struct ConsoleState {
     uint8_t textColour = 7, backgroundColour = 0;
     bool ansi = false;          // colour the standard output mirror (set when it is a terminal)
     int mirrorAttribute = -1;   // attribute of the last ANSI colour sent; -1 none
+    bool mirrorMidLine = false; // the mirror's last line is not ended yet
 };
 
 struct FileState {
@@ -123,6 +124,9 @@ void ResetMachine(const Options& options = Options{});
 // The built-in adapter font (adapter_font.cpp) and the default DAC of a mode.
 extern const uint8_t kAdapterFont[256 * 16];
 void LoadDefaultDac(uint8_t mode);
+// A mode set clears the screen: the mirror's unfinished line ends there, so
+// what the program writes next starts a line of its own.
+void EndMirrorLine();
 
 // A poll point's common part: the backend's poll, then the mouse event routine
 // when due, then the close request (throws CloseRequest once).

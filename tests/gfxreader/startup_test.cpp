@@ -59,9 +59,9 @@ TEST_F(StartupTest, EarlyEndsSayWhyAndWriteNothing) {
         {"answer n", "", "text \"x\"\ntext \"n\"\n", kQuestion + "\nAkkor próbáld a BM14B.EXE-t!\n"},
         {"no VESA", "--no-vesa", kToMenu, kQuestion + "\nTényleg nem megy VESA-s kártya nélkül...\n"},
         {"heap too small", "--heap 40000", kToMenu,
-         kQuestion + "Nincs elég memória a BM biztonságos futtatásához.\n"},
+         kQuestion + "\nNincs elég memória a BM biztonságos futtatásához.\n"},
         {"close at the question", "", "", kQuestion},
-        {"close in the title picture", "", "text \"i\"\nwait 5\n", kQuestion},
+        {"close in the title picture", "", "text \"i\"\nwait 5\n", kQuestion + "\n"},
     };
     for (const auto& c : cases) {
         fs::remove(File("BM14.CFG"));
