@@ -5,6 +5,7 @@
 
 #include "gfx/artwork.h"
 #include "magazine/catalogue.h"
+#include "magazine/keys.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
 #include "gfxreader/menu.h"
@@ -20,8 +21,6 @@
 namespace bm14 {
 
 namespace {
-
-constexpr uint8_t kScanCtrlF1 = 94, kScanCtrlF10 = 103, kScanAltF1 = 104, kScanAltF10 = 113;
 
 // The slot whose square holds the pointer, 0 for none.
 int SlotUnderPointer() {

@@ -5,6 +5,7 @@
 #include "archive/allocate.h"
 #include "gfx/artwork.h"
 #include "magazine/catalogue.h"
+#include "magazine/keys.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
 #include "gfx/mouse.h"
@@ -23,10 +24,6 @@ MenuScreenState MenuScreen;
 void ResetMenuScreen() { MenuScreen = MenuScreenState{}; }
 
 namespace {
-
-// Scan codes of the extended keys the menu knows.
-constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81;
-constexpr uint8_t kScanAltF1 = 104, kScanAltF10 = 113;
 
 // The clickable rectangles of the frame besides the back button, inclusive.
 constexpr Rect kHelpButton{422, 349, 454, 381};
@@ -259,6 +256,19 @@ void ReturnToMenuScreen() {
     ShowPointer();
     SetRowHighlight(MenuScreen.sel);
     SetDisplayStart(0, PageOffset);
+}
+
+void SetMenuButtons() {
+    ButtonStates[0] = 2;
+    ButtonStates[1] = 2;
+    ButtonStates[2] = CurrentMenu > 1 ? 1 : 2;
+    ButtonStates[3] = 2;
+    ButtonStates[4] = 2;
+    ButtonStates[5] = 1;
+    ButtonStates[6] = AnyBookmarkUsed() ? 1 : 2;
+    ButtonStates[7] = 2;
+    ButtonStates[8] = 1;
+    DrawButtons();
 }
 
 }  // namespace bm14

@@ -212,6 +212,7 @@ void StartUp() {
 
     LoadFont(FontNumber);
     LoadArtwork();
+    TextColoursIntoPalette();
 
     WaitRetrace();
     MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
@@ -251,6 +252,7 @@ void ReturnFromPicture() {
     MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
     MouseSetPosition(uint16_t(4 * PointerX), uint16_t(4 * PointerY));
     DrawFrame();
+    SetMenuButtons();
     ApplyArtworkPalette();
     ShowPointer();
 }

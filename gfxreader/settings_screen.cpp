@@ -8,6 +8,7 @@
 #include "gfxreader/screen_parts.h"
 #include "gfxreader/screens.h"
 #include "gfx/vesa.h"
+#include "magazine/keys.h"
 #include "platform/vpc.h"
 
 namespace bm14 {
@@ -17,8 +18,6 @@ SettingsScreenState SettingsScreen;
 void ResetSettingsScreen() { SettingsScreen = SettingsScreenState{}; }
 
 namespace {
-
-constexpr uint8_t kKeyEscape = 27;
 
 void BlackOut() {
     FillBar(0, 71, 639, 329, 0);

@@ -7,9 +7,11 @@
 #include "gfx/artwork.h"
 #include "gfxreader/bookmarks.h"
 #include "magazine/catalogue.h"
+#include "magazine/keys.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
 #include "gfxreader/inline_picture.h"
+#include "gfxreader/menu.h"
 #include "gfx/mouse.h"
 #include "gfx/pages.h"
 #include "gfx/pcx.h"
@@ -28,9 +30,7 @@ void ResetViewer() { Viewer = ViewerState{}; }
 
 namespace {
 
-constexpr uint8_t kKeyEscape = 27, kKeyRedraw = 253, kKeyNone = 254, kKeyPrint = 'P';
-constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77, kScanEnd = 79,
-                  kScanDown = 80, kScanPgDn = 81, kScanCtrlF1 = 94, kScanCtrlF10 = 103;
+constexpr uint8_t kKeyPrint = 'P';
 constexpr int kRows = 16;
 constexpr int kPage = 15;  // lines a page scroll moves
 
@@ -185,6 +185,7 @@ void ShowEnlargedPicture() {
     MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
     MouseSetPosition(uint16_t(4 * x), uint16_t(4 * y));
     DrawFrame();
+    SetMenuButtons();
     DrawArticleView();
     SetViewerButtons();
     DrawButtons();
