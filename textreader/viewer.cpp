@@ -98,10 +98,10 @@ struct Viewer {
         switch (scan) {
             case bm14::kScanHome: top = 1; break;
             case bm14::kScanUp: top -= 1; break;
-            case bm14::kScanPageUp: top -= 20; break;
+            case bm14::kScanPgUp: top -= 20; break;
             case bm14::kScanEnd: top = LastTop(); break;
             case bm14::kScanDown: top += 1; break;
-            case bm14::kScanPageDown: top += 20; break;
+            case bm14::kScanPgDn: top += 20; break;
             default: break;
         }
         topLine = Clamp(top);
