@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 
 namespace bm14 {
 

@@ -20,9 +20,9 @@ Machine* machine = nullptr;
 Backend* backend = nullptr;
 
 void CloseLeftovers(Machine& m) {
-    for (auto*& file : m.files.open) {
-        if (file) std::fclose(file);
-        file = nullptr;
+    for (int& fd : m.files.open) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
     }
     if (m.printer.file) std::fclose(m.printer.file);
     m.printer.file = nullptr;

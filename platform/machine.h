@@ -58,13 +58,18 @@ struct ConsoleState {
     uint8_t textColour = 7, backgroundColour = 0;
     bool ansi = false;          // colour the standard output mirror (set when it is a terminal)
     int mirrorAttribute = -1;   // attribute of the last ANSI colour sent; -1 none
+    bool mirrorMidLine = false; // the mirror's last line is not ended yet
 };
 
 struct FileState {
     static constexpr int kFirstHandle = 5;  // 0..4 are DOS's standard handles
     static constexpr int kHandles = 20;
-    std::FILE* open[kHandles] = {};
-    bool lastWasWrite[kHandles] = {};  // C streams need a seek between reading and writing
+    // Host descriptors, -1 when free. Unbuffered, so a write's result is what
+    // reached the file.
+    int open[kHandles];
+    FileState() {
+        for (int& fd : open) fd = -1;
+    }
 };
 
 struct PrinterState {
@@ -132,6 +137,9 @@ std::string DataPath(std::string_view name);
 // The built-in adapter font (adapter_font.cpp) and the default DAC of a mode.
 extern const uint8_t kAdapterFont[256 * 16];
 void LoadDefaultDac(uint8_t mode);
+// A mode set clears the screen: the mirror's unfinished line ends there, so
+// what the program writes next starts a line of its own.
+void EndMirrorLine();
 
 // A poll point's common part: the backend's poll, then the mouse event routine
 // when due, then the close request (throws CloseRequest once).

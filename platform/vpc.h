@@ -205,14 +205,20 @@ int FileOpenRead(std::string_view name);
 int FileOpenReadWrite(std::string_view name);
 int FileCreate(std::string_view name);  // truncates an existing file
 int32_t FileRead(int handle, void* buffer, int32_t count);   // bytes read, -1 on error
-int32_t FileWrite(int handle, const void* buffer, int32_t count);  // bytes written, -1 on error
+// What reached the file: a short count when the disk filled up part way,
+// -1 when nothing could be written.
+int32_t FileWrite(int handle, const void* buffer, int32_t count);
 bool FileSeek(int handle, int32_t position);  // from the start
 int32_t FileSize(int handle);                 // -1 on error
 int32_t FilePosition(int handle);
-bool FileClose(int handle);
+bool FileClose(int handle);  // false also when the host reports a failed write only now
 bool FileRename(std::string_view from, std::string_view to);  // replaces `to`
 bool FileDelete(std::string_view name);
 bool FileExists(std::string_view name);
+// Replaces `name` with exactly these bytes, or leaves it as it was: the bytes
+// go to a new file beside it, reach the disk, and only then take its name.
+// false when anything on the way failed.
+bool FileReplace(std::string_view name, const void* bytes, int32_t count);
 
 // The archive module calls this just before it ends the program over a
 // missing or foreign archive: the program itself ends silently, as it always

@@ -21,7 +21,7 @@
 
 #include "archive/archive.h"
 #include "gfx/artwork.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "gfxreader/config.h"
 #include "tests/support/files.h"
 #include "gfx/font.h"

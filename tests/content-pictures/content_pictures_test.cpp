@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "archive/directory.h"
 
 namespace {

@@ -59,9 +59,9 @@ TEST_F(StartupTest, EarlyEndsSayWhyAndWriteNothing) {
         {"answer n", "", "text \"x\"\ntext \"n\"\n", kQuestion + "\nAkkor próbáld a BM14B.EXE-t!\n"},
         {"no VESA", "--no-vesa", kToMenu, kQuestion + "\nTényleg nem megy VESA-s kártya nélkül...\n"},
         {"heap too small", "--heap 40000", kToMenu,
-         kQuestion + "Nincs elég memória a BM biztonságos futtatásához.\n"},
+         kQuestion + "\nNincs elég memória a BM biztonságos futtatásához.\n"},
         {"close at the question", "", "", kQuestion},
-        {"close in the title picture", "", "text \"i\"\nwait 5\n", kQuestion},
+        {"close in the title picture", "", "text \"i\"\nwait 5\n", kQuestion + "\n"},
     };
     for (const auto& c : cases) {
         fs::remove(File("BM14.CFG"));
@@ -119,16 +119,16 @@ TEST_F(StartupTest, ArchiveElsewhereKeepsTheFilesInTheDataDirectory) {
     EXPECT_FALSE(fs::exists(File("BM14.CFG")));
 }
 
-TEST_F(StartupTest, MissingMemberEndsSilentlyInTextMode) {
-    // Font 9 does not exist: the start-up ends at the font, the file stays as it was.
+TEST_F(StartupTest, FontByteOutsideTheFontsStartsWithTheDefaultFont) {
+    RunPlain(kToMenu + "dump default.dmp\n");
+    // Font 9 cannot be one of the six: a damaged byte, not a font to look for.
     Bytes config = DefaultConfigBytes();
     config[0] = 9;
     WriteFile(File("BM14.CFG"), config);
     RunResult r = RunPlain(kToMenu + "dump menu.dmp\n");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, kQuestion);
-    EXPECT_FALSE(fs::exists(File("menu.dmp")));
-    EXPECT_EQ(ReadFile(File("BM14.CFG")), config);
+    EXPECT_EQ(LoadDump("menu.dmp"), LoadDump("default.dmp"));
+    EXPECT_EQ(ReadFile(File("BM14.CFG")), DefaultConfigBytes()) << "saved as font 2";
 }
 
 TEST_F(StartupTest, FirstRunShowsAndWritesTheDefaults) {

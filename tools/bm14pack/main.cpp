@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "cp437/cp437.h"
 #include "tools/bm14pack/pack.h"
 

@@ -4,7 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "gfxreader/catalogue.h"
+#include "magazine/artwork_layout.h"
+#include "magazine/catalogue.h"
+#include "magazine/font_file.h"
+#include "magazine/pcx_format.h"
 #include "tools/bm14pack/kinds.h"
 #include "archive/line_splitter.h"
 #include "tools/bm14pack/manifest.h"
@@ -155,9 +158,9 @@ void CheckPicture(const std::string& name, const std::vector<uint8_t>& member, b
         PcxPicture picture;
         DecodePcx(member, header.bytesPerLine, picture);
         int strips = (header.height + 15) / 16;
-        if (record > 0 && strips != bm14::ArticlePictures[record].lines) {
+        if (record > 0 && strips != bm14::IssueArticlePictures[record].lines) {
             problem(std::to_string(header.height) + " rows make " + std::to_string(strips) + " strips; the viewer draws " +
-                    std::to_string(bm14::ArticlePictures[record].lines));
+                    std::to_string(bm14::IssueArticlePictures[record].lines));
         }
         if (!picture.complete) {
             problem("the pixel data end before the last row");
@@ -218,7 +221,6 @@ std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file) {
         }
     }
 
-    bm14::BuildCatalogue();
     for (const bm14::IssueMember& needed : bm14::IssueMembers()) {
         uint16_t index = bm14::FindMember(directory, needed.name);
         if (index == 0) {
@@ -241,12 +243,12 @@ std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file) {
                 break;
             }
             case bm14::MemberUse::Font:
-                if (member.size() != size_t(bm14::kFontSize)) {
+                if (member.size() != size_t(bm14::kFontBytes)) {
                     problems.push_back(needed.name + ": a font is 4096 bytes, this one " + std::to_string(member.size()));
                 }
                 break;
             case bm14::MemberUse::Artwork:
-                if (member.size() < size_t(bm14::kArtworkMinimumSize)) {
+                if (member.size() < size_t(bm14::kArtworkBytes)) {
                     problems.push_back(needed.name + ": the artwork needs at least 125312 bytes, this one has " +
                                        std::to_string(member.size()));
                 }

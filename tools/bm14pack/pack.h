@@ -7,16 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/article.h"
 #include "archive/directory.h"
+#include "magazine/pcx_format.h"
 
 namespace bm14pack {
 
-inline constexpr int kArticleLineLimit = 80;     // what the readers show of a line
-inline constexpr int kArticleMaxLines = 32767;   // what the loader's 16-bit count holds
+inline constexpr int kArticleLineLimit = bm14::kPlainLineCapacity;  // what the readers show of a line
+inline constexpr int kArticleMaxLines = bm14::kMaxArticleLines;     // what the loader's 16-bit count holds
 inline constexpr int kPictureMaxWidth = 640, kPictureMaxHeight = 480;  // mode 101h
-inline constexpr int kInlineColours = 71;        // palette entries 160..230
-inline constexpr int kInlineMaxWidth = 320;      // the viewer's 5,124-byte strip buffer
-inline constexpr int kInlineMaxHeight = 256;     // the viewer's 16 text rows
+inline constexpr int kInlineColours = bm14::kArticlePictureColours;    // palette entries 160..230
+inline constexpr int kInlineMaxWidth = bm14::kArticlePictureMaxWidth;  // the viewer's 5,124-byte strip buffer
+inline constexpr int kInlineMaxHeight = 16 * bm14::kArticlePictureStripRows;  // the viewer's 16 text rows
 
 // An article's UTF-8 text as its member: code page 437 (ő as ô, ű as û,
 // Ő as Ö, Ű as Ü), every line scrambled and ended by CR LF. Errors name

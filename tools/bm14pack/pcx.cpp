@@ -9,14 +9,11 @@
 #include <memory>
 
 #include "libimagequant.h"
+#include "magazine/pcx_format.h"
 
 namespace bm14pack {
 
 namespace {
-
-uint16_t Word(const std::vector<uint8_t>& bytes, size_t offset) {
-    return uint16_t(bytes[offset] | bytes[offset + 1] << 8);
-}
 
 void PutWord(std::vector<uint8_t>& bytes, size_t offset, int value) {
     bytes[offset] = uint8_t(value);
@@ -206,10 +203,11 @@ std::vector<uint8_t> EncodePcx(const IndexedImage& image) {
 }
 
 bool ReadPcxHeader(const std::vector<uint8_t>& member, PcxPicture& picture) {
-    if (member.size() < 128) return false;
-    picture.width = Word(member, 8) + 1;
-    picture.height = Word(member, 10) + 1;
-    picture.bytesPerLine = Word(member, 66);
+    if (member.size() < size_t(bm14::kPcxHeaderBytes)) return false;
+    const bm14::PcxHeader header = bm14::ReadPcxHeader(member.data(), member.size());
+    picture.width = header.xmax + 1;
+    picture.height = int(bm14::PcxHeight(header.ymax));
+    picture.bytesPerLine = header.bytesPerLine;
     return true;
 }
 
@@ -218,17 +216,10 @@ bool DecodePcx(const std::vector<uint8_t>& member, int rowLength, PcxPicture& pi
     const size_t total = size_t(rowLength) * size_t(picture.height);
     picture.pixels.clear();
     picture.pixels.reserve(total);
-    size_t i = 128;
-    while (picture.pixels.size() < total && i < member.size()) {
-        uint8_t b = member[i++];
-        if (b > 0xC0) {
-            if (i >= member.size()) break;
-            uint8_t value = member[i++];
-            for (int n = b - 0xC0; n > 0 && picture.pixels.size() < total; --n) picture.pixels.push_back(value);
-        } else {
-            picture.pixels.push_back(b);
-        }
-    }
+    size_t i = bm14::kPcxHeaderBytes;
+    bm14::DecodePcxRuns(
+        total, [&]() -> int { return i < member.size() ? member[i++] : -1; },
+        [&](uint8_t value, uint32_t count) { picture.pixels.insert(picture.pixels.end(), count, value); });
     picture.pixelEnd = i;
     picture.complete = rowLength > 0 && picture.pixels.size() == total;
     return true;
