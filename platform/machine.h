@@ -58,6 +58,7 @@ struct ConsoleState {
     uint8_t textColour = 7, backgroundColour = 0;
     bool ansi = false;          // colour the standard output mirror (set when it is a terminal)
     int mirrorAttribute = -1;   // attribute of the last ANSI colour sent; -1 none
+    bool mirrorMidLine = false; // the mirror's last line is not ended yet
 };
 
 struct FileState {
@@ -101,6 +102,7 @@ struct Options {
     uint32_t seed = 0;
     uint32_t heapBytes = 8u * 1024 * 1024;
     std::string printer = "LPT1.TXT";  // FILE, raw:FILE, lp, none
+    bool printerGiven = false;  // on the command line: a FILE there is relative to the current directory
     bool noMouse = false;
     bool noVesa = false;
     bool fullscreen = false;
@@ -108,6 +110,13 @@ struct Options {
     bool squarePixels = false;
     double timeoutSeconds = 60.0;
     std::string programName;  // the window's title: the program's file name
+    std::string dataDir;      // --data-dir as given
+    // Chosen by Run for an issue reader: the directory of the program's own
+    // files ("" the current directory), and the archive when it was found
+    // elsewhere (beside the executable, in the installed share directory).
+    std::string dataDirectory;
+    std::string archiveName;  // "BM14.DAT"; empty for other programs
+    std::string archivePath;
 };
 
 struct Machine {
@@ -122,6 +131,7 @@ struct Machine {
     uint64_t frameCount = 0;     // retraces since start (blink phase)
     bool closeRequested = false;  // the host asked to close
     bool closeDelivered = false;  // CloseRequest was thrown
+    bool archiveUnusable = false;  // ReportUnusableArchive was called
 };
 
 Machine& TheMachine();
@@ -138,9 +148,16 @@ void PrinterFinish(double seconds);
 // Closes the destination and lets every spooler go, without waiting.
 void PrinterCloseLeftovers(PrinterState& printer);
 
+// A file of the program's own (a printout, a screenshot) in the data
+// directory: `name` itself when that is the current directory.
+std::string DataPath(std::string_view name);
+
 // The built-in adapter font (adapter_font.cpp) and the default DAC of a mode.
 extern const uint8_t kAdapterFont[256 * 16];
 void LoadDefaultDac(uint8_t mode);
+// A mode set clears the screen: the mirror's unfinished line ends there, so
+// what the program writes next starts a line of its own.
+void EndMirrorLine();
 
 // A poll point's common part: the backend's poll, then the mouse event routine
 // when due, then the close request (throws CloseRequest once).

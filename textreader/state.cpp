@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "textreader/fonts.h"
+
 namespace bm14b {
 
 TextReaderState Reader;
@@ -10,6 +12,7 @@ void ResetTextReader() {
     Reader = TextReaderState{};
     BlankLine.text = std::string(80, ' ');
     BlankLine.next = nullptr;
+    ResetFontBuffer();
 }
 
 }  // namespace bm14b

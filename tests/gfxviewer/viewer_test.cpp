@@ -232,6 +232,22 @@ TEST_F(ViewerTest, HelpReturnsToTheSameLine) {
     EXPECT_TRUE(ShowsText(back, 328, 48, Catalogue[1].shortTitle.View(), 254));
 }
 
+TEST_F(ViewerTest, SubScreensShowTheCounterOfTheirArticle) {
+    // One PgDn: lines 16..31 of 100. The sub-screens are composed on the page
+    // the article did not scroll to.
+    RunScripted(Script({"key PgDn", "wait 3", "dump article.dmp", kHelpButton, "click left", "wait 3", "dump help.dmp",
+                        "key Esc", "wait 3", kBookmarksButton, "click left", "wait 3", "dump marks.dmp", "key Esc",
+                        "wait 3", "key Esc"}),
+                [&] {
+                    StartInterface();
+                    OpenItem(1);
+                });
+    const std::string counter = LineCounterText(16, 100);
+    EXPECT_TRUE(ShowsText(ReadDump("article.dmp"), 24, 5, counter, 120));
+    EXPECT_TRUE(ShowsText(ReadDump("help.dmp"), 24, 5, counter, 120));
+    EXPECT_TRUE(ShowsText(ReadDump("marks.dmp"), 24, 5, counter, 120));
+}
+
 std::string ExpectedPrint(uint8_t item, int lines) {
     const CatalogueItem& c = Catalogue[item];
     std::string names(c.author.View());
