@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "tools/artwork/artwork.h"
-#include "tools/bm14pack/kinds.h"
 
 namespace fs = std::filesystem;
 using artwork::Pieces;
