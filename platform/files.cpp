@@ -248,7 +248,9 @@ bool FileReplace(std::string_view name, const void* bytes, int32_t count) {
         return false;
     }
     // The rename itself reaches the disk with the directory.
-    int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const size_t slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -73,10 +73,19 @@ struct FileState {
 };
 
 struct PrinterState {
-    std::FILE* file = nullptr;  // file and raw destinations, opened at the first line
-    bool failed = false;        // "none": the device is not ready
-    int lpPipe = -1;            // lp: the spooler's standard input while a job is open
+    int fd = -1;  // file and raw destinations, opened at the first line
+    // lp: the spooler's standard input, never blocking; what it has not taken
+    // yet waits in `pending`, and the pipe closes (the job is handed over)
+    // once a complete job is all out.
+    static constexpr size_t kPendingLimit = 256 * 1024;
+    int lpPipe = -1;
     int lpProcess = -1;
+    std::string pending;
+    bool jobComplete = false;
+    bool jobFailed = false;  // lines fail until the job's end
+    // Spoolers that have their whole job, reaped when they end.
+    static constexpr int kSpoolers = 8;
+    int spoolers[kSpoolers] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 struct RuntimeState {
@@ -129,6 +138,15 @@ Machine& TheMachine();
 // Closes what the previous run left open (files, printer job) and sets up the
 // machine as after power-on with the given options: text mode 3, empty buffers.
 void ResetMachine(const Options& options = Options{});
+
+// The printer's part of the machine's poll: feeds the spooler what it takes
+// now and reaps the spoolers that ended. Never waits.
+void PrinterPump();
+// At the program's end: gives a slow spooler up to `seconds` to take the rest
+// of its job, then lets it go.
+void PrinterFinish(double seconds);
+// Closes the destination and lets every spooler go, without waiting.
+void PrinterCloseLeftovers(PrinterState& printer);
 
 // A file of the program's own (a printout, a screenshot) in the data
 // directory: `name` itself when that is the current directory.

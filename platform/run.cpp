@@ -454,6 +454,7 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
     }
 
     PrinterEndJob();
+    PrinterFinish(2.0);
     Machine& m = TheMachine();
     if (info && info->archive && m.archiveUnusable) {
         SayWhyTheArchiveFailed(*info, m.options);
