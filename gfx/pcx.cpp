@@ -173,6 +173,10 @@ void ShowPicture(std::string_view name, uint8_t& mode) {
         if (MousePresent && MouseLeftDown()) break;
         if (vpc::Closing()) break;
     }
+    // The click that ended the picture must not act again on what follows
+    // (the menu, the next picture of a sequence, the exit screen).
+    while (MousePresent && MouseLeftDown() && !vpc::Closing()) {
+    }
     while (vpc::KeyPressed()) vpc::ReadKey();
     WaitRetrace();
     BlackPalette();

@@ -212,6 +212,7 @@ void StartUp() {
 
     LoadFont(FontNumber);
     LoadArtwork();
+    TextColoursIntoPalette();
 
     WaitRetrace();
     MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
@@ -251,6 +252,7 @@ void ReturnFromPicture() {
     MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
     MouseSetPosition(uint16_t(4 * PointerX), uint16_t(4 * PointerY));
     DrawFrame();
+    SetMenuButtons();
     ApplyArtworkPalette();
     ShowPointer();
 }
@@ -288,6 +290,7 @@ void ExitScreen() {
     vpc::ConsoleWriteLine();
 
     Program.phase = ProgramPhase::Exit;
+    HeldButtons held = ButtonsHeldNow();
     while (!vpc::Closing()) {
         if (vpc::KeyPressed()) {
             const uint8_t key = vpc::ReadKey();
@@ -296,7 +299,7 @@ void ExitScreen() {
             } else if (key == 13 || key == 27 || key == 32) {
                 break;
             }
-        } else if (MouseLeftDown()) {
+        } else if (held.LeftDown()) {
             break;
         }
     }

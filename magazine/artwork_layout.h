@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace bm14 {
@@ -50,7 +51,7 @@ constexpr std::array<ArtworkPiece, kArtworkPieceCount> MakeArtworkPieces() {
     int32_t offset = kArtworkPaletteBytes;
     int k = 0;
     auto add = [&](ArtworkPieceKind kind, int number, int width, int height) {
-        pieces[size_t(k++)] = ArtworkPiece{kind, number, width, height, offset};
+        pieces[std::size_t(k++)] = ArtworkPiece{kind, number, width, height, offset};
         offset += ImageRecordBytes(width, height);
     };
     for (int n = 1; n <= kArtworkButtonCount; ++n) add(ArtworkPieceKind::Button, n, ButtonImageWidth(n), kButtonImageHeight);

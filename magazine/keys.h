@@ -21,21 +21,23 @@ inline constexpr uint8_t kKeyNone = 254;    // no key came in this pass
 // Scan codes after a 0.
 inline constexpr uint8_t kScanHome = 71;
 inline constexpr uint8_t kScanUp = 72;
-inline constexpr uint8_t kScanPageUp = 73;
+inline constexpr uint8_t kScanPgUp = 73;
 inline constexpr uint8_t kScanLeft = 75;
 inline constexpr uint8_t kScanRight = 77;
 inline constexpr uint8_t kScanEnd = 79;
 inline constexpr uint8_t kScanDown = 80;
-inline constexpr uint8_t kScanPageDown = 81;
-inline constexpr uint8_t kScanCtrlF1 = 94;   // .. 103 Ctrl+F10: set bookmark 1..10
-inline constexpr uint8_t kScanAltF1 = 104;   // .. 113 Alt+F10: recall bookmark 1..10
+inline constexpr uint8_t kScanPgDn = 81;
+inline constexpr uint8_t kScanCtrlF1 = 94;    // Ctrl+F1 .. Ctrl+F10: set bookmark 1..10
+inline constexpr uint8_t kScanCtrlF10 = 103;
+inline constexpr uint8_t kScanAltF1 = 104;    // Alt+F1 .. Alt+F10: recall bookmark 1..10
+inline constexpr uint8_t kScanAltF10 = 113;
 
 // The bookmark slot (1..10) a scan code sets or recalls, or 0.
 inline constexpr int BookmarkSetSlot(uint8_t scan) {
-    return scan >= kScanCtrlF1 && scan < kScanCtrlF1 + 10 ? scan - kScanCtrlF1 + 1 : 0;
+    return scan >= kScanCtrlF1 && scan <= kScanCtrlF10 ? scan - kScanCtrlF1 + 1 : 0;
 }
 inline constexpr int BookmarkRecallSlot(uint8_t scan) {
-    return scan >= kScanAltF1 && scan < kScanAltF1 + 10 ? scan - kScanAltF1 + 1 : 0;
+    return scan >= kScanAltF1 && scan <= kScanAltF10 ? scan - kScanAltF1 + 1 : 0;
 }
 
 // A menu's result: key x 2000 + catalogue item (0 when the menu has no item

@@ -30,6 +30,7 @@ void ClearText(VideoState& v) {
 
 // What every BIOS or VBE mode set does besides choosing the mode.
 void CommonModeSet(VideoState& v, uint8_t biosMode, bool keepMemory) {
+    EndMirrorLine();
     v.biosMode = biosMode;
     v.vesaMode = 0;
     v.displayStartX = v.displayStartY = 0;

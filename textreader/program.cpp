@@ -1,12 +1,16 @@
 #include "textreader/program.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "archive/archive.h"
+#include "magazine/catalogue.h"
+#include "magazine/keys.h"
 #include "cp437/cp437.h"
 #include "platform/vpc.h"
 #include "textreader/appearance.h"
 #include "textreader/bookmarks_file.h"
+#include "textreader/colour_settings.h"
 #include "textreader/colours.h"
 #include "textreader/fonts.h"
 #include "textreader/menu.h"
@@ -15,10 +19,31 @@
 #include "textreader/screen.h"
 #include "textreader/settings_file.h"
 #include "textreader/state.h"
+#include "textreader/viewer.h"
 
 namespace bm14b {
 
 namespace {
+
+// The item kinds, the graphical reader's and the text-mode reader's own.
+enum : uint8_t {
+    kKindArticle = bm14::kKindArticle,
+    kKindQuit = bm14::kKindQuit,
+    kKindColourSettings = 3,
+    kKindLoadSettings = 4,
+    kKindSaveSettings = 5,
+    kKindPicture = bm14::kKindPicture,
+    kKindNumberedArticle = bm14::kKindBookmarkArticle,
+    kKindSubmenu = bm14::kKindSubmenu,
+    kKindAlignment = 9,
+    kKindBackground = 10,
+    kKindDefaults = 11,
+    kKindArticleNoPrint = bm14::kKindArticleNoPrint,
+    kKindPictureSequence = bm14::kKindPictureSequence,
+    kKindFont = 14,
+};
+
+constexpr uint8_t kSettingsMenu = 10;
 
 std::string Cp437(std::string_view utf8) {
     std::string out;
@@ -65,12 +90,71 @@ void AskFont() {
 
 // The title picture's member for a draw r of 1..100 (60/20/20).
 std::string_view TitlePicture(int r) {
-    if (r <= 60) return "KISCIMLP.PCX";
-    if (r <= 80) return "SMALLLG3.PCX";
-    return "DRAKI33.PCX";
+    if (r <= 60) return bm14::kTextModeTitlePictures[0];
+    if (r <= 80) return bm14::kTextModeTitlePictures[1];
+    return bm14::kTextModeTitlePictures[2];
+}
+
+// The 80x25 colour text mode again after a picture or for a new font; the
+// pointer is hidden while the screen is gone.
+void LeaveTextScreen() {
+    if (MousePresent) MouseHide();
+}
+
+void ShowPictures(std::initializer_list<std::string_view> members) {
+    LeaveTextScreen();
+    if (VgaMode == 1) {
+        for (std::string_view member : members) ShowPictureVga(member, uint8_t(1 - MonoMode));
+    }
+    vpc::SetVideoMode(vpc::kModeText);
+    RestoreTextScreen();
 }
 
 }  // namespace
+
+void ActOnItem(int index) {
+    if (index < 1 || index > bm14::kCatalogueSize) return;
+    const bm14::CatalogueItem& item = bm14::TextCatalogue[size_t(index)];
+    const std::string_view key = item.key.View();
+    switch (item.kind) {
+        case kKindArticle: ShowArticle(key, uint8_t(index), true, 1); Redraw(); break;
+        case kKindQuit: QuitRequested = true; break;
+        case kKindColourSettings:
+            if (MonoMode == 0) ColourSettingsScreen();
+            Redraw();
+            break;
+        case kKindLoadSettings: LoadAppearance(); Redraw(); break;
+        case kKindSaveSettings: SaveAppearance(); break;
+        case kKindPicture: ShowPictures({key}); break;
+        case kKindNumberedArticle: ShowArticle(std::string(key) + "1", uint8_t(index), true, 1); Redraw(); break;
+        case kKindSubmenu: {
+            // Menus are numbered 1..100; another number would leave every table.
+            const int32_t menu = KeyAsNumber(key);
+            if (menu >= 1 && menu <= bm14::kMenuCount) CurrentMenu = uint8_t(menu);
+            break;
+        }
+        case kKindAlignment: MenuAlignment = uint8_t(KeyAsNumber(key)); CurrentMenu = kSettingsMenu; break;
+        case kKindBackground:
+            BackgroundMode = uint8_t(KeyAsNumber(key));
+            DrawBackground();
+            CurrentMenu = kSettingsMenu;
+            break;
+        case kKindDefaults: SetDefaultAppearance(); Redraw(); break;
+        case kKindArticleNoPrint: ShowArticle(key, uint8_t(index), false, 1); Redraw(); break;
+        case kKindPictureSequence:
+            ShowPictures({key, bm14::kScrollPictures[0], bm14::kScrollPictures[1]});
+            break;
+        case kKindFont:
+            LeaveTextScreen();
+            FontNumber = uint8_t(uint8_t(key.empty() ? 0 : key[0]) - '0');
+            vpc::SetVideoMode(vpc::kModeText);
+            LoadTextFont(FontNumber);
+            RestoreTextScreen();
+            CurrentMenu = kSettingsMenu;
+            break;
+        default: break;
+    }
+}
 
 void ReadParameters(int argc, char** argv) {
     MonoMode = kNotYetKnown;
@@ -167,10 +251,10 @@ void ShutDown() {
 void MainLoop() {
     while (!QuitRequested) {
         MenuChoice = RunMenu(CurrentMenu);
-        const int32_t key = MenuChoice / kChoiceFactor;
-        if (key == kChoiceChosen) {
-            ActOnItem(int(MenuChoice % kChoiceFactor));
-        } else if (key == kChoiceBack) {
+        const int key = bm14::ChoiceKey(MenuChoice);
+        if (key == bm14::kKeyEnter) {
+            ActOnItem(bm14::ChoiceItem(MenuChoice));
+        } else if (key == bm14::kKeyEscape) {
             CurrentMenu = ParentMenuOf(CurrentMenu);
             if (CurrentMenu == 0) QuitRequested = true;
         }
@@ -179,6 +263,7 @@ void MainLoop() {
 
 int ProgramMain(int argc, char** argv) {
     ResetTextReader();
+    bm14::ResetCatalogue();
     try {
         bm14::LoadDirectory();
         StartUp(argc, argv);

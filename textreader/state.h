@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "archive/article.h"
+#include "magazine/bookmark.h"
 
 namespace bm14b {
 
@@ -26,12 +27,6 @@ inline constexpr uint8_t kNotYetKnown = 2;
 inline constexpr uint8_t kAlignCentred = 1, kAlignLeft = 2;          // MenuAlignment
 inline constexpr uint8_t kBackgroundCaption = 1, kBackgroundPattern = 2;  // BackgroundMode
 
-inline constexpr int kBookmarkSlots = 10;
-struct Bookmark {
-    uint8_t item = 0;  // catalogue item; 0 = the slot is empty
-    int32_t line = 0;  // article line at the top of the viewer
-};
-
 struct TextReaderState {
     uint8_t monoMode = 0;    // 0 colour scheme, 1 monochrome scheme
     uint8_t vgaMode = 0;     // 0 no VGA (no pictures, fonts never installed), 1 VGA
@@ -49,7 +44,7 @@ struct TextReaderState {
     uint8_t menuAlignment = 0;   // kAlignCentred or kAlignLeft
     uint8_t backgroundMode = 0;  // kBackgroundCaption, kBackgroundPattern, other: none
 
-    std::array<Bookmark, kBookmarkSlots + 1> bookmarks{};  // slots 1..10; 0 unused
+    bm14::BookmarkTable bookmarks{};  // slots 1..10; 0 unused
 
     // 80 spaces, no successor: stands for every viewer row below an article.
     bm14::TextLine blankLine;
@@ -73,7 +68,7 @@ inline std::array<uint8_t, kAttributeCount>& AttributeTable = Reader.attributeTa
 inline uint8_t& MenuHighlight = Reader.menuHighlight;
 inline uint8_t& MenuAlignment = Reader.menuAlignment;
 inline uint8_t& BackgroundMode = Reader.backgroundMode;
-inline std::array<Bookmark, kBookmarkSlots + 1>& Bookmarks = Reader.bookmarks;
+inline bm14::BookmarkTable& Bookmarks = Reader.bookmarks;
 inline bm14::TextLine& BlankLine = Reader.blankLine;
 
 }  // namespace bm14b

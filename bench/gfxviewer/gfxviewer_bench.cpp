@@ -114,6 +114,7 @@ void Prepare() {
     if (bm14::VesaInit(bm14::kVesaMode640x400, true) != 0) std::abort();
     bm14::LoadFont(bm14::FontNumber);
     bm14::LoadArtwork();
+    bm14::TextColoursIntoPalette();
     bm14::MouseSetRange(0, 0, bm14::kMouseMaxX, bm14::kMouseMaxY);
     bm14::InstallPointer();
     bm14::SetPointerShape(bm14::PointerShapes[1].data(), 3, 1);

@@ -1,0 +1,251 @@
+#include "textreader/viewer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "archive/article.h"
+#include "magazine/bookmark.h"
+#include "magazine/catalogue.h"
+#include "magazine/keys.h"
+#include "platform/vpc.h"
+#include "textreader/fonts.h"
+#include "textreader/mouse.h"
+#include "textreader/picture.h"
+#include "textreader/program.h"
+#include "textreader/screen.h"
+#include "textreader/state.h"
+
+namespace bm14b {
+
+namespace {
+
+constexpr int kFirstTextRow = 2, kTextRows = 23, kStatusRow = 25;
+constexpr uint8_t kArrowUp = 24, kArrowDown = 25, kLeftGuillemet = 174, kRightGuillemet = 175;
+
+// The status line's fields, by column.
+bool InHeldUp(int column) { return column >= 4 && column <= 9; }
+bool InHeldDown(int column) { return column >= 16 && column <= 21; }
+bool InClickUp(int column) { return column >= 28 && column <= 29; }
+bool InClickDown(int column) { return column >= 34 && column <= 35; }
+bool InBack(int column) { return column >= 40 && column <= 45; }
+bool InPicture(int column) { return column >= 50 && column <= 54; }
+
+// The bottom of TopLine's range; with 22 lines or fewer it is 1 or less.
+int16_t LastTop() { return int16_t(bm14::Article.lineCount - 22); }
+
+int16_t Clamp(int topLine) {
+    topLine = std::min<int>(topLine, LastTop());
+    return int16_t(std::max(topLine, 1));
+}
+
+std::string RightAligned(const std::string& text, size_t width) {
+    if (text.size() >= width) return text.substr(text.size() - width);
+    return std::string(width - text.size(), ' ') + text;
+}
+
+struct Viewer {
+    std::string_view picture;
+    std::string_view title;
+    uint8_t itemIndex = 0;
+    bool printable = false;
+    int16_t topLine = 1;
+
+    bool HasPicture() const { return !picture.empty(); }
+
+    void DrawMoved() {
+        DrawTextPage(topLine);
+        DrawPositionFields(topLine);
+    }
+
+    void DrawAll() {
+        DrawViewerTitle(title);
+        DrawStatusLine(HasPicture());
+        DrawMoved();
+    }
+
+    void ShowPicture() {
+        if (!HasPicture() || VgaMode != 1) return;
+        if (MousePresent) MouseHide();
+        ShowPictureVga(picture, uint8_t(1 - MonoMode));
+        vpc::SetVideoMode(vpc::kModeText);
+        if (VgaMode == 1 && FontNumber != 0) InstallTextFont();
+        if (MousePresent) MouseShow();
+        HideCursor();
+        DrawAll();
+    }
+
+    void Print() {
+        if (!printable) {
+            // The bell, written at the top left corner, the cursor put back.
+            vpc::ConsoleGotoXY(1, 1);
+            vpc::ConsoleWrite("\a");
+            vpc::ConsoleGotoXY(1, 1);
+            return;
+        }
+        vpc::PrinterWriteLine("");
+        vpc::PrinterWriteLine(PrintHeader(title));
+        vpc::PrinterWriteLine("");
+        vpc::PrinterWriteLine("");
+        for (const bm14::TextLine* line = bm14::Article.first; line; line = line->next) {
+            if (!vpc::PrinterWriteLine(line->text.View())) break;
+        }
+        vpc::PrinterEndJob();
+    }
+
+    // One extended key: move, clamp, store a bookmark, redraw.
+    void ExtendedKey(uint8_t scan) {
+        int top = topLine;
+        switch (scan) {
+            case bm14::kScanHome: top = 1; break;
+            case bm14::kScanUp: top -= 1; break;
+            case bm14::kScanPgUp: top -= 20; break;
+            case bm14::kScanEnd: top = LastTop(); break;
+            case bm14::kScanDown: top += 1; break;
+            case bm14::kScanPgDn: top += 20; break;
+            default: break;
+        }
+        topLine = Clamp(top);
+        if (const int slot = bm14::BookmarkSetSlot(scan)) Bookmarks[size_t(slot)] = {itemIndex, topLine};
+        DrawMoved();
+    }
+
+    // One pass of the mouse; false when the reader leaves.
+    bool Mouse() {
+        if (MouseLeftDown() && MouseRow() == kStatusRow) {
+            const int column = MouseColumn();
+            if (InHeldUp(column) || InClickUp(column) || InHeldDown(column) || InClickDown(column)) {
+                const bool up = InHeldUp(column) || InClickUp(column);
+                topLine = Clamp(topLine + (up ? -1 : 1));
+                DrawMoved();
+                if (InClickUp(column) || InClickDown(column)) WaitLeftReleased();
+            } else if (InBack(column)) {
+                return false;
+            } else if (InPicture(column) && HasPicture()) {
+                ShowPicture();
+            }
+        }
+        if (MouseRightDown()) {
+            if (MouseRow() < kStatusRow) {
+                WaitRightReleased();
+                return false;
+            }
+            const int column = MouseColumn();
+            if (InHeldUp(column) || InClickUp(column) || InHeldDown(column) || InClickDown(column)) {
+                const bool up = InHeldUp(column) || InClickUp(column);
+                topLine = up ? 1 : Clamp(LastTop());
+                DrawMoved();
+                WaitRightReleased();
+            }
+        }
+        return true;
+    }
+
+    void Run(int32_t startLine) {
+        topLine = int16_t(uint16_t(uint32_t(startLine) & 0xFFFF));
+        if (topLine > bm14::Article.lineCount) topLine = bm14::Article.lineCount;
+        DrawStatusLine(HasPicture());
+        DrawMoved();
+        for (;;) {
+            if (vpc::KeyPressed()) {
+                const uint8_t code = vpc::ReadKey();
+                if (code == bm14::kKeyExtended) {
+                    ExtendedKey(vpc::ReadKey());
+                } else if (code == 'P' || code == 'p') {
+                    Print();
+                } else if (code == 'K' || code == 'k') {
+                    ShowPicture();
+                } else if (code == bm14::kKeyEscape) {
+                    return;
+                }
+            }
+            if (MousePresent && !Mouse()) return;
+        }
+    }
+};
+
+}  // namespace
+
+std::string LineNumberField(int16_t topLine) { return RightAligned(std::to_string(topLine), 4); }
+
+std::string PercentageField(int16_t topLine, int16_t lineCount) {
+    long percent = 100;
+    if (topLine < lineCount - 22) percent = std::lround(double(topLine - 1) * 100.0 / double(lineCount - 23));
+    return RightAligned(std::to_string(percent), 3);
+}
+
+std::string PrintHeader(std::string_view title) {
+    std::string banner = "Brindlemoor XIV." + std::string(63, ' ');
+    if (title.size() < 80) banner.resize(std::min(banner.size(), 80 - title.size()));
+    else banner.clear();
+    return banner + std::string(title);
+}
+
+void DrawViewerTitle(std::string_view title) {
+    ScreenWrite write;
+    const uint8_t header = AttributeTable[kEntryHeader];
+    std::string row = " Brindlemoor XIV.";
+    row.resize(80, ' ');
+    WriteWithAttribute(1, 1, row, header);
+    if (!title.empty()) WriteWithAttribute(int(80 - std::min<size_t>(title.size(), 79)), 1, title, header);
+}
+
+void DrawStatusLine(bool withPicture) {
+    std::string row(80, ' ');
+    auto put = [&row](int column, std::string_view text) { row.replace(size_t(column - 1), text.size(), text); };
+    put(4, std::string(6, char(kArrowUp)));
+    put(16, std::string(6, char(kArrowDown)));
+    put(28, std::string(2, char(kArrowUp)));
+    put(34, std::string(2, char(kArrowDown)));
+    put(40, "Vissza");
+    if (withPicture) put(50, std::string{char(kLeftGuillemet), 'K', char(0x82), 'p', char(kRightGuillemet)});
+    put(59, "Sor:");
+    put(78, "%");
+    ScreenWrite write;
+    WriteWithAttribute(1, kStatusRow, row, AttributeTable[kEntryHeader]);
+}
+
+void DrawPositionFields(int16_t topLine) {
+    ScreenWrite write;
+    const uint8_t header = AttributeTable[kEntryHeader];
+    WriteWithAttribute(64, kStatusRow, LineNumberField(topLine), header);
+    WriteWithAttribute(74, kStatusRow, PercentageField(topLine, bm14::Article.lineCount), header);
+}
+
+void DrawTextPage(int16_t topLine) {
+    const bm14::TextLine* line = bm14::Article.first ? bm14::Article.first : &BlankLine;
+    for (int step = 1; step < topLine && line->next; ++step) line = line->next;
+    ScreenWrite write;
+    for (int row = kFirstTextRow; row < kFirstTextRow + kTextRows; ++row) {
+        uint8_t* cell = Cell(1, row);
+        const std::string_view text = line->text.View();
+        for (int column = 0; column < kColumns; ++column) {
+            const uint8_t c = column < int(text.size()) ? uint8_t(text[size_t(column)]) : uint8_t(' ');
+            cell[2 * column] = c;
+            cell[2 * column + 1] = AttributeTable[c];
+        }
+        line = line->next ? line->next : &BlankLine;
+    }
+}
+
+void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, int32_t startLine) {
+    Viewer viewer;
+    viewer.picture = bm14::TextModePictureOf(fileKey);
+    viewer.itemIndex = itemIndex;
+    viewer.printable = printable;
+    viewer.title = bm14::TextCatalogue[itemIndex <= bm14::kCatalogueSize ? itemIndex : 0].title.View();
+    bm14::LoadArticleText(fileKey, bm14::TextReaderLoading);
+    {
+        ScreenWrite write;
+        vpc::ConsoleClear();
+    }
+    DrawViewerTitle(viewer.title);
+    try {
+        viewer.Run(startLine);
+    } catch (...) {
+        bm14::FreeArticleText();
+        throw;
+    }
+    bm14::FreeArticleText();
+}
+
+}  // namespace bm14b
