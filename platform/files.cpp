@@ -1,4 +1,5 @@
-// DOS file services on plain names in the current directory. DOS names are
+// DOS file services on plain names in the data directory (the current one
+// unless Run chose another for an issue reader). DOS names are
 // case-insensitive, so a name that does not exist as written is looked up
 // without regard to case (BM14.DAT opens as bm14.dat and the other way round).
 //
@@ -36,13 +37,16 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The name of an existing directory entry matching `name`, or `name` itself.
+// The path of `name` in the data directory: an existing entry matching it,
+// or the name as written.
 std::string Resolve(std::string_view name) {
+    const std::string& directory = TheMachine().options.dataDirectory;
+    const std::string prefix = directory.empty() ? "" : directory + "/";
     std::string wanted(name);
     struct stat info;
-    if (::lstat(wanted.c_str(), &info) == 0) return wanted;
+    if (::lstat((prefix + wanted).c_str(), &info) == 0) return prefix + wanted;
     std::string found = wanted;
-    if (DIR* dir = ::opendir(".")) {
+    if (DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str())) {
         while (dirent* entry = ::readdir(dir)) {
             if (::strcasecmp(entry->d_name, wanted.c_str()) == 0) {
                 found = entry->d_name;
@@ -51,7 +55,14 @@ std::string Resolve(std::string_view name) {
         }
         ::closedir(dir);
     }
-    return found;
+    return prefix + found;
+}
+
+// The archive opens from where Run found it when the data directory has none.
+bool IsArchiveElsewhere(std::string_view name) {
+    const Options& options = TheMachine().options;
+    return !options.archivePath.empty() && name.size() == options.archiveName.size() &&
+           ::strncasecmp(name.data(), options.archiveName.c_str(), name.size()) == 0;
 }
 
 // Opens without blocking (a FIFO swapped in after the check must not hang
@@ -89,7 +100,7 @@ int Descriptor(int handle) {
 
 int OpenExisting(std::string_view name, int flags) {
     if (!PlainName(name)) return -1;
-    std::string path = Resolve(name);
+    std::string path = IsArchiveElsewhere(name) ? TheMachine().options.archivePath : Resolve(name);
     if (!IsRegularFile(path)) return -1;
     return Store(OpenRegular(path, flags));
 }
@@ -196,7 +207,15 @@ bool FileDelete(std::string_view name) {
 }
 
 bool FileExists(std::string_view name) {
-    return PlainName(name) && IsRegularFile(Resolve(name));
+    if (!PlainName(name)) return false;
+    return IsRegularFile(IsArchiveElsewhere(name) ? TheMachine().options.archivePath : Resolve(name));
+}
+
+void ReportUnusableArchive() { TheMachine().archiveUnusable = true; }
+
+std::string DataPath(std::string_view name) {
+    const std::string& directory = TheMachine().options.dataDirectory;
+    return directory.empty() ? std::string(name) : directory + "/" + std::string(name);
 }
 
 bool FileReplace(std::string_view name, const void* bytes, int32_t count) {
@@ -229,7 +248,9 @@ bool FileReplace(std::string_view name, const void* bytes, int32_t count) {
         return false;
     }
     // The rename itself reaches the disk with the directory.
-    int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const size_t slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -2,7 +2,6 @@
 // and the shutdown.
 #pragma once
 
-#include <string_view>
 
 namespace bm14b {
 
@@ -28,14 +27,5 @@ void Redraw();
 // Back from a picture or a font change: the font, the pointer, no text
 // cursor, the menu screen.
 void RestoreTextScreen();
-
-// The program's own parameters, for --help.
-inline constexpr std::string_view kParameterHelp =
-    "Program parameters (after the platform options; only the first character counts):\n"
-    "  M | S              monochrome or colour scheme\n"
-    "  V | N              a VGA adapter is there (fonts and pictures) or not\n"
-    "  1 .. 4             the issue's font 1 to 4\n"
-    "Questions that the parameters leave open are asked at start-up; a complete\n"
-    "BM14B.CFG answers them all.\n";
 
 }  // namespace bm14b

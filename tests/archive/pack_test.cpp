@@ -1,5 +1,3 @@
-#include <png.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +10,7 @@
 #include "tools/bm14pack/pack.h"
 #include "tools/bm14pack/pcx.h"
 #include "tests/archive/test_support.h"
+#include "tests/support/png_files.h"
 
 using namespace bm14pack;
 using testsupport::Bytes;
@@ -31,13 +30,7 @@ void WritePng(const std::string& path, int width, int height, F f) {
             p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
         }
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = uint32_t(width);
-    image.height = uint32_t(height);
-    image.format = PNG_FORMAT_RGB;
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr));
+    ASSERT_TRUE(bm14::test::WritePngRgb(path, width, height, rgb.data()));
 }
 
 std::string Utf8Lines(const std::vector<uint8_t>& member, bool literal = false) {

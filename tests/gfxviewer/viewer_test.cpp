@@ -1,6 +1,11 @@
 // The article viewer end to end: scripts drive the headless backend while the
 // viewer runs in this process on test articles; dumps show what a reader saw.
+#include <signal.h>
+
+#include <sstream>
+
 #include "tests/gfxviewer/viewer_fixture.h"
+#include "tests/support/child.h"
 
 namespace bm14::test {
 namespace {
@@ -290,6 +295,31 @@ TEST_F(ViewerTest, NotPrintableArticleAndAPrinterThatFails) {
                 },
                 {"--printer", "none"});
     EXPECT_EQ(top, 16);  // the viewer went on
+}
+
+TEST_F(ViewerTest, ASpoolerThatNeverEndsLeavesTheViewerResponsive) {
+    // A stand-in lp that never reads its job and never ends.
+    const std::string lp = "#!/bin/sh\nexec >/dev/null 2>&1\necho $$ >> spoolers\nexec /bin/sleep 1000\n";
+    WriteFile("lp", Bytes(lp.begin(), lp.end()));
+    std::filesystem::permissions("lp", std::filesystem::perms(0755));
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", std::filesystem::current_path().c_str(), 1);
+    const int code = RunInChild([&] {
+        ::alarm(20);  // a viewer held by the printer fails here instead of hanging
+        RunScripted(Script({"key p", "wait 2", "key PgDn", "wait 2", "dump after.dmp", "key p", "wait 2", "key Esc"}),
+                    [] {
+                        StartInterface();
+                        OpenItem(1);
+                    },
+                    {"--printer", "lp"});
+        // The next key was handled at once.
+        return ShowsText(ReadDump("after.dmp"), 24, 5, LineCounterText(16, 100), 120) ? 0 : 1;
+    });
+    ::setenv("PATH", oldPath.c_str(), 1);
+    const Bytes pids = ReadFile("spoolers");
+    std::istringstream spoolers(std::string(pids.begin(), pids.end()));
+    for (int pid; spoolers >> pid;) ::kill(pid, SIGKILL);
+    EXPECT_EQ(code, 0) << "1: the key came too late, 142: the program hung";
 }
 
 TEST_F(ViewerTest, PicturesOfBookStandBesideTheirLines) {

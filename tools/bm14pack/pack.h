@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/article.h"
 #include "archive/directory.h"
+#include "archive/line_splitter.h"
 #include "magazine/pcx_format.h"
 
 namespace bm14pack {
