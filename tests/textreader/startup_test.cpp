@@ -100,9 +100,10 @@ TEST_F(StartupTest, HelpListsTheProgramsParameters) {
     EXPECT_EQ(Shell(command), 0);
     const std::string help = ReadText(File("help.txt"));
     EXPECT_NE(help.find("--headless"), std::string::npos);
-    EXPECT_NE(help.find("M | S"), std::string::npos);
-    EXPECT_NE(help.find("V | N"), std::string::npos);
-    EXPECT_NE(help.find("1 .. 4"), std::string::npos);
+    EXPECT_NE(help.find("[M|S] [V|N] [1..4]"), std::string::npos);
+    EXPECT_NE(help.find("  M, S "), std::string::npos);
+    EXPECT_NE(help.find("  V, N "), std::string::npos);
+    EXPECT_NE(help.find("  1..4 "), std::string::npos);
 }
 
 }  // namespace
