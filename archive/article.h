@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "archive/directory.h"
+#include "archive/line_splitter.h"  // kMaxArticleLines
 
 namespace bm14 {
 
@@ -22,9 +23,6 @@ struct ArticleText {
     int16_t lineCount = 0;
 };
 extern ArticleText Article;
-
-// At most this many lines are loaded (lineCount is 16-bit); later lines are dropped.
-inline constexpr int16_t kMaxArticleLines = 32767;
 
 enum class NodeAllocation {
     Guarded,  // AllocateOrQuit; a missing member goes through OpenMember (bm14)
