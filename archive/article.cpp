@@ -1,6 +1,6 @@
 #include "archive/article.h"
 
-#include <new>
+#include <type_traits>
 
 #include "archive/allocate.h"
 #include "archive/archive.h"
@@ -21,7 +21,14 @@ TextLine* NewNode(NodeAllocation allocation) {
         block = vpc::HeapAllocate(uint32_t(sizeof(TextLine)));
         if (!block) vpc::RunTimeError(203);  // heap overflow, as the run-time's New reports it
     }
-    return new (block) TextLine{};
+    // TextLine is an implicit-lifetime type, so the heap block already holds
+    // one; only what is read before the line is filled in is set. Zeroing all
+    // 88 bytes of each of tens of thousands of nodes was a tenth of the load.
+    static_assert(std::is_trivially_copyable_v<TextLine> && std::is_trivially_destructible_v<TextLine>);
+    auto* node = static_cast<TextLine*>(block);
+    node->text.length = 0;
+    node->next = nullptr;
+    return node;
 }
 
 void DeleteNode(TextLine* node) {
