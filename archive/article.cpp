@@ -13,6 +13,10 @@ ArticleText Article;
 
 namespace {
 
+// Line n's node at n, filled as the lines are loaded; the nodes stay the
+// list the article is made of.
+TextLine* LineIndex[kMaxArticleLines + 1];
+
 TextLine* NewNode(NodeAllocation allocation) {
     void* block;
     if (allocation == NodeAllocation::Guarded) {
@@ -71,6 +75,7 @@ void LoadArticleText(std::string_view name, const ArticleLoading& loading) {
     auto complete = [&](const uint8_t* bytes, int length) {
         if (full) return;
         Descramble(bytes, size_t(length), filling->text);
+        LineIndex[Article.lineCount] = filling;
         if (Article.lineCount == kMaxArticleLines) {
             full = true;  // this was the last line that fits; no spare node follows
             previous = filling;
@@ -117,5 +122,7 @@ void FreeArticleText() {
     }
     Article = ArticleText{};
 }
+
+const TextLine* ArticleLine(int n) { return n >= 1 && n <= Article.lineCount ? LineIndex[n] : nullptr; }
 
 }  // namespace bm14
