@@ -26,8 +26,9 @@ extern ArticleText Article;
 
 enum class NodeAllocation {
     Guarded,  // AllocateOrQuit; a missing member goes through OpenMember (bm14)
-    Heap,     // the plain heap; out of heap is run-time error 203, a missing
-              // member ends the program without touching the screen (bm14b)
+    Heap,     // the plain heap, no largest-block test; out of heap ends the
+              // program like AllocateOrQuit, a missing member ends it
+              // without touching the screen (bm14b)
 };
 
 struct ArticleLoading {
