@@ -18,8 +18,14 @@ TextLine* NewNode(NodeAllocation allocation) {
     if (allocation == NodeAllocation::Guarded) {
         block = AllocateOrQuit(uint16_t(sizeof(TextLine)));
     } else {
+        // No guard of its own, but running out ends the program as the
+        // guarded allocation does, with its message, not with a run-time error.
         block = vpc::HeapAllocate(uint32_t(sizeof(TextLine)));
-        if (!block) vpc::RunTimeError(203);  // heap overflow, as the run-time's New reports it
+        if (!block) {
+            vpc::SetVideoMode(vpc::kModeText);
+            vpc::ConsoleWriteLine(kOutOfMemoryMessage);
+            vpc::Halt(0);
+        }
     }
     return new (block) TextLine{};
 }

@@ -11,6 +11,9 @@
 namespace bm14 {
 
 inline constexpr int kStoredLineCapacity = 255;
+// At most this many lines of a member are loaded (the count is 16-bit); the
+// builder refuses longer articles.
+inline constexpr int16_t kMaxArticleLines = 32767;
 
 struct LineSplitter {
     uint8_t line[kStoredLineCapacity];

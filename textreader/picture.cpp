@@ -56,6 +56,16 @@ struct RowWriter {
     }
 
     void Put(uint8_t value, uint32_t count) {
+        // Most runs end inside the row and inside the buffer.
+        if (fill + count < width && fill + count <= uint32_t(kRowBufferPixels)) {
+            if (count == 1) {
+                RowBuffer[fill] = value;
+            } else {
+                std::memset(RowBuffer + fill, value, count);
+            }
+            fill += count;
+            return;
+        }
         while (count > 0) {
             const uint32_t take = std::min(count, width - fill);
             if (fill < uint32_t(kRowBufferPixels)) {

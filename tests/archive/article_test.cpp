@@ -132,11 +132,14 @@ TEST_F(ArticleTest, OutOfMemoryInTheGraphicalReader) {
     EXPECT_EQ(testsupport::TextRow(0), message + std::string(80 - message.size(), ' '));
 }
 
-TEST_F(ArticleTest, OutOfHeapInTheTextModeReaderIsARunTimeError) {
+TEST_F(ArticleTest, OutOfHeapInTheTextModeReaderEndsWithTheMessage) {
     testsupport::WriteArchive({{"CIKK.DAT", testsupport::Bytes(Scrambled("a") + CR + Scrambled("b") + CR)}});
     LoadDirectory();
     vpc::TheMachine().runtime.heapBudget = sizeof(TextLine);
-    EXPECT_EQ(ExitCodeOf([] { LoadArticleText("CIKK.DAT", TextReaderLoading); }), 203);
+    EXPECT_EQ(ExitCodeOf([] { LoadArticleText("CIKK.DAT", TextReaderLoading); }), 0);
+    EXPECT_EQ(vpc::BiosVideoMode(), vpc::kModeText);
+    EXPECT_EQ(testsupport::TextRow(0), std::string(kOutOfMemoryMessage) +
+                                           std::string(80 - std::string(kOutOfMemoryMessage).size(), ' '));
 }
 
 TEST_F(ArticleTest, AllocateOrQuitGivesTheBlockWhenItFits) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tools/fontsheet/fontsheet.h"
-#include "tools/bm14pack/kinds.h"
 #include "platform/machine.h"
 
 namespace {

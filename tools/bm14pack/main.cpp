@@ -84,16 +84,13 @@ int Build(const std::vector<std::string>& args) {
     std::vector<uint8_t> archive;
     std::vector<std::string> errors;
     if (!bm14pack::BuildFromManifest(manifest, archive, errors)) {
-        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", bm14pack::Printable(e).c_str());
         std::fprintf(stderr, "bm14pack: %zu error%s, no archive written\n", errors.size(), errors.size() == 1 ? "" : "s");
         return 1;
     }
-    std::string temporary = output + ".tmp";
-    std::error_code ec;
-    if (!bm14pack::WriteWholeFile(temporary, archive) ||
-        (std::filesystem::rename(temporary, output, ec), ec)) {
-        std::filesystem::remove(temporary, ec);
-        std::fprintf(stderr, "%s: cannot write the archive\n", output.c_str());
+    std::string error;
+    if (!bm14pack::ReplaceFile(output, archive, error)) {
+        std::fprintf(stderr, "bm14pack: %s\n", error.c_str());
         return 1;
     }
     return 0;
@@ -104,7 +101,7 @@ int List(const std::vector<std::string>& args) {
     bm14pack::LoadedArchive archive;
     std::string error;
     if (!bm14pack::LoadArchiveFile(args[0], archive, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", bm14pack::Printable(error).c_str());
         return 1;
     }
     std::printf("%5s  %-12s  %10s  %10s\n", "index", "name", "offset", "size");
@@ -146,12 +143,13 @@ int Extract(const std::vector<std::string>& args) {
     bm14pack::LoadedArchive archive;
     std::string error;
     if (!bm14pack::LoadArchiveFile(path, archive, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", bm14pack::Printable(error).c_str());
         return 1;
     }
     uint16_t index = bm14::FindMember(archive.directory, name);
     if (index == 0) {
-        std::fprintf(stderr, "%s: no member %s\n", path.c_str(), name.c_str());
+        std::fprintf(stderr, "%s: no member %s\n", bm14pack::Printable(path).c_str(),
+                     bm14pack::Quoted(name).c_str());
         return 1;
     }
     std::vector<uint8_t> member = archive.Member(index);
@@ -178,7 +176,7 @@ int Extract(const std::vector<std::string>& args) {
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (!bm14pack::WriteWholeFile(output, member)) {
-        std::fprintf(stderr, "%s: cannot write\n", output.c_str());
+        std::fprintf(stderr, "%s: cannot write\n", bm14pack::Printable(output).c_str());
         return 1;
     }
     return 0;
@@ -188,16 +186,17 @@ int Check(const std::vector<std::string>& args) {
     if (args.size() != 1) return Usage(args.empty() ? "check needs an archive" : "check: unexpected argument " + args[1]);
     std::vector<uint8_t> bytes;
     if (!bm14pack::ReadWholeFile(args[0], bytes)) {
-        std::fprintf(stderr, "%s: cannot read the archive\n", args[0].c_str());
+        std::fprintf(stderr, "%s: cannot read the archive\n", bm14pack::Printable(args[0]).c_str());
         return 1;
     }
     std::vector<std::string> problems = bm14pack::CheckArchive(bytes);
-    for (const std::string& p : problems) std::printf("%s: %s\n", args[0].c_str(), p.c_str());
+    const std::string shown = bm14pack::Printable(args[0]);
+    for (const std::string& p : problems) std::printf("%s: %s\n", shown.c_str(), bm14pack::Printable(p).c_str());
     if (!problems.empty()) {
-        std::printf("%s: %zu problem%s\n", args[0].c_str(), problems.size(), problems.size() == 1 ? "" : "s");
+        std::printf("%s: %zu problem%s\n", shown.c_str(), problems.size(), problems.size() == 1 ? "" : "s");
         return 1;
     }
-    std::printf("%s: good, every member the readers name is there\n", args[0].c_str());
+    std::printf("%s: good, every member the readers name is there\n", shown.c_str());
     return 0;
 }
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "archive/article.h"
 #include "archive/directory.h"
+#include "archive/line_splitter.h"
 #include "magazine/pcx_format.h"
 
 namespace bm14pack {
@@ -60,5 +60,18 @@ std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file);
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Puts `bytes` at `path` in one step: they go to a new file made exclusively
+// beside it, reach the disk, and then take the name, so that the old archive
+// stays whole until the new one is. `path` must be a regular file or absent;
+// a symbolic link is followed to the regular file it names, which is replaced
+// (the link stays). Anything else is refused with a message in `error`.
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+// Text from outside (manifests, sources, file names) fit for a terminal:
+// control characters as U+00XX, bytes that are not UTF-8 as \xXX.
+std::string Printable(std::string_view text);
+// Printable(text) in double quotes.
+std::string Quoted(std::string_view text);
 
 }  // namespace bm14pack
