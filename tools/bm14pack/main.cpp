@@ -11,8 +11,8 @@
 
 #include "magazine/catalogue.h"
 #include "cp437/cp437.h"
-#include "platform/version.h"
 #include "tools/bm14pack/pack.h"
+#include "tools/bm14pack/version.h"
 
 namespace {
 
@@ -216,8 +216,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "--version" || command == "-V") {
-        std::printf("bm14pack (Brindlemoor 14) %s\n", vpc::kVersion);
-        if (*vpc::kRevision) std::printf("Built from revision %s.\n", vpc::kRevision);
+        std::printf("bm14pack (Brindlemoor 14) %s\n", bm14pack::kVersion);
+        if (*bm14pack::kRevision) std::printf("Built from revision %s.\n", bm14pack::kRevision);
         return 0;
     }
     return Usage("unknown command " + command);
