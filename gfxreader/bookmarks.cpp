@@ -40,21 +40,21 @@ bool Recallable(int slot) {
 // - 1 + s), a right click in the content area; a click waits for the release
 // and counts only when released where it was pressed.
 uint8_t ReadSlotScreenKey(uint8_t firstSlotCode, HeldButtons& held) {
-    uint8_t key = 254;
+    uint8_t key = kKeyNone;
     if (vpc::KeyPressed()) {
         const uint8_t c = vpc::ReadKey();
         if (c == 0) key = vpc::ReadKey();
-        if (c == 27) key = 27;
+        if (c == kKeyEscape) key = kKeyEscape;
     }
     if (held.LeftDown()) {
         const int slot = SlotUnderPointer();
         const bool back = kBackButton.HoldsPointer();
         WaitLeftRelease();
-        if (back && kBackButton.HoldsPointer()) key = 27;
+        if (back && kBackButton.HoldsPointer()) key = kKeyEscape;
         if (slot != 0 && SlotUnderPointer() == slot) key = uint8_t(firstSlotCode - 1 + slot);
     } else if (held.RightDown()) {
         const bool inContent = kContentArea.HoldsPointer();
-        if (RightReleasedOn(kContentArea) && inContent) key = 27;
+        if (RightReleasedOn(kContentArea) && inContent) key = kKeyEscape;
     }
     return key;
 }
@@ -107,8 +107,8 @@ void ShowBookmarkSetScreen() {
     ShowSubScreen();
     HeldButtons held = ButtonsHeldNow();
 
-    uint8_t key = 254;
-    while (key != 27) {
+    uint8_t key = kKeyNone;
+    while (key != kKeyEscape) {
         key = ReadSlotScreenKey(kScanCtrlF1, held);
         if (key >= kScanCtrlF1 && key <= kScanCtrlF10) {
             const int s = key - kScanCtrlF1 + 1;
@@ -117,7 +117,7 @@ void ShowBookmarkSetScreen() {
             PutImage(SlotImageX(s), kSlotImageY, SlotSetImage.data());
             ShowPointer();
             for (int i = 0; i < 10; ++i) WaitRetrace();
-            key = 27;
+            key = kKeyEscape;
         }
     }
     ReturnToArticle();
@@ -147,7 +147,7 @@ void RecallBookmark(int slot) {
         }
         LastPosition[menu.menu] = uint8_t(row);
     }
-    menu.key = 253;
+    menu.key = kKeyRedraw;
 }
 
 void ShowBookmarkRecallScreen() {
@@ -156,8 +156,8 @@ void ShowBookmarkRecallScreen() {
     ShowSubScreen();
     HeldButtons held = ButtonsHeldNow();
 
-    uint8_t key = 254;
-    while (key != 27 && key != 253) {
+    uint8_t key = kKeyNone;
+    while (key != kKeyEscape && key != kKeyRedraw) {
         key = ReadSlotScreenKey(kScanAltF1, held);
         if (key >= kScanAltF1 && key <= kScanAltF10 && Recallable(key - kScanAltF1 + 1)) {
             RecallBookmark(key - kScanAltF1 + 1);
@@ -169,10 +169,10 @@ void ShowBookmarkRecallScreen() {
                 FlipPage();
             }
             ShowPointer();
-            key = 253;
+            key = kKeyRedraw;
         }
     }
-    if (key == 27) ReturnToMenuScreen();
+    if (key == kKeyEscape) ReturnToMenuScreen();
 }
 
 }  // namespace bm14

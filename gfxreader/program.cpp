@@ -296,7 +296,7 @@ void ExitScreen() {
             const uint8_t key = vpc::ReadKey();
             if (key == 0) {
                 vpc::ReadKey();
-            } else if (key == 13 || key == 27 || key == 32) {
+            } else if (key == kKeyEnter || key == kKeyEscape || key == kKeySpace) {
                 break;
             }
         } else if (held.LeftDown()) {

@@ -208,14 +208,14 @@ void SettingsScreenRun() {
     HeldButtons held = ButtonsHeldNow();
     SetOrderedColour(231, MenuColour.data());
 
-    uint8_t key = 254;
+    uint8_t key = kKeyNone;
     while (key != kKeyEscape) {
-        key = 254;
+        key = kKeyNone;
         if (vpc::KeyPressed()) {
             key = vpc::ReadKey();
             if (key == 0) {
                 vpc::ReadKey();  // an extended key has no effect
-                key = 254;
+                key = kKeyNone;
             }
         }
         if (held.LeftDown()) {
