@@ -1,13 +1,16 @@
 // bm14sheets MANIFEST OUTDIR: the docs sheets fonts.png, pictures.png and
 // artwork.png, from the sources that issue/manifest.txt names.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "tools/bm14pack/kinds.h"
+#include "tools/artwork/artwork.h"
+#include "tools/fontsheet/fontsheet.h"
 #include "tools/docsheets/sheets.h"
 
 namespace fs = std::filesystem;
@@ -38,6 +41,45 @@ std::string FontLabel(const fs::path& sheet) {
     while (std::getline(in, line))
         if (line.rfind(";", 0) == 0) return line.substr(line.find_first_not_of("; "));
     return sheet.filename().string();
+}
+
+bool ReadText(const fs::path& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path.string() + ": cannot be read";
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+// The artwork member from its source: the palette, then each piece's record.
+bool BuildArtwork(const fs::path& sourcePath, std::vector<uint8_t>& member, std::string& error) {
+    std::string text;
+    artwork::Source source;
+    artwork::Palette palette;
+    if (!ReadText(sourcePath, text, error) || !artwork::ParseSource(text, sourcePath.string(), source, error))
+        return false;
+    const fs::path folder = sourcePath.parent_path();
+    if (!ReadText(folder / source.palettePath, text, error) ||
+        !artwork::ParsePalette(text, source.palettePath, palette, error))
+        return false;
+    member.assign(artwork::kMemberBytes, 0);
+    std::copy(palette.begin(), palette.end(), member.begin());
+    for (size_t i = 0; i < artwork::kPieceCount; ++i) {
+        const artwork::PieceLayout& layout = artwork::Pieces()[i];
+        std::ifstream in(folder / source.piecePaths[i], std::ios::binary);
+        std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), {}), pixels;
+        if (!artwork::IndexPng(png, source.piecePaths[i], palette, layout.width, layout.height, pixels, error))
+            return false;
+        uint8_t* record = member.data() + layout.offset;
+        record[0] = uint8_t(layout.width), record[1] = uint8_t(layout.width >> 8);
+        record[2] = uint8_t(layout.height), record[3] = uint8_t(layout.height >> 8);
+        std::copy(pixels.begin(), pixels.end(), record + 4);
+    }
+    return true;
 }
 
 int Fail(const std::string& message) {
@@ -71,7 +113,7 @@ int main(int argc, char** argv) {
             if (!docsheets::ReadPng(source.string(), p.width, p.height, p.rgb, error)) return Fail(error);
             pictures.push_back(std::move(p));
         } else if (e.kind == "artwork") {
-            if (!CompileArtwork(source.string(), artwork, error)) return Fail(error);
+            if (!BuildArtwork(source, artwork, error)) return Fail(error);
         }
     }
     if (fonts.empty()) return Fail("the manifest names no font for the captions");
