@@ -267,6 +267,18 @@ TEST_F(BuildTest, SourceThatIsNoFileIsSaidSo) {
     EXPECT_EQ(errors[1], manifest + ":2:12: source \"pipe\" of B.DAT is a FIFO, not a file");
 }
 
+TEST_F(BuildTest, ControlBytesFromSourcesAreShownEscaped) {
+    Write("art.txt", "\x1B]0;owned\x07 pieces/a.png\n");
+    Write("\x1B[2J.txt", "x\n");
+    std::vector<uint8_t> archive;
+    std::vector<std::string> errors = Build("A.DAT artwork art.txt\nB.DAT text \x1B[2J.tx\n", archive);
+    ASSERT_EQ(errors.size(), 2u);
+    for (const std::string& e : errors) {
+        EXPECT_EQ(e.find_first_of("\x07\x1B"), std::string::npos) << e;
+        EXPECT_NE(e.find("U+001B"), std::string::npos) << e;
+    }
+}
+
 TEST_F(BuildTest, ReplaceFileTakesOnlyRegularFiles) {
     namespace fs = std::filesystem;
     const std::vector<uint8_t> archive = Bytes("new archive");
