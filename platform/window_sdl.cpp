@@ -437,8 +437,10 @@ private:
         Frame frame;
         RenderScreen(frame);
         for (int n = 1; n < 10000; ++n) {
-            char name[32];
-            std::snprintf(name, sizeof name, "vpc%04d.png", n);
+            char base[32];
+            std::snprintf(base, sizeof base, "vpc%04d.png", n);
+            const std::string path = DataPath(base);  // the current directory the DOS way
+            const char* name = path.c_str();
             if (FILE* f = std::fopen(name, "rb")) {
                 std::fclose(f);
                 continue;
