@@ -46,4 +46,9 @@ void LoadArticleText(std::string_view name, const ArticleLoading& loading = Grap
 // Releases every node of Article; Article is empty afterwards.
 void FreeArticleText();
 
+// The node of line n of Article (1..lineCount), nullptr for any other n; in
+// constant time, so a redraw deep in a long article costs what one at its
+// start costs.
+const TextLine* ArticleLine(int n);
+
 }  // namespace bm14

@@ -1,5 +1,6 @@
-# Writes OUT with the project's VERSION and the git revision of SOURCE (empty
-# outside a git checkout). Run at every build; OUT changes only with them.
+# Writes OUT, the definitions of HEADER's kVersion and kRevision in NAMESPACE:
+# the project's VERSION and the git revision of SOURCE (empty outside a git
+# checkout). Run at every build; OUT changes only with them.
 execute_process(COMMAND git -C "${SOURCE}" describe --always --dirty --abbrev=12
                 OUTPUT_VARIABLE revision RESULT_VARIABLE result
                 OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
@@ -7,12 +8,12 @@ if(NOT result EQUAL 0)
   set(revision "")
 endif()
 set(text "// Written by cmake/revision.cmake at build time.
-#include \"platform/version.h\"
+#include \"${HEADER}\"
 
-namespace vpc {
+namespace ${NAMESPACE} {
 const char kVersion[] = \"${VERSION}\";
 const char kRevision[] = \"${revision}\";
-}  // namespace vpc
+}  // namespace ${NAMESPACE}
 ")
 if(EXISTS "${OUT}")
   file(READ "${OUT}" old)

@@ -295,8 +295,7 @@ std::string LineCounterText(int topLine, int lineCount) {
 
 void DrawArticleView() {
     SelectPicture(Viewer.item, TopLine);
-    const TextLine* node = Article.first;
-    for (int n = 1; n < TopLine && node; ++n) node = node->next;
+    const TextLine* node = ArticleLine(TopLine < 1 ? 1 : TopLine);
     for (int i = 1; i <= kRows && node; ++i) {
         if (TopLine + i - 1 < 1) continue;  // rows above the first line stay empty
         DrawText(0, 72 + 16 * (i - 1), node->text.View(), 255);

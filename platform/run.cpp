@@ -163,14 +163,14 @@ std::string HelpText(const ProgramInfo* info) {
         const std::string archive = info->archive;
         out += "\nFiles:\n";
         if (info->files) out += info->files;
-        out += "  When the current directory holds " + archive + ", every file is read and\n"
+        out += "\n  When the current directory holds " + archive + ", every file is read and\n"
                "  written there, as on DOS. Otherwise they live in the data directory,\n"
                "  $XDG_DATA_HOME/brindlemoor14 (~/.local/share/brindlemoor14 when\n"
                "  XDG_DATA_HOME is not set), made on the first start; " + archive + " is read\n"
                "  from there, else from beside the program, else from the installed\n"
                "  share/brindlemoor14 directory. --data-dir DIR names the directory.\n";
     }
-    out += "\nOptions (they come first, before the program's own parameters):\n" + OptionList(info);
+    out += "\nOptions:\n" + OptionList(info);
     out += "\nExit status:\n"
            "  0      the program ended (also on the ends it reports itself)\n"
            "  1      the archive is missing or not an issue archive, the data\n"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "archive/article.h"
 #include "magazine/bookmark.h"
@@ -38,9 +40,47 @@ int16_t Clamp(int topLine) {
     return int16_t(std::max(topLine, 1));
 }
 
-std::string RightAligned(const std::string& text, size_t width) {
-    if (text.size() >= width) return text.substr(text.size() - width);
-    return std::string(width - text.size(), ' ') + text;
+
+// The line at the top of the page: the first line stepped on topLine - 1
+// times, staying on the last; the index made when the article was loaded
+// saves the walk.
+std::vector<const bm14::TextLine*> LineIndex;
+const bm14::TextLine* IndexedFirst = nullptr;
+
+const bm14::TextLine* LineAt(int16_t topLine) {
+    if (!bm14::Article.first) return &BlankLine;
+    if (IndexedFirst == bm14::Article.first && int(LineIndex.size()) == bm14::Article.lineCount) {
+        const int k = std::clamp<int>(topLine, 1, int(LineIndex.size()));
+        return LineIndex[size_t(k - 1)];
+    }
+    const bm14::TextLine* line = bm14::Article.first;
+    for (int step = 1; step < topLine && line->next; ++step) line = line->next;
+    return line;
+}
+
+// Each code's cell (character, attribute, in screen byte order) and the
+// blank cell, made
+// again whenever the attributes of codes 0..255 differ from those it was
+// made from.
+struct CellTable {
+    uint8_t attributes[256] = {};
+    uint16_t cell[256] = {};
+    uint16_t blank = 0;
+    bool made = false;
+};
+
+const CellTable& CurrentCells() {
+    static CellTable table;
+    if (!table.made || std::memcmp(table.attributes, AttributeTable.data(), 256) != 0) {
+        std::memcpy(table.attributes, AttributeTable.data(), 256);
+        for (int c = 0; c < 256; ++c) {
+            const uint8_t bytes[2] = {uint8_t(c), table.attributes[c]};
+            std::memcpy(&table.cell[c], bytes, 2);
+        }
+        table.blank = table.cell[' '];
+        table.made = true;
+    }
+    return table;
 }
 
 struct Viewer {
@@ -165,12 +205,42 @@ struct Viewer {
 
 }  // namespace
 
-std::string LineNumberField(int16_t topLine) { return RightAligned(std::to_string(topLine), 4); }
+namespace {
+
+// A number right-aligned in `width` columns, keeping its rightmost characters.
+void RightAlignedNumber(long value, char* out, int width) {
+    char digits[24];
+    int n = 0;
+    unsigned long magnitude = value < 0 ? 0ul - (unsigned long)value : (unsigned long)value;
+    do {
+        digits[sizeof digits - 1 - n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[sizeof digits - 1 - n++] = '-';
+    const char* text = digits + sizeof digits - n;
+    for (int i = 0; i < width; ++i) {
+        const int from = n - width + i;
+        out[i] = from >= 0 ? text[from] : ' ';
+    }
+}
+
+long Percentage(int16_t topLine, int16_t lineCount) {
+    if (topLine >= lineCount - 22) return 100;
+    return std::lround(double(topLine - 1) * 100.0 / double(lineCount - 23));
+}
+
+}  // namespace
+
+std::string LineNumberField(int16_t topLine) {
+    char field[4];
+    RightAlignedNumber(topLine, field, 4);
+    return std::string(field, 4);
+}
 
 std::string PercentageField(int16_t topLine, int16_t lineCount) {
-    long percent = 100;
-    if (topLine < lineCount - 22) percent = std::lround(double(topLine - 1) * 100.0 / double(lineCount - 23));
-    return RightAligned(std::to_string(percent), 3);
+    char field[3];
+    RightAlignedNumber(Percentage(topLine, lineCount), field, 3);
+    return std::string(field, 3);
 }
 
 std::string PrintHeader(std::string_view title) {
@@ -205,26 +275,36 @@ void DrawStatusLine(bool withPicture) {
 }
 
 void DrawPositionFields(int16_t topLine) {
+    char line[4], percent[3];
+    RightAlignedNumber(topLine, line, 4);
+    RightAlignedNumber(Percentage(topLine, bm14::Article.lineCount), percent, 3);
     ScreenWrite write;
     const uint8_t header = AttributeTable[kEntryHeader];
-    WriteWithAttribute(64, kStatusRow, LineNumberField(topLine), header);
-    WriteWithAttribute(74, kStatusRow, PercentageField(topLine, bm14::Article.lineCount), header);
+    WriteWithAttribute(64, kStatusRow, std::string_view(line, 4), header);
+    WriteWithAttribute(74, kStatusRow, std::string_view(percent, 3), header);
 }
 
 void DrawTextPage(int16_t topLine) {
-    const bm14::TextLine* line = bm14::Article.first ? bm14::Article.first : &BlankLine;
-    for (int step = 1; step < topLine && line->next; ++step) line = line->next;
+    const bm14::TextLine* line = LineAt(topLine);
+    const CellTable& cells = CurrentCells();
     ScreenWrite write;
-    for (int row = kFirstTextRow; row < kFirstTextRow + kTextRows; ++row) {
-        uint8_t* cell = Cell(1, row);
-        const std::string_view text = line->text.View();
-        for (int column = 0; column < kColumns; ++column) {
-            const uint8_t c = column < int(text.size()) ? uint8_t(text[size_t(column)]) : uint8_t(' ');
-            cell[2 * column] = c;
-            cell[2 * column + 1] = AttributeTable[c];
-        }
+    uint8_t* out = Cell(1, kFirstTextRow);
+    for (int row = 0; row < kTextRows; ++row, out += 2 * kColumns) {
+        const size_t length = std::min<size_t>(line->text.length, kColumns);
+        const uint8_t* text = reinterpret_cast<const uint8_t*>(line->text.chars);
+        uint16_t image[kColumns];
+        for (uint16_t& cell : image) cell = cells.blank;
+        for (size_t column = 0; column < length; ++column) image[column] = cells.cell[text[column]];
+        std::memcpy(out, image, sizeof image);
         line = line->next ? line->next : &BlankLine;
     }
+}
+
+void IndexArticleLines() {
+    LineIndex.clear();
+    LineIndex.reserve(size_t(std::max<int16_t>(bm14::Article.lineCount, 0)));
+    for (const bm14::TextLine* line = bm14::Article.first; line; line = line->next) LineIndex.push_back(line);
+    IndexedFirst = bm14::Article.first;
 }
 
 void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, int32_t startLine) {
@@ -234,6 +314,7 @@ void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, in
     viewer.printable = printable;
     viewer.title = bm14::TextCatalogue[itemIndex <= bm14::kCatalogueSize ? itemIndex : 0].title.View();
     bm14::LoadArticleText(fileKey, bm14::TextReaderLoading);
+    IndexArticleLines();
     {
         ScreenWrite write;
         vpc::ConsoleClear();
@@ -243,9 +324,11 @@ void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, in
         viewer.Run(startLine);
     } catch (...) {
         bm14::FreeArticleText();
+        LineIndex.clear();
         throw;
     }
     bm14::FreeArticleText();
+    LineIndex.clear();
 }
 
 }  // namespace bm14b

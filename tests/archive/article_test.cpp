@@ -19,8 +19,13 @@ const std::string CR = "\r", LF = "\n";
 std::vector<std::string> LoadedLines() {
     std::vector<std::string> lines;
     int nodes = 0;
-    for (TextLine* line = Article.first; line; line = line->next, ++nodes) lines.emplace_back(line->text.View());
+    for (TextLine* line = Article.first; line; line = line->next, ++nodes) {
+        lines.emplace_back(line->text.View());
+        if (ArticleLine(nodes + 1) != line) ADD_FAILURE() << "line " << nodes + 1 << " is not the list's node";
+    }
     EXPECT_EQ(nodes, Article.lineCount);
+    EXPECT_EQ(ArticleLine(0), nullptr);
+    EXPECT_EQ(ArticleLine(nodes + 1), nullptr);
     return lines;
 }
 

@@ -1,4 +1,6 @@
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -267,6 +269,18 @@ TEST_F(BuildTest, SourceThatIsNoFileIsSaidSo) {
     EXPECT_EQ(errors[1], manifest + ":2:12: source \"pipe\" of B.DAT is a FIFO, not a file");
 }
 
+TEST_F(BuildTest, ControlBytesFromSourcesAreShownEscaped) {
+    Write("art.txt", "\x1B]0;owned\x07 pieces/a.png\n");
+    Write("\x1B[2J.txt", "x\n");
+    std::vector<uint8_t> archive;
+    std::vector<std::string> errors = Build("A.DAT artwork art.txt\nB.DAT text \x1B[2J.tx\n", archive);
+    ASSERT_EQ(errors.size(), 2u);
+    for (const std::string& e : errors) {
+        EXPECT_EQ(e.find_first_of("\x07\x1B"), std::string::npos) << e;
+        EXPECT_NE(e.find("U+001B"), std::string::npos) << e;
+    }
+}
+
 TEST_F(BuildTest, ReplaceFileTakesOnlyRegularFiles) {
     namespace fs = std::filesystem;
     const std::vector<uint8_t> archive = Bytes("new archive");
@@ -307,6 +321,13 @@ TEST_F(BuildTest, ReplaceFileTakesOnlyRegularFiles) {
     }
     EXPECT_EQ(fs::status("FIFO.DAT").type(), fs::file_type::fifo);
     EXPECT_TRUE(fs::is_directory("DIR.DAT"));
+    // A device node, where we may make one (root, outside a container).
+    if (::mknod("NULL.DAT", S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        EXPECT_FALSE(ReplaceFile("NULL.DAT", archive, error));
+        EXPECT_EQ(error, "NULL.DAT is a device, not a regular file; not replaced");
+        EXPECT_EQ(fs::symlink_status("NULL.DAT").type(), fs::file_type::character);
+        fs::remove("NULL.DAT");
+    }
     EXPECT_TRUE(fs::is_symlink("DANGLING.DAT"));
     EXPECT_FALSE(fs::exists("nowhere"));
 
@@ -357,6 +378,47 @@ TEST_F(BuildTest, ProgramWritesNoArchiveOnError) {
     EXPECT_EQ(back, source) << "building and extracting gives the source back";
     std::string check = "'" + program + "' check '" + out + "' >/dev/null";
     EXPECT_NE(std::system(check.c_str()), 0) << "the fixture archive lacks most members";
+}
+
+TEST_F(BuildTest, ProgramSaysWhatIsWrongWithTheCommandLine) {
+    const std::string program = std::string(BM14_BIN_DIR) + "/bm14pack";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "bm14pack is not built";
+    const std::string err = (folder.path() / "err.txt").string();
+    auto run = [&](const std::string& args) {
+        int status = std::system(("'" + program + "' " + args + " >/dev/null 2>'" + err + "'").c_str());
+        std::vector<uint8_t> text;
+        ReadWholeFile(err, text);
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end()));
+    };
+    const struct {
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"", "bm14pack: no command\nUsage: bm14pack build"},
+        {"frob", "bm14pack: unknown command frob\n"},
+        {"build m.txt", "bm14pack: build needs -o ARCHIVE\n"},
+        {"build -o", "bm14pack: -o needs a file name\n"},
+        {"list", "bm14pack: list needs an archive\n"},
+        {"extract A.DAT", "bm14pack: extract needs a member name\n"},
+        {"extract A.DAT X --bogus", "bm14pack: extract: unknown option --bogus\n"},
+    };
+    for (const auto& c : cases) {
+        auto [code, said] = run(c.args);
+        EXPECT_EQ(code, 2) << c.args;
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << c.args << ": " << said;
+    }
+    for (const char* help : {"-h", "--help", "-V", "--version"}) EXPECT_EQ(run(help).first, 0) << help;
+
+    // A binary member goes to a terminal only with -o; text does.
+    const std::string out = (folder.path() / "OUT.DAT").string();
+    ASSERT_EQ(run("build '" + Fixture("manifest.txt") + "' -o '" + out + "'").first, 0);
+    auto onTerminal = [&](const std::string& member) {
+        const std::string command = "script -qec \"'" + program + "' extract '" + out + "' " + member + "\" /dev/null";
+        int status = std::system((command + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(onTerminal("BEVEZETO.DAT"), 0);
+    EXPECT_EQ(onTerminal("BEVEZETO.DAT --raw"), 2);
 }
 
 TEST(Check, ReportsStructureAndMembers) {

@@ -195,6 +195,67 @@ TEST_F(Bm14bRunTest, ABookmarkSetOnLine120OfItem23IsInTheFileAfterTheEnd) {
     EXPECT_EQ(Bytes(kjl.begin(), kjl.begin() + 5), Bytes(5, 0));
 }
 
+// Menu 19, the fonts, from the settings menu's first item; then its item n.
+std::string ChooseFont(int item) {
+    std::string s = "key Home Down Down Down Enter\nwait 3\nkey Home";
+    for (int i = 1; i < item; ++i) s += " Down";
+    return s + " Enter\nwait 5\n";
+}
+
+TEST_F(Bm14bRunTest, TheIssuesFontShowsAfterAPictureAndTheAdaptersAfterFontZero) {
+    // Menu 1 with its fifth item (the rabbit picture) highlighted.
+    const std::string toPicture = std::string(kPastPicture) + "key Down Down Down Down\nwait 3\n";
+    Run(toPicture + "shot before.png\nkey Enter\nwait 5\ndump picture.dmp\nkey Space\nwait 5\nshot after.png\n" + kQuit,
+        "s v 2");
+    const Bytes picture = Read("picture.dmp");
+    ASSERT_EQ(picture.size(), 781u + 64000u) << "the picture item shows in 320x200";
+    EXPECT_FALSE(Read("before.png").empty());
+    EXPECT_EQ(Read("after.png"), Read("before.png")) << "font 2 is back after the picture";
+    Run(toPicture + "shot adapter.png\n" + kQuit, "s n 2");
+    EXPECT_NE(Read("adapter.png"), Read("before.png")) << "the shot shows the font";
+
+    // "Az eredeti karakterek" gives the adapter's font; another item the issue's.
+    const std::string toFonts = std::string(kPastPicture) + kToSettings;
+    Run(toFonts + ChooseFont(1) + "shot zero.png\n" + kQuit, "s v 2");
+    Run(toFonts + ChooseFont(1) + "shot plain.png\n" + kQuit, "s n 2");
+    Run(toFonts + ChooseFont(4) + "shot three.png\n" + kQuit, "s v 2");
+    EXPECT_FALSE(Read("zero.png").empty());
+    EXPECT_EQ(Read("zero.png"), Read("plain.png"));
+    EXPECT_NE(Read("three.png"), Read("plain.png"));
+}
+
+TEST_F(Bm14bRunTest, FontZeroNeedsItsMemberInTheArchive) {
+    bm14pack::LoadedArchive archive;
+    std::string error;
+    ASSERT_TRUE(bm14pack::LoadArchiveFile(File("BM14.DAT").string(), archive, error)) << error;
+    std::vector<bm14pack::Member> members;
+    for (int i = 1; i <= archive.directory.count; ++i) {
+        const std::string name(archive.directory.entries[i].name.View());
+        if (name != "BMCHARS0.DAT") members.push_back({name, archive.Member(uint16_t(i))});
+    }
+    Write("BM14.DAT", bm14pack::WriteArchive(members));
+    Write("BM14.KJL", Bytes(50, 0));
+    RunResult r = Run(std::string(kToSettings) + ChooseFont(1) + "wait 5\ndump after.dmp\n" + kQuit, "s n 2");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::exists(File("after.dmp"))) << "the program ended at the font load";
+}
+
+TEST_F(Bm14bRunTest, ColourSettingsOpenOnlyInTheColourScheme) {
+    // "Színbeállítás" is the second item of the settings menu.
+    const std::string script =
+        std::string(kToSettings) + "key Home Down Enter\nwait 3\ndump screen.dmp\nkey Esc\nwait 3\n" + kQuit;
+    Run(script, "s n 1");
+    const auto colour = ReadTextDump(File("screen.dmp").string());
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->Char(13, 4), 218);
+    EXPECT_EQ(colour->Char(68, 23), 188);
+    Run(script, "m n 1");
+    const auto mono = ReadTextDump(File("screen.dmp").string());
+    ASSERT_TRUE(mono);
+    EXPECT_NE(mono->Char(13, 4), 218) << "only the menu screen, drawn again";
+}
+
 // The DAC a title picture shows: its last 768 bytes divided by 4, in grey
 // when `grey`.
 Bytes TitleDac(const bm14pack::LoadedArchive& archive, std::string_view name, bool grey) {

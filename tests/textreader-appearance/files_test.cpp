@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tests/support/child.h"
 #include "tests/textreader-appearance/fixture.h"
 #include "textreader/appearance.h"
 #include "textreader/bookmarks_file.h"
@@ -179,6 +180,40 @@ TEST_F(BookmarksFileTest, ASlotIsItsItemAndItsLineLittleEndian) {
     ASSERT_EQ(file.size(), 50u);
     EXPECT_EQ(Bytes(file.begin() + 5, file.begin() + 10), (Bytes{23, 120, 0, 0, 0}));
     EXPECT_EQ(Bytes(file.begin() + 45, file.end()), (Bytes{1, 0xFE, 0xFF, 0xFF, 0xFF}));
+}
+
+// A disk that fills up during a save (a file-size limit in a child) leaves
+// both files as they were, and a link planted under a name the save might
+// use is never written through.
+TEST_F(BookmarksFileTest, SavesThatCannotFinishLeaveBothFiles) {
+    const Bytes settings = PatternFile(kAppearanceFileSize), bookmarks = PatternFile(50);
+    WriteFile(kAppearanceFileName, settings);
+    WriteFile(bm14::kBookmarksFileName, bookmarks);
+    WriteFile("VICTIM", Bytes{1, 2, 3});
+    for (const char* planted : {"BM14.NEW", "BM14B.NEW", "BM14B.CFG.tmp", "BM14.KJL.tmp"}) {
+        fs::create_symlink("VICTIM", planted);
+    }
+    SetAllSettingsTo(0x22);
+    Bookmarks[1].item = 7;
+    for (rlim_t limit : {0, 10, 49}) {
+        SCOPED_TRACE(limit);
+        const int code = bm14::test::RunInChild([limit] {
+            bm14::test::LimitFileSize(limit);
+            const bool saved = SaveAppearance();
+            WriteBookmarks();
+            return saved ? 1 : 0;
+        });
+        EXPECT_EQ(code, 0) << "the failed save is reported";
+        EXPECT_EQ(ReadFile(kAppearanceFileName), settings);
+        EXPECT_EQ(ReadFile(bm14::kBookmarksFileName), bookmarks);
+        EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 7) << "no temporary file is left";
+    }
+    ASSERT_TRUE(SaveAppearance());
+    WriteBookmarks();
+    EXPECT_EQ(ReadFile(kAppearanceFileName), CurrentAppearance());
+    EXPECT_EQ(ReadFile(bm14::kBookmarksFileName)[0], 7);
+    EXPECT_EQ(ReadFile("VICTIM"), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(fs::is_symlink(kAppearanceFileName));
 }
 
 }  // namespace

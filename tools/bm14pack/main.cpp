@@ -1,5 +1,7 @@
 // bm14pack: builds the issue archive BM14.DAT from a manifest, and lists,
 // extracts from and checks archives.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,32 +12,75 @@
 #include "magazine/catalogue.h"
 #include "cp437/cp437.h"
 #include "tools/bm14pack/pack.h"
+#include "tools/bm14pack/version.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bm14pack build MANIFEST -o ARCHIVE\n"
-    "       bm14pack list ARCHIVE\n"
-    "       bm14pack extract ARCHIVE NAME [-o FILE] [--cp437] [--text | --raw]\n"
-    "       bm14pack check ARCHIVE\n";
+    "Usage: bm14pack build MANIFEST -o ARCHIVE\n"
+    "  or:  bm14pack list ARCHIVE\n"
+    "  or:  bm14pack extract ARCHIVE NAME [-o FILE] [--cp437] [--text | --raw]\n"
+    "  or:  bm14pack check ARCHIVE\n";
 
-int Usage() {
-    std::fputs(kUsage, stderr);
+constexpr const char* kHelp =
+    "Builds the issue archive BM14.DAT of Brindlemoor 14 from a manifest, and\n"
+    "lists, extracts from and checks archives.\n"
+    "\n"
+    "Commands:\n"
+    "  build MANIFEST -o ARCHIVE  build the archive from MANIFEST (its sources are\n"
+    "                             named relative to its folder); on an error\n"
+    "                             nothing is written\n"
+    "  list ARCHIVE               list the members: index, name, offset and size\n"
+    "                             as stored\n"
+    "  extract ARCHIVE NAME       write member NAME to standard output, or to FILE\n"
+    "                             with -o; an article comes out as UTF-8 text,\n"
+    "                             other members as their bytes (which go to a\n"
+    "                             terminal only with -o)\n"
+    "  check ARCHIVE              check the archive's structure and that every\n"
+    "                             member the readers name is there\n"
+    "\n"
+    "Options:\n"
+    "  -o FILE                    the file to write\n"
+    "  --text                     extract: read the member as an article\n"
+    "                             (unscrambled lines) even when the catalogue\n"
+    "                             does not name it as one\n"
+    "  --raw                      extract: the member's bytes as stored, even for\n"
+    "                             an article\n"
+    "  --cp437                    extract: write an article's letters as code page\n"
+    "                             437 reads them (o with circumflex stays that)\n"
+    "                             instead of the Hungarian reading (o with double\n"
+    "                             acute)\n"
+    "  -h, --help                 show this help and exit\n"
+    "  -V, --version              show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0                          done\n"
+    "  1                          the archive or a source is wrong, or cannot be\n"
+    "                             read or written\n"
+    "  2                          a wrong command line\n";
+
+// Says what was wrong, then how the commands are written.
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "bm14pack: %s\n%s(bm14pack --help explains them)\n", problem.c_str(), kUsage);
     return 2;
 }
 
 int Build(const std::vector<std::string>& args) {
     std::string manifest, output;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size()) {
+        if (args[i] == "-o") {
+            if (i + 1 >= args.size()) return Usage("-o needs a file name");
             output = args[++i];
-        } else if (manifest.empty() && args[i][0] != '-') {
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return Usage("build: unknown option " + args[i]);
+        } else if (manifest.empty()) {
             manifest = args[i];
         } else {
-            return Usage();
+            return Usage("build: unexpected argument " + args[i]);
         }
     }
-    if (manifest.empty() || output.empty()) return Usage();
+    if (manifest.empty()) return Usage("build needs a manifest");
+    if (output.empty()) return Usage("build needs -o ARCHIVE");
     std::vector<uint8_t> archive;
     std::vector<std::string> errors;
     if (!bm14pack::BuildFromManifest(manifest, archive, errors)) {
@@ -52,7 +97,7 @@ int Build(const std::vector<std::string>& args) {
 }
 
 int List(const std::vector<std::string>& args) {
-    if (args.size() != 1) return Usage();
+    if (args.size() != 1) return Usage(args.empty() ? "list needs an archive" : "list: unexpected argument " + args[1]);
     bm14pack::LoadedArchive archive;
     std::string error;
     if (!bm14pack::LoadArchiveFile(args[0], archive, error)) {
@@ -74,7 +119,8 @@ int Extract(const std::vector<std::string>& args) {
     bool literal = false;
     int mode = 0;  // 0 by the catalogue, 1 text, 2 raw
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size()) {
+        if (args[i] == "-o") {
+            if (i + 1 >= args.size()) return Usage("-o needs a file name");
             output = args[++i];
         } else if (args[i] == "--cp437") {
             literal = true;
@@ -82,15 +128,18 @@ int Extract(const std::vector<std::string>& args) {
             mode = 1;
         } else if (args[i] == "--raw") {
             mode = 2;
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return Usage("extract: unknown option " + args[i]);
         } else if (path.empty()) {
             path = args[i];
         } else if (name.empty()) {
             name = args[i];
         } else {
-            return Usage();
+            return Usage("extract: unexpected argument " + args[i]);
         }
     }
-    if (path.empty() || name.empty()) return Usage();
+    if (path.empty()) return Usage("extract needs an archive and a member name");
+    if (name.empty()) return Usage("extract needs a member name");
     bm14pack::LoadedArchive archive;
     std::string error;
     if (!bm14pack::LoadArchiveFile(path, archive, error)) {
@@ -119,6 +168,10 @@ int Extract(const std::vector<std::string>& args) {
         member.assign(text.begin(), text.end());
     }
     if (output.empty()) {
+        if (!article && ::isatty(STDOUT_FILENO)) {
+            std::fprintf(stderr, "bm14pack: %s is not text; -o FILE names where it goes\n", name.c_str());
+            return 2;
+        }
         std::fwrite(member.data(), 1, member.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
@@ -130,7 +183,7 @@ int Extract(const std::vector<std::string>& args) {
 }
 
 int Check(const std::vector<std::string>& args) {
-    if (args.size() != 1) return Usage();
+    if (args.size() != 1) return Usage(args.empty() ? "check needs an archive" : "check: unexpected argument " + args[1]);
     std::vector<uint8_t> bytes;
     if (!bm14pack::ReadWholeFile(args[0], bytes)) {
         std::fprintf(stderr, "%s: cannot read the archive\n", bm14pack::Printable(args[0]).c_str());
@@ -150,7 +203,7 @@ int Check(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
+    if (argc < 2) return Usage("no command");
     std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "build") return Build(args);
@@ -159,7 +212,13 @@ int main(int argc, char** argv) {
     if (command == "check") return Check(args);
     if (command == "--help" || command == "-h") {
         std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
         return 0;
     }
-    return Usage();
+    if (command == "--version" || command == "-V") {
+        std::printf("bm14pack (Brindlemoor 14) %s\n", bm14pack::kVersion);
+        if (*bm14pack::kRevision) std::printf("Built from revision %s.\n", bm14pack::kRevision);
+        return 0;
+    }
+    return Usage("unknown command " + command);
 }
