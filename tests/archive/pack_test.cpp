@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -320,6 +321,13 @@ TEST_F(BuildTest, ReplaceFileTakesOnlyRegularFiles) {
     }
     EXPECT_EQ(fs::status("FIFO.DAT").type(), fs::file_type::fifo);
     EXPECT_TRUE(fs::is_directory("DIR.DAT"));
+    // A device node, where we may make one (root, outside a container).
+    if (::mknod("NULL.DAT", S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        EXPECT_FALSE(ReplaceFile("NULL.DAT", archive, error));
+        EXPECT_EQ(error, "NULL.DAT is a device, not a regular file; not replaced");
+        EXPECT_EQ(fs::symlink_status("NULL.DAT").type(), fs::file_type::character);
+        fs::remove("NULL.DAT");
+    }
     EXPECT_TRUE(fs::is_symlink("DANGLING.DAT"));
     EXPECT_FALSE(fs::exists("nowhere"));
 
