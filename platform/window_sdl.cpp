@@ -164,8 +164,17 @@ public:
             error = SDL_GetError();
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_ && !SDL_getenv("SDL_RENDER_DRIVER") && SoftwareGl()) {
+        // Where GL can only be software, the renderer is not even tried: making
+        // one loads the whole GL stack (tens of MB) only to throw it away.
+        const bool renderDriverChosen = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+        renderer_ = !renderDriverChosen && X11WithoutDirectRendering() ? nullptr : SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_ && !renderDriverChosen && X11WithoutDirectRendering()) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            if (!SDL_GetWindowSurface(window_)) {
+                error = std::string("no window surface: ") + SDL_GetError();
+                return false;
+            }
+        } else if (renderer_ && !renderDriverChosen && SoftwareGl()) {
             // A GL without a GPU (Xvfb, llvmpipe) costs far more CPU per frame
             // than scaling into the window's own surface and sending only
             // what changed.
@@ -258,6 +267,22 @@ public:
     SDL_Window* Window() const { return window_; }
 
 private:
+    // An X server that offers no direct rendering (Xvfb, most remote
+    // displays) gives GL only in software.
+    bool X11WithoutDirectRendering() const {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+        void* lib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) return false;
+        using QueryExtension = int (*)(void*, const char*, int*, int*, int*);
+        auto query = reinterpret_cast<QueryExtension>(::dlsym(lib, "XQueryExtension"));
+        if (!query) return false;
+        int opcode, event, error;
+        return !query(info.info.x11.display, "DRI3", &opcode, &event, &error) &&
+               !query(info.info.x11.display, "DRI2", &opcode, &event, &error);
+    }
+
     bool SoftwareGl() const {
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
