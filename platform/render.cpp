@@ -287,8 +287,22 @@ void VisitSnapshot(Emit&& emit, bool stateOnly = false) {
         return;
     }
     // The displayed pixels by a 64-bit hash: it reads the memory once, where
-    // a comparison with a copy would read twice as much.
-    size_t start = DisplayStart(v);
+    // a comparison with a copy would read twice as much. It is taken anew
+    // only when the program may have written: graphics memory handed out
+    // since (or within the last two frames, for writes through a pointer it
+    // still holds), and at least every seventh frame whatever happens.
+    const size_t start = DisplayStart(v);
+    SnapshotCache& cache = TheMachine().snapshot;
+    if (cache.handouts != v.memoryHandouts) cache.handoutFrame = m.frameCount;
+    const bool fresh = cache.valid && cache.handouts == v.memoryHandouts && cache.start == start &&
+                       cache.width == width && cache.height == height && m.frameCount > cache.handoutFrame + 2 &&
+                       m.frameCount < cache.hashFrame + 7;
+    if (fresh) {
+        uint8_t bytes[8];
+        std::memcpy(bytes, &cache.hash, sizeof bytes);
+        emit(bytes, sizeof bytes);
+        return;
+    }
     uint8_t scratch[640];
     // Sixteen independent 32-bit lanes, each step a bijection (xor, odd
     // multiply), so that the loop vectorises and any single changed word
@@ -305,6 +319,7 @@ void VisitSnapshot(Emit&& emit, bool stateOnly = false) {
     }
     uint64_t hash = 0;
     for (int i = 0; i < 16; ++i) hash ^= std::rotl(uint64_t(lanes[i]) * 0x9E3779B97F4A7C15ull, i * 4);
+    cache = SnapshotCache{true, v.memoryHandouts, m.frameCount, cache.handoutFrame, start, width, height, hash};
     uint8_t bytes[8];
     std::memcpy(bytes, &hash, sizeof bytes);
     emit(bytes, sizeof bytes);
