@@ -111,6 +111,17 @@ void ConvertIndexed(const uint8_t* source, int count, const uint32_t palette[256
 bool CharactersBlinkVisible(uint64_t frame) { return (frame / 16) % 2 == 0; }
 bool CursorBlinkVisible(uint64_t frame) { return (frame / 8) % 2 == 0; }
 
+bool ScreenBlinks() {
+    const VideoState& v = TheMachine().video;
+    if (v.biosMode != kModeText) return false;
+    int column, row, first, last;
+    if (TextCursorShown(column, row, first, last)) return true;
+    for (int i = 1; i < kColumns * kRows * 2; i += 2) {
+        if (v.textColour[i] & 0x80) return true;
+    }
+    return false;
+}
+
 bool TextPointerCell(int& column, int& row) {
     const Machine& m = TheMachine();
     if (m.video.biosMode != kModeText || !m.mouse.present || m.mouse.showCounter != 0) return false;

@@ -33,6 +33,8 @@ constexpr uint64_t kTick = kSecond / 70;  // one vertical retrace
 constexpr uint64_t kBusyInterval = kSecond / 1000;
 constexpr uint64_t kPumpInterval = kSecond / 1000;
 constexpr uint64_t kRealPumpInterval = kSecond / 10;  // SDL's own upkeep
+constexpr uint64_t kIdleSettle = kSecond / 2;  // unchanged this long: idle
+constexpr uint64_t kIdleWake = kSecond / 10;   // then a look this often
 // Input status bit 3 is set for the first tenth of each frame (services.cpp).
 constexpr uint64_t kRetraceLength = kTick / 10;
 
@@ -235,8 +237,11 @@ public:
             retracePolls_ = 0;
             if (input) {
                 emptyPolls_ = 0;
+                idleSince_ = 0;
             } else if (++emptyPolls_ >= 2 && ScreenIdle()) {
-                WaitUntil(NextTick());
+                WaitUntil(IdleWakeUp());
+            } else {
+                idleSince_ = 0;
             }
             break;
         }
@@ -300,6 +305,19 @@ private:
     }
 
     uint64_t NextTick() const { return (Now() / kTick + 1) * kTick; }
+
+    // When the program has polled for a while with nothing changing, it is
+    // woken a few times a second instead of at every frame: input and the
+    // script's actions still end the wait at once. Not while the screen
+    // blinks or the printer still has lines to hand on.
+    uint64_t IdleWakeUp() {
+        uint64_t now = Now();
+        if (idleSince_ == 0) idleSince_ = now;
+        if (now - idleSince_ < kIdleSettle || ScreenBlinks() || !TheMachine().printer.pending.empty()) {
+            return NextTick();
+        }
+        return now + kIdleWake;
+    }
 
     // The shown shape of an unscaled picture: the text screen, 640x400 and
     // 320x200 fill a 4:3 screen; 640x480 has square pixels already.
@@ -658,6 +676,7 @@ private:
     bool redraw_ = true;
     bool textAfterChord_ = false;
     int emptyPolls_ = 0, retracePolls_ = 0;
+    uint64_t idleSince_ = 0;  // when the idle polls began (0: not idle)
     bool justWaited_ = false;
     Frame frame_;
     ScreenCache cache_;
