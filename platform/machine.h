@@ -71,6 +71,7 @@ struct MouseState {
 struct ConsoleState {
     uint8_t textColour = 7, backgroundColour = 0;
     bool ansi = false;          // colour the standard output mirror (set when it is a terminal)
+    bool mirror = true;         // off while the terminal backend draws on standard output
     int mirrorAttribute = -1;   // attribute of the last ANSI colour sent; -1 none
     bool mirrorMidLine = false; // the mirror's last line is not ended yet
 };
@@ -111,6 +112,7 @@ struct RuntimeState {
 // Platform options as given on the command line.
 struct Options {
     bool headless = false;
+    bool terminal = false;  // --terminal: run in the terminal the program was started from
     std::string scriptPath;
     bool haveSeed = false;
     uint32_t seed = 0;

@@ -60,6 +60,12 @@ void BuildPalette(uint32_t palette[256]) {
     }
 }
 
+void BuildTextColours(uint32_t colours[16]) {
+    uint32_t palette[256];
+    BuildPalette(palette);
+    for (int c = 0; c < 16; ++c) colours[c] = palette[kTextDacEntry[c]];
+}
+
 namespace {
 
 // Two pixels per lookup: the host pixels of every pair of indices, built
@@ -150,10 +156,8 @@ static void RenderText(Frame& out, ScreenCache* cache, ScreenRect* dirty) {
     out.width = kColumns * kCellWidth, out.height = kRows * kCellHeight;
     out.pixels.resize(size_t(out.width) * out.height);
 
-    uint32_t palette[256];
-    BuildPalette(palette);
     uint32_t colours[16];
-    for (int c = 0; c < 16; ++c) colours[c] = palette[kTextDacEntry[c]];
+    BuildTextColours(colours);
 
     bool all = !cache || !cache->valid || !sized || !cache->text ||
                std::memcmp(cache->colours, colours, sizeof colours) != 0 ||

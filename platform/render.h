@@ -23,6 +23,9 @@ void RenderScreen(Frame& out);
 
 // The 256 DAC entries as host pixels (0xFFRRGGBB).
 void BuildPalette(uint32_t palette[256]);
+// The 16 text colours as the attribute controller shows them through the
+// DAC (0xFFRRGGBB).
+void BuildTextColours(uint32_t colours[16]);
 // Palette indices to host pixels.
 void ConvertIndexed(const uint8_t* source, int count, const uint32_t palette[256],
                     uint32_t* destination);
