@@ -123,7 +123,7 @@ void ConsoleWrite(std::string_view text) {
         cp437::AppendUtf8(mirror, byte ? cp437::HungarianReading(byte) : U' ');
         c.mirrorMidLine = true;
     }
-    if (!mirror.empty()) {
+    if (!mirror.empty() && c.mirror) {
         std::fwrite(mirror.data(), 1, mirror.size(), stdout);
         std::fflush(stdout);
     }

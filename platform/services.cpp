@@ -45,6 +45,7 @@ void CommonModeSet(VideoState& v, uint8_t biosMode, bool keepMemory) {
             ClearText(v);
         } else {
             std::memset(v.memory, 0, sizeof v.memory);
+            ++v.memoryHandouts;
         }
     }
 }
@@ -112,7 +113,11 @@ uint8_t* TextMemory(uint16_t segment) {
 
 // ---------------------------------------------------------------- VESA BIOS
 
-uint8_t* VideoMemory() { return TheMachine().video.memory; }
+uint8_t* VideoMemory() {
+    VideoState& v = TheMachine().video;
+    ++v.memoryHandouts;
+    return v.memory;
+}
 
 uint16_t VbeControllerInfo(uint8_t info[512]) {
     std::memset(info, 0, 512);

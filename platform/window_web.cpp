@@ -223,7 +223,12 @@ private:
 
 }  // namespace
 
-// The web build's "window" is the page.
+// The web build's "window" is the page; it has no terminal.
 Backend* CreateWindowBackend(const Options&, std::string&) { return new WebBackend(); }
+
+Backend* CreateTerminalBackend(const Options&, std::string& error) {
+    error = "a web page has no terminal";
+    return nullptr;
+}
 
 }  // namespace vpc

@@ -1,12 +1,40 @@
-// Pieces of bm14b without a run: the mouse cell conversion and the viewer's
-// fields and printout header.
+// Pieces of bm14b without a run: the menu's result, the mouse cell
+// conversion and the viewer's fields and printout header.
 #include <gtest/gtest.h>
 
+#include "magazine/catalogue.h"
+#include "magazine/keys.h"
+#include "platform/machine.h"
+#include "platform/vpc.h"
+#include "textreader/appearance.h"
+#include "textreader/menu.h"
 #include "textreader/mouse.h"
+#include "textreader/state.h"
 #include "textreader/viewer.h"
 
 namespace bm14b {
 namespace {
+
+TEST(RunMenuTest, ResultIsKeyTimes2000PlusTheItem) {
+    vpc::ResetMachine();
+    ResetTextReader();
+    bm14::ResetCatalogue();
+    bm14::BuildTextCatalogue();
+    SetDefaultAppearance();
+    vpc::SetVideoMode(vpc::kModeText);
+    // End then Enter in menu 1: item 100, "Kívézétô".
+    vpc::PushKeystroke(0, bm14::kScanEnd);
+    vpc::PushKeystroke(bm14::kKeyEnter, 28);
+    EXPECT_EQ(RunMenu(1), 26100);
+    EXPECT_EQ(bm14::LastPosition[1], 11);
+    // Esc returns the highlighted item, which the menu keeps.
+    vpc::PushKeystroke(0, bm14::kScanUp);
+    vpc::PushKeystroke(bm14::kKeyEscape, 1);
+    EXPECT_EQ(RunMenu(1), 27 * 2000 + 10);
+    EXPECT_EQ(bm14::LastPosition[1], 10);
+    bm14::ResetCatalogue();
+    vpc::ResetMachine();
+}
 
 TEST(TextMouseTest, DriverPositionsToCells) {
     const struct {
