@@ -36,6 +36,7 @@ mergeInto(LibraryManager.library, {
     if (!Module.vpcContext) Module.vpcContext = canvas.getContext('2d', { alpha: false });
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     Module.vpcContext.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+    if (!Module.vpcFrames) Module.vpcFirstFrameAt = performance.now();
     Module.vpcFrames = (Module.vpcFrames || 0) + 1;
     if (Module.vpcPresented) Module.vpcPresented();
   },
