@@ -97,7 +97,9 @@ void ConsoleWrite(std::string_view text) {
     std::string mirror;
     for (unsigned char byte : text) {
         switch (byte) {
-        case 7: continue;  // bell
+        case 7:  // the bell: rung by the terminal the program was started from
+            mirror += '\a';
+            continue;
         case 8:
             if (v.cursorColumn > 0) --v.cursorColumn;
             continue;

@@ -26,6 +26,20 @@ struct VideoState {
     uint8_t font[256 * 16];                 // character generator, block 0
     uint8_t cursorStart = 13, cursorEnd = 14;  // bit 5 of start hides
     uint8_t cursorRow = 0, cursorColumn = 0;
+    // How often graphics memory was handed to the program or cleared: the
+    // pixels can have changed only when this has moved (or shortly after,
+    // while the program still writes through the pointer it got).
+    uint32_t memoryHandouts = 0;
+};
+
+// The last hash of the displayed graphics memory and what it was taken of.
+struct SnapshotCache {
+    bool valid = false;
+    uint32_t handouts = 0;
+    uint64_t hashFrame = 0, handoutFrame = 0;
+    size_t start = 0;
+    int width = 0, height = 0;
+    uint64_t hash = 0;
 };
 
 struct KeyboardState {
@@ -123,6 +137,7 @@ struct Options {
 
 struct Machine {
     VideoState video;
+    SnapshotCache snapshot;
     KeyboardState keyboard;
     MouseState mouse;
     ConsoleState console;

@@ -117,6 +117,17 @@ void ConvertIndexed(const uint8_t* source, int count, const uint32_t palette[256
 bool CharactersBlinkVisible(uint64_t frame) { return (frame / 16) % 2 == 0; }
 bool CursorBlinkVisible(uint64_t frame) { return (frame / 8) % 2 == 0; }
 
+bool ScreenBlinks() {
+    const VideoState& v = TheMachine().video;
+    if (v.biosMode != kModeText) return false;
+    int column, row, first, last;
+    if (TextCursorShown(column, row, first, last)) return true;
+    for (int i = 1; i < kColumns * kRows * 2; i += 2) {
+        if (v.textColour[i] & 0x80) return true;
+    }
+    return false;
+}
+
 bool TextPointerCell(int& column, int& row) {
     const Machine& m = TheMachine();
     if (m.video.biosMode != kModeText || !m.mouse.present || m.mouse.showCounter != 0) return false;
@@ -291,8 +302,22 @@ void VisitSnapshot(Emit&& emit, bool stateOnly = false) {
         return;
     }
     // The displayed pixels by a 64-bit hash: it reads the memory once, where
-    // a comparison with a copy would read twice as much.
-    size_t start = DisplayStart(v);
+    // a comparison with a copy would read twice as much. It is taken anew
+    // only when the program may have written: graphics memory handed out
+    // since (or within the last two frames, for writes through a pointer it
+    // still holds), and at least every seventh frame whatever happens.
+    const size_t start = DisplayStart(v);
+    SnapshotCache& cache = TheMachine().snapshot;
+    if (cache.handouts != v.memoryHandouts) cache.handoutFrame = m.frameCount;
+    const bool fresh = cache.valid && cache.handouts == v.memoryHandouts && cache.start == start &&
+                       cache.width == width && cache.height == height && m.frameCount > cache.handoutFrame + 2 &&
+                       m.frameCount < cache.hashFrame + 7;
+    if (fresh) {
+        uint8_t bytes[8];
+        std::memcpy(bytes, &cache.hash, sizeof bytes);
+        emit(bytes, sizeof bytes);
+        return;
+    }
     uint8_t scratch[640];
     // Sixteen independent 32-bit lanes, each step a bijection (xor, odd
     // multiply), so that the loop vectorises and any single changed word
@@ -309,6 +334,7 @@ void VisitSnapshot(Emit&& emit, bool stateOnly = false) {
     }
     uint64_t hash = 0;
     for (int i = 0; i < 16; ++i) hash ^= std::rotl(uint64_t(lanes[i]) * 0x9E3779B97F4A7C15ull, i * 4);
+    cache = SnapshotCache{true, v.memoryHandouts, m.frameCount, cache.handoutFrame, start, width, height, hash};
     uint8_t bytes[8];
     std::memcpy(bytes, &hash, sizeof bytes);
     emit(bytes, sizeof bytes);

@@ -37,6 +37,9 @@ bool CursorBlinkVisible(uint64_t frame);
 bool TextPointerCell(int& column, int& row);
 // Text mode: the cursor's cell and scan lines while the shape shows one.
 bool TextCursorShown(int& column, int& row, int& firstLine, int& lastLine);
+// True when the screen's look changes with time alone: a text screen with
+// the cursor shown or a blinking cell.
+bool ScreenBlinks();
 
 // Everything that decides what RenderScreen shows (mode, DAC, text cells and
 // font, cursor and blink phase, pointer cell; the displayed graphics memory
