@@ -240,6 +240,7 @@ bool TerminalPainter::Scroll(const TerminalPicture& picture, std::string& out) {
             runFirst = -1;
         }
     }
+    settled_ = unchanged_;
     if (bestShift == 0) return false;
     int count = std::abs(bestShift);
     // The region holds the rows that move and those they leave or enter.
@@ -274,6 +275,7 @@ bool TerminalPainter::Scroll(const TerminalPicture& picture, std::string& out) {
     move(known_);
     const int enter = bestShift > 0 ? regionBottom - count + 1 : regionTop;
     std::fill_n(known_.begin() + enter * columns, count * columns, 0);
+    for (int r = regionTop; r <= regionBottom; ++r) settled_[r] = r >= bestFirst && r <= bestLast;
     return true;
 }
 
@@ -291,12 +293,14 @@ void TerminalPainter::Paint(const TerminalPicture& picture, int left, int top, s
         atColumn_ = atRow_ = -1;
         cursorShape_ = -1;
         cursorVisible_ = true;  // not known: hide it again
+        settled_.assign(size_t(rows), 0);
     } else {
         Scroll(picture, out);
     }
     for (int row = 0; row < rows; ++row) {
-        // Most rows are as they were: one comparison each.
+        // Most rows are as they were (Scroll compared them): one comparison each at most.
         const size_t start = size_t(row) * columns;
+        if (settled_[row]) continue;
         if (std::find(known_.begin() + start, known_.begin() + start + columns, 0) == known_.begin() + start + columns &&
             SameCells(&picture.cells[start], &shown_.cells[start], columns)) {
             continue;

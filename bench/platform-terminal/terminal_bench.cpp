@@ -39,57 +39,38 @@ void Setup() {
     vpc::SetCursorShape(0x20, 0);
 }
 
-void BM_TerminalScrollStepBytes(benchmark::State& state) {
+// One scroll step of an article: the bytes it sends against those of a full
+// redraw (counters), and the time of that changed frame, built and sent (the
+// page copied into text memory within the timing, 4,000 bytes), stepping
+// back and forth by one line.
+void BM_TerminalChangedTextFrame(benchmark::State& state) {
     Setup();
     vpc::TerminalPicture picture;
     vpc::TerminalPainter painter;
     std::string out;
-    size_t full = 0, step = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ArticlePage(1);
-        vpc::BuildTextPicture(picture);
-        painter.Invalidate();
-        out.clear();
-        painter.Paint(picture, 0, 0, out);
-        full = out.size();
-        ArticlePage(2);
-        state.ResumeTiming();
-        vpc::BuildTextPicture(picture);
-        out.clear();
-        painter.Paint(picture, 0, 0, out);
-        step = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["step_bytes"] = double(step);
-    state.counters["full_bytes"] = double(full);
-    state.counters["step_per_full"] = double(step) / double(full);
-}
-BENCHMARK(BM_TerminalScrollStepBytes);
-
-// A changed frame: the page one line further on each time, built and sent
-// (the page copied into text memory within the timing, 4,000 bytes).
-void BM_TerminalChangedTextFrame(benchmark::State& state) {
-    Setup();
     uint8_t pages[2][4000];
     for (int i = 0; i < 2; ++i) {
         ArticlePage(1 + i);
         std::memcpy(pages[i], vpc::TextMemory(0xB800), 4000);
     }
-    vpc::TerminalPicture picture;
-    vpc::TerminalPainter painter;
-    std::string out;
-    vpc::BuildTextPicture(picture);
-    painter.Paint(picture, 0, 0, out);
-    int page = 0;
-    for (auto _ : state) {
-        page ^= 1;
+    auto paint = [&](int page) {
         std::memcpy(vpc::TextMemory(0xB800), pages[page], 4000);
         out.clear();
         vpc::BuildTextPicture(picture);
         painter.Paint(picture, 0, 0, out);
+        return out.size();
+    };
+    const size_t full = paint(0);
+    const size_t step = paint(1);
+    int page = 1;
+    for (auto _ : state) {
+        page ^= 1;
+        paint(page);
         benchmark::DoNotOptimize(out.data());
     }
+    state.counters["step_bytes"] = double(step);
+    state.counters["full_bytes"] = double(full);
+    state.counters["step_per_full"] = double(step) / double(full);
 }
 BENCHMARK(BM_TerminalChangedTextFrame);
 
