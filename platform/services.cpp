@@ -526,12 +526,32 @@ uint32_t Ticks() {
 
 [[noreturn]] void Halt(int code) { throw ProgramExit{code}; }
 
+const char* RunTimeErrorName(int number) {
+    switch (number) {
+        case 2: return "file not found";
+        case 3: return "path not found";
+        case 4: return "too many open files";
+        case 5: return "file access denied";
+        case 100: return "disk read error";
+        case 101: return "disk write error";
+        case 103: return "file not open";
+        case 203: return "heap overflow";
+        default: return nullptr;
+    }
+}
+
 [[noreturn]] void RunTimeError(int number) {
     char line[40];
     std::snprintf(line, sizeof line, "Runtime error %d", number);
     ConsoleWriteLine(line);
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", line);
+    // The console keeps the run-time library's line; standard error, read
+    // where no one knows the numbers, names the error as well.
+    if (const char* name = RunTimeErrorName(number)) {
+        std::fprintf(stderr, "%s: %s\n", line, name);
+    } else {
+        std::fprintf(stderr, "%s\n", line);
+    }
     throw ProgramExit{number};
 }
 
