@@ -1,7 +1,9 @@
 // Presents the machine's video state the way a VGA card shows it.
 #include "platform/render.h"
 
+#ifndef VPC_NO_PNG
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -364,6 +366,9 @@ bool ScreenMatchesSnapshot(const std::vector<uint8_t>& snapshot, bool stateOnly)
     return same && (stateOnly || at == snapshot.size());
 }
 
+#ifdef VPC_NO_PNG
+bool WritePng(const std::string&, const Frame&) { return false; }
+#else
 bool WritePng(const std::string& path, const Frame& frame) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() < size_t(frame.width) * frame.height) {
@@ -395,6 +400,7 @@ bool WritePng(const std::string& path, const Frame& frame) {
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0 && ok;
 }
+#endif
 
 bool WriteDump(const std::string& path) {
     const VideoState& v = TheMachine().video;

@@ -258,6 +258,9 @@ int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& option
 }
 
 bool HaveDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the web page
+#endif
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
