@@ -1,5 +1,7 @@
 // The program entry of the virtual PC: platform options, the backend, the
 // script, and how the program's end becomes the process exit code.
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/desktop.h"
 #include "platform/machine.h"
 #include "platform/script.h"
 
@@ -30,8 +33,10 @@ constexpr const char* kHelp =
     "  --no-mouse         no mouse driver answers the reset\n"
     "  --no-vesa          the video BIOS has no VESA extensions\n"
     "  --fullscreen       start in fullscreen (Alt+Enter toggles)\n"
-    "  --scale N          window scale factor (default: the largest that fits)\n"
+    "  --scale N          window scale factor (default: the largest that fits the\n"
+    "                     desktop; a larger one is lowered to that)\n"
     "  --square-pixels    show 640x400, 320x200 and text with square pixels, not 4:3\n"
+    "  --grab-keyboard    take all keys, desktop shortcuts too (Ctrl+Alt+G toggles)\n"
     "  --timeout SECONDS  headless: stop with exit code 3 when the program has not\n"
     "                     ended SECONDS virtual seconds after the script (default 60)\n"
     "  --help             this list\n";
@@ -97,6 +102,8 @@ int ParseOptions(int argc, char** argv, Options& options, int& first) {
             if (!flag(options.fullscreen)) return bad("takes no value");
         } else if (name == "--square-pixels") {
             if (!flag(options.squarePixels)) return bad("takes no value");
+        } else if (name == "--grab-keyboard") {
+            if (!flag(options.grabKeyboard)) return bad("takes no value");
         } else if (name == "--script") {
             if (!needValue() || value.empty()) return bad("needs a file name");
             options.scriptPath = value;
@@ -204,6 +211,10 @@ int Run(int argc, char** argv, ProgramMain main) {
 
     PrinterEndJob();
     Machine& m = TheMachine();
+    if (ShouldLinger(m, code, ::isatty(STDOUT_FILENO))) {
+        std::fflush(stdout);
+        backend->Linger();
+    }
     if (m.console.ansi && m.console.mirrorAttribute >= 0) std::fputs("\x1b[0m", stdout);
     std::fflush(stdout);
     SetCurrentBackend(nullptr);
