@@ -6,8 +6,10 @@ namespace bm14 {
 
 namespace {
 
+// The program ends silently; the platform tells the user why.
 [[noreturn]] void RejectArchive(int file) {
-    vpc::FileClose(file);
+    if (file >= 0) vpc::FileClose(file);
+    vpc::ReportUnusableArchive();
     vpc::Halt(0);
 }
 
@@ -16,7 +18,7 @@ namespace {
 void LoadDirectory() {
     ResetDirectory();
     int file = vpc::FileOpenRead(ArchiveFileName);
-    if (file < 0) vpc::Halt(0);
+    if (file < 0) RejectArchive(file);
 
     uint8_t header[kHeaderSize];
     int32_t got = vpc::FileRead(file, header, kHeaderSize);

@@ -1,6 +1,6 @@
 #include "archive/article.h"
 
-#include <new>
+#include <type_traits>
 
 #include "archive/allocate.h"
 #include "archive/archive.h"
@@ -13,15 +13,32 @@ ArticleText Article;
 
 namespace {
 
+// Line n's node at n, filled as the lines are loaded; the nodes stay the
+// list the article is made of.
+TextLine* LineIndex[kMaxArticleLines + 1];
+
 TextLine* NewNode(NodeAllocation allocation) {
     void* block;
     if (allocation == NodeAllocation::Guarded) {
         block = AllocateOrQuit(uint16_t(sizeof(TextLine)));
     } else {
+        // No guard of its own, but running out ends the program as the
+        // guarded allocation does, with its message, not with a run-time error.
         block = vpc::HeapAllocate(uint32_t(sizeof(TextLine)));
-        if (!block) vpc::RunTimeError(203);  // heap overflow, as the run-time's New reports it
+        if (!block) {
+            vpc::SetVideoMode(vpc::kModeText);
+            vpc::ConsoleWriteLine(kOutOfMemoryMessage);
+            vpc::Halt(0);
+        }
     }
-    return new (block) TextLine{};
+    // TextLine is an implicit-lifetime type, so the heap block already holds
+    // one; only what is read before the line is filled in is set. Zeroing all
+    // 88 bytes of each of tens of thousands of nodes was a tenth of the load.
+    static_assert(std::is_trivially_copyable_v<TextLine> && std::is_trivially_destructible_v<TextLine>);
+    auto* node = static_cast<TextLine*>(block);
+    node->text.length = 0;
+    node->next = nullptr;
+    return node;
 }
 
 void DeleteNode(TextLine* node) {
@@ -64,6 +81,7 @@ void LoadArticleText(std::string_view name, const ArticleLoading& loading) {
     auto complete = [&](const uint8_t* bytes, int length) {
         if (full) return;
         Descramble(bytes, size_t(length), filling->text);
+        LineIndex[Article.lineCount] = filling;
         if (Article.lineCount == kMaxArticleLines) {
             full = true;  // this was the last line that fits; no spare node follows
             previous = filling;
@@ -110,5 +128,7 @@ void FreeArticleText() {
     }
     Article = ArticleText{};
 }
+
+const TextLine* ArticleLine(int n) { return n >= 1 && n <= Article.lineCount ? LineIndex[n] : nullptr; }
 
 }  // namespace bm14

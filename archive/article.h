@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "archive/directory.h"
+#include "archive/line_splitter.h"  // kMaxArticleLines
 
 namespace bm14 {
 
@@ -23,13 +24,11 @@ struct ArticleText {
 };
 extern ArticleText Article;
 
-// At most this many lines are loaded (lineCount is 16-bit); later lines are dropped.
-inline constexpr int16_t kMaxArticleLines = 32767;
-
 enum class NodeAllocation {
     Guarded,  // AllocateOrQuit; a missing member goes through OpenMember (bm14)
-    Heap,     // the plain heap; out of heap is run-time error 203, a missing
-              // member ends the program without touching the screen (bm14b)
+    Heap,     // the plain heap, no largest-block test; out of heap ends the
+              // program like AllocateOrQuit, a missing member ends it
+              // without touching the screen (bm14b)
 };
 
 struct ArticleLoading {
@@ -46,5 +45,10 @@ void LoadArticleText(std::string_view name, const ArticleLoading& loading = Grap
 
 // Releases every node of Article; Article is empty afterwards.
 void FreeArticleText();
+
+// The node of line n of Article (1..lineCount), nullptr for any other n; in
+// constant time, so a redraw deep in a long article costs what one at its
+// start costs.
+const TextLine* ArticleLine(int n);
 
 }  // namespace bm14

@@ -11,6 +11,9 @@
 namespace bm14 {
 
 inline constexpr int kStoredLineCapacity = 255;
+// At most this many lines of a member are loaded (the count is 16-bit); the
+// builder refuses longer articles.
+inline constexpr int16_t kMaxArticleLines = 32767;
 
 struct LineSplitter {
     uint8_t line[kStoredLineCapacity];
@@ -32,10 +35,16 @@ struct LineSplitter {
             }
             const void* cr = std::memchr(data + i, 13, size - i);
             size_t end = cr ? size_t(static_cast<const uint8_t*>(cr) - data) : size;
-            Append(data + i, end - i);
-            if (!cr) return;
-            complete(static_cast<const uint8_t*>(line), length);
-            length = 0;
+            if (cr && length == 0) {
+                // The whole line lies in this block: no copy needed.
+                const size_t kept = end - i < size_t(kStoredLineCapacity) ? end - i : size_t(kStoredLineCapacity);
+                complete(data + i, int(kept));
+            } else {
+                Append(data + i, end - i);
+                if (!cr) return;
+                complete(static_cast<const uint8_t*>(line), length);
+                length = 0;
+            }
             afterCR = true;
             i = end + 1;
         }

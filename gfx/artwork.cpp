@@ -4,9 +4,7 @@
 
 #include "archive/allocate.h"
 #include "archive/archive.h"
-#include "gfxreader/catalogue.h"
-#include "gfxreader/config.h"
-#include "gfxreader/state.h"
+#include "magazine/catalogue.h"
 #include "gfx/vesa.h"
 #include "platform/vpc.h"
 
@@ -35,8 +33,8 @@ constexpr ButtonFaces kButtons[kButtonCount] = {
     {1, {591, 0}, {10, 0}, {9, 0}},     // leave the program
 };
 
-constexpr int kBottomPanelBytes = 640 * 71 + kImageHeader;  // 45,444
-constexpr int kTopPanelBytes = 640 * 79 + kImageHeader;     // 50,564
+constexpr int kBottomPanelBytes = ImageRecordBytes(kBottomPanelWidth, kBottomPanelHeight);  // 45,444
+constexpr int kTopPanelBytes = ImageRecordBytes(kTopPanelWidth, kTopPanelHeight);           // 50,564
 
 // Reads a member in order; what lies beyond the member's end reads as 0.
 struct MemberReader {
@@ -69,13 +67,13 @@ MemberReader OpenArtwork(int32_t skip) {
 // Bottom and top panel, each read, drawn on both pages and released.
 void DrawPanels(MemberReader& reader) {
     uint8_t* bottom = static_cast<uint8_t*>(AllocateOrQuit(kBottomPanelBytes));
-    reader.ReadImage(bottom, 640, 71);
+    reader.ReadImage(bottom, kBottomPanelWidth, kBottomPanelHeight);
     PutImage(0, kBottomPanelY, bottom);
     PutImage(0, kBottomPanelY + kPageLines, bottom);
     vpc::HeapFree(bottom, kBottomPanelBytes);
 
     uint8_t* top = static_cast<uint8_t*>(AllocateOrQuit(kTopPanelBytes));
-    reader.ReadImage(top, 640, 79);
+    reader.ReadImage(top, kTopPanelWidth, kTopPanelHeight);
     PutImage(0, 0, top);
     PutImage(0, kPageLines, top);
     vpc::HeapFree(top, kTopPanelBytes);
@@ -90,7 +88,7 @@ void DrawFace(int k, const uint8_t* images) {
 
 }  // namespace
 
-uint16_t ButtonImageBytes(int n) { return n <= 20 ? 33 * 33 + kImageHeader : 67 * 33 + kImageHeader; }
+uint16_t ButtonImageBytes(int n) { return uint16_t(ImageRecordBytes(ButtonImageWidth(n), kButtonImageHeight)); }
 
 void ReleaseArtwork() {
     for (int n = 1; n <= kButtonImageCount; ++n) {
@@ -109,13 +107,12 @@ void ResetArtwork() {
 void LoadArtwork() {
     MemberReader reader = OpenArtwork(0);
     reader.Read(ArtworkPalette, sizeof ArtworkPalette);
-    for (int e = 0; e < 2; ++e) std::memcpy(ArtworkPalette + 3 * (254 + e), TextColours[e].data(), 3);
 
     for (int n = 1; n <= kButtonImageCount; ++n) {
         // A second load keeps no older block.
         vpc::HeapFree(ButtonImages[n], ButtonImageBytes(n));
         ButtonImages[n] = static_cast<uint8_t*>(AllocateOrQuit(ButtonImageBytes(n)));
-        reader.ReadImage(ButtonImages[n], n <= 20 ? 33 : 67, 33);
+        reader.ReadImage(ButtonImages[n], uint16_t(ButtonImageWidth(n)), kButtonImageHeight);
     }
     DrawPanels(reader);
 
@@ -123,15 +120,12 @@ void LoadArtwork() {
     CounterBackground = static_cast<uint8_t*>(AllocateOrQuit(kCounterBackgroundBytes));
     GetImage(24, 5, 231, 20, CounterBackground);
 
-    for (int s = 1; s <= 3; ++s) reader.ReadImage(PointerShapes[s].data(), 16, 16);
-    reader.ReadImage(SlotEmptyImage.data(), 27, 27);
-    reader.ReadImage(SlotSetImage.data(), 27, 27);
+    for (int s = 1; s <= kArtworkPointerCount; ++s) {
+        reader.ReadImage(PointerShapes[s].data(), kPointerShapeSize, kPointerShapeSize);
+    }
+    reader.ReadImage(SlotEmptyImage.data(), kSlotImageSize, kSlotImageSize);
+    reader.ReadImage(SlotSetImage.data(), kSlotImageSize, kSlotImageSize);
     vpc::FileClose(reader.file);
-}
-
-void SetOrderedColour(uint8_t index, const uint8_t stored[3]) {
-    const Colour c = OrderedColour(stored);
-    SetDacColour(index, c[0], c[1], c[2]);
 }
 
 void ApplyArtworkPalette() {
@@ -147,7 +141,6 @@ void DrawFrame() {
     DrawPanels(reader);
     vpc::FileClose(reader.file);
     ClearDrawnButtons();
-    SetMenuButtons();
 }
 
 void DrawButtons() {
@@ -159,19 +152,6 @@ void DrawButtons() {
             DrawnButtons[k][p] = state;
         }
     }
-}
-
-void SetMenuButtons() {
-    ButtonStates[0] = 2;
-    ButtonStates[1] = 2;
-    ButtonStates[2] = CurrentMenu > 1 ? 1 : 2;
-    ButtonStates[3] = 2;
-    ButtonStates[4] = 2;
-    ButtonStates[5] = 1;
-    ButtonStates[6] = AnyBookmarkUsed() ? 1 : 2;
-    ButtonStates[7] = 2;
-    ButtonStates[8] = 1;
-    DrawButtons();
 }
 
 }  // namespace bm14

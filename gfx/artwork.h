@@ -1,17 +1,8 @@
 // The screen frame and the interface artwork of BMTHINGS.DAT.
 //
-// The member, read from its first byte (every image an image record):
-//
-//   offset   size          content
-//        0      768        ArtworkPalette: 256 x red, green, blue (0..63)
-//      768   20 x 1,093    button images 1..20, 33 x 33
-//   22,628    2 x 2,215    button images 21 and 22, 67 x 33
-//   27,058   45,444        bottom panel, 640 x 71
-//   72,502   50,564        top panel, 640 x 79
-//  123,066      780        PointerShapes 1..3, 16 x 16
-//  123,846    1,466        SlotEmptyImage, SlotSetImage, 27 x 27
-//
-// 125,312 bytes in all. The block sizes are the program's: each block is read
+// The member is read from its first byte in the layout of
+// magazine/artwork_layout.h: ArtworkPalette, button images 1..22, the bottom
+// and top panels, PointerShapes 1..3, SlotEmptyImage and SlotSetImage. The block sizes are the program's: each block is read
 // with its fixed size and its record is taken as the fixed width and height,
 // whatever the stored header says, and bytes beyond the member's end read as
 // 0, so no image is ever drawn from outside its block.
@@ -24,17 +15,17 @@
 
 #include "gfx/image.h"
 #include "gfx/mouse.h"
+#include "gfx/palette.h"
+#include "magazine/artwork_layout.h"
 
 namespace bm14 {
 
-inline constexpr int32_t kArtworkBytes = 125312;
-inline constexpr int32_t kArtworkPanelsOffset = 27058;
-inline constexpr int kButtonImageCount = 22;
+inline constexpr int kButtonImageCount = kArtworkButtonCount;
 inline constexpr int kButtonCount = 9;
 inline constexpr int kBottomPanelY = 329;
 inline constexpr int kButtonY = 349;
 
-using SlotImage = FixedImage<27, 27>;  // 733 bytes
+using SlotImage = FixedImage<kSlotImageSize, kSlotImageSize>;  // 733 bytes
 inline constexpr uint32_t kCounterBackgroundBytes = 208 * 16 + kImageHeader;  // 3,332
 
 struct ArtworkState {
@@ -65,25 +56,20 @@ inline uint8_t (&DrawnButtons)[kButtonCount][2] = Artwork.drawnButtons;
 uint16_t ButtonImageBytes(int n);
 
 // Start-up, in mode 100h with PageOffset 0: reads BMTHINGS.DAT (a missing
-// member ends the program through OpenMember), puts TextColours into entries
-// 254 and 255, draws both panels on both pages, takes CounterBackground.
-// Every block comes from AllocateOrQuit.
+// member ends the program through OpenMember), draws both panels on both
+// pages, takes CounterBackground. Every block comes from AllocateOrQuit. The
+// reader puts its text colours into entries 254 and 255 afterwards.
 void LoadArtwork();
 // The exit screen's release of the button images and CounterBackground.
 void ReleaseArtwork();
 // All 256 entries of ArtworkPalette to the DAC through ChannelOrder.
 void ApplyArtworkPalette();
-// One palette entry from three stored values through ChannelOrder (the menu
-// colours, the palette).
-void SetOrderedColour(uint8_t index, const uint8_t stored[3]);
 // After a mode set: black palette, both panels on both pages (PageOffset is
-// set to 0), DrawnButtons cleared, SetMenuButtons. The palette stays black.
+// set to 0), DrawnButtons cleared. The palette stays black; the caller sets
+// the button states it wants.
 void DrawFrame();
 // The faces on the drawing page brought in line with ButtonStates.
 void DrawButtons();
-// The menu screen's button states (back active below menu 1, bookmarks active
-// when a slot is used), then DrawButtons.
-void SetMenuButtons();
 // Every DrawnButtons entry 0 (the panels were drawn afresh).
 void ClearDrawnButtons();
 

@@ -1,5 +1,6 @@
 #include "gfx/font.h"
 
+#include <bit>
 #include <cstring>
 
 #include "archive/archive.h"
@@ -28,19 +29,38 @@ namespace {
 // One buffer of the largest size serves every call: 4 + 128 x 255 bytes.
 uint8_t TextImage[kImageHeader + 128 * kMaxTextLength];
 
-// Expands the text into TextImage; false for an empty text.
+// The eight pixels of a glyph row byte as 0x00 / 0xFF bytes, leftmost pixel
+// (bit 7) first in memory.
+struct ByteMasks {
+    uint64_t of[256];
+    constexpr ByteMasks() : of() {
+        for (int bits = 0; bits < 256; ++bits) {
+            uint64_t mask = 0;
+            for (int j = 0; j < 8; ++j) {
+                if (bits & (0x80 >> j)) mask |= uint64_t(0xFF) << (8 * j);
+            }
+            of[bits] = mask;
+        }
+    }
+};
+constexpr ByteMasks kRowMasks;
+static_assert(std::endian::native == std::endian::little, "a mask's byte j is the pixel at address j");
+
+// Expands the text into TextImage; false for an empty text. A glyph row is
+// one table look-up and one 8-byte store.
 bool ExpandText(std::string_view text, uint8_t colour) {
     const size_t n = text.size() < size_t(kMaxTextLength) ? text.size() : size_t(kMaxTextLength);
     if (n == 0) return false;
     const size_t width = 8 * n;
     SetImageSize(TextImage, uint16_t(width), 16);
     uint8_t* pixels = ImagePixels(TextImage);
+    const uint64_t ink = uint64_t(colour) * 0x0101010101010101ull;
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* glyph = FontTable + 16 * uint8_t(text[i]);
         uint8_t* cell = pixels + 8 * i;
         for (int r = 0; r < 16; ++r, cell += width) {
-            const uint8_t bits = glyph[r];
-            for (int j = 0; j < 8; ++j) cell[j] = (bits & (0x80 >> j)) ? colour : 0;
+            const uint64_t row = kRowMasks.of[glyph[r]] & ink;
+            std::memcpy(cell, &row, 8);
         }
     }
     return true;

@@ -11,10 +11,7 @@
 
 namespace bm14 {
 
-uint32_t PictureWidth(uint16_t xmax) {
-    const uint32_t width = uint32_t(xmax) + 1;
-    return width + (width & 1);
-}
+uint32_t PictureWidth(uint16_t xmax) { return PcxRowLength(xmax); }
 
 uint8_t NeededPictureMode(uint32_t width, uint32_t height) {
     if (width <= 320 && height <= 320) return kPicture320x200;
@@ -67,8 +64,6 @@ struct RowSink {
     uint32_t row = 0;   // rows finished
     uint32_t fill = 0;  // pixels of the current row so far
 
-    bool Done() const { return row >= height; }
-
     void Finish() {
         if (row < shownRows) {
             if (mode == kPicture320x200) {
@@ -114,10 +109,9 @@ void DrawPicture(std::string_view name, uint8_t& mode) {
     int32_t blockLength = std::min<int32_t>(total, kPcxBlockBytes);
     ReadExact(file, Block, blockLength);
 
-    uint8_t header[12] = {};
-    std::memcpy(header, Block, size_t(std::min<int32_t>(blockLength, 12)));
-    const uint32_t width = PictureWidth(uint16_t(header[8] | header[9] << 8));
-    const uint32_t height = uint32_t(uint16_t(header[10] | header[11] << 8)) + 1;
+    const PcxHeader header = ReadPcxHeader(Block, size_t(blockLength));
+    const uint32_t width = PictureWidth(header.xmax);
+    const uint32_t height = PcxHeight(header.ymax);
 
     const uint8_t needed = NeededPictureMode(width, height);
     if (needed != mode) {
@@ -131,25 +125,17 @@ void DrawPicture(std::string_view name, uint8_t& mode) {
     SetImageSize(Row, uint16_t(sink.kept), 1);
 
     int32_t at = std::min<int32_t>(blockLength, kPcxHeaderBytes);
-    uint8_t repeat = 0;  // a count byte whose value is still to come
-    while (!sink.Done()) {
+    auto next = [&]() -> int {
         if (at == blockLength) {
+            if (blockStart + blockLength >= total) return -1;  // the member is exhausted
             blockStart += blockLength;
-            if (blockStart >= total) break;  // the member is exhausted
             blockLength = std::min<int32_t>(total - blockStart, kPcxBlockBytes);
             ReadExact(file, Block, blockLength);
             at = 0;
         }
-        const uint8_t byte = Block[at++];
-        if (repeat) {
-            sink.Put(byte, repeat);
-            repeat = 0;
-        } else if (byte > 0xC0) {
-            repeat = uint8_t(byte - 0xC0);
-        } else {
-            sink.Put(byte, 1);
-        }
-    }
+        return Block[at++];
+    };
+    DecodePcxRuns(uint64_t(width) * height, next, [&](uint8_t value, uint32_t count) { sink.Put(value, count); });
     const int32_t pixelEnd = std::min(blockStart + at, total);
 
     if (pixelEnd < total) {
@@ -172,6 +158,10 @@ void ShowPicture(std::string_view name, uint8_t& mode) {
         if (vpc::KeyPressed()) break;
         if (MousePresent && MouseLeftDown()) break;
         if (vpc::Closing()) break;
+    }
+    // The click that ended the picture must not act again on what follows
+    // (the menu, the next picture of a sequence, the exit screen).
+    while (MousePresent && MouseLeftDown() && !vpc::Closing()) {
     }
     while (vpc::KeyPressed()) vpc::ReadKey();
     WaitRetrace();

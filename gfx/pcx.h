@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "magazine/pcx_format.h"
+
 namespace bm14 {
 
 // The caller's picture mode: 0 none set here yet, 1 320x200 (BIOS mode 13h),
@@ -34,10 +36,8 @@ enum PictureModes : uint8_t {
     kPicture640x480 = 3,
 };
 
-inline constexpr int kPcxHeaderBytes = 128;
 inline constexpr int kPcxBlockBytes = 4096;
 inline constexpr int kPcxRowPixels = 640;
-inline constexpr int kPcxPaletteBytes = 768;
 
 // The row length of a header's Xmax: Xmax + 1, raised to an even count.
 uint32_t PictureWidth(uint16_t xmax);

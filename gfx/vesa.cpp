@@ -102,9 +102,8 @@ void PutImageTransparent(int x, int y, const uint8_t* image) {
     const uint8_t* pixels = ImagePixels(image);
     ForEachRun(x, y, w, ImageHeight(image), [&](uint8_t* screen, int row, int column, int count) {
         const uint8_t* from = pixels + size_t(row) * w + column;
-        for (int i = 0; i < count; ++i) {
-            if (from[i]) screen[i] = from[i];
-        }
+        // Written as a select over every byte so that it vectorises.
+        for (int i = 0; i < count; ++i) screen[i] = from[i] ? from[i] : screen[i];
     });
 }
 

@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "gfx/artwork.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
+#include "magazine/keys.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
 #include "gfxreader/menu.h"
@@ -21,8 +22,6 @@ namespace bm14 {
 
 namespace {
 
-constexpr uint8_t kScanCtrlF1 = 94, kScanCtrlF10 = 103, kScanAltF1 = 104, kScanAltF10 = 113;
-
 // The slot whose square holds the pointer, 0 for none.
 int SlotUnderPointer() {
     for (int s = 1; s <= kBookmarkSlots; ++s) {
@@ -38,21 +37,24 @@ bool Recallable(int slot) {
 
 // One pass of either screen's input: a waiting key (only Esc and extended
 // codes count), a left click on the back button or on slot s (firstSlotCode
-// - 1 + s), a right click in the content area; a click waits for the release.
-uint8_t ReadSlotScreenKey(uint8_t firstSlotCode) {
-    uint8_t key = 254;
+// - 1 + s), a right click in the content area; a click waits for the release
+// and counts only when released where it was pressed.
+uint8_t ReadSlotScreenKey(uint8_t firstSlotCode, HeldButtons& held) {
+    uint8_t key = kKeyNone;
     if (vpc::KeyPressed()) {
         const uint8_t c = vpc::ReadKey();
         if (c == 0) key = vpc::ReadKey();
-        if (c == 27) key = 27;
+        if (c == kKeyEscape) key = kKeyEscape;
     }
-    if (MouseLeftDown()) {
-        if (kBackButton.HoldsPointer()) key = 27;
-        if (int s = SlotUnderPointer()) key = uint8_t(firstSlotCode - 1 + s);
+    if (held.LeftDown()) {
+        const int slot = SlotUnderPointer();
+        const bool back = kBackButton.HoldsPointer();
         WaitLeftRelease();
-    } else if (MouseRightDown()) {
-        if (kContentArea.HoldsPointer()) key = 27;
-        WaitRightRelease();
+        if (back && kBackButton.HoldsPointer()) key = kKeyEscape;
+        if (slot != 0 && SlotUnderPointer() == slot) key = uint8_t(firstSlotCode - 1 + slot);
+    } else if (held.RightDown()) {
+        const bool inContent = kContentArea.HoldsPointer();
+        if (RightReleasedOn(kContentArea) && inContent) key = kKeyEscape;
     }
     return key;
 }
@@ -100,12 +102,14 @@ void SetBookmark(int slot) {
 
 void ShowBookmarkSetScreen() {
     BeginPageChange();
+    DrawLineCounter();  // the page composed on may show the counter of an earlier scroll
     DrawBookmarkScreen("Könyvjelzôk beállítása", kSetLines);
     ShowSubScreen();
+    HeldButtons held = ButtonsHeldNow();
 
-    uint8_t key = 254;
-    while (key != 27) {
-        key = ReadSlotScreenKey(kScanCtrlF1);
+    uint8_t key = kKeyNone;
+    while (key != kKeyEscape) {
+        key = ReadSlotScreenKey(kScanCtrlF1, held);
         if (key >= kScanCtrlF1 && key <= kScanCtrlF10) {
             const int s = key - kScanCtrlF1 + 1;
             SetBookmark(s);
@@ -113,7 +117,7 @@ void ShowBookmarkSetScreen() {
             PutImage(SlotImageX(s), kSlotImageY, SlotSetImage.data());
             ShowPointer();
             for (int i = 0; i < 10; ++i) WaitRetrace();
-            key = 27;
+            key = kKeyEscape;
         }
     }
     ReturnToArticle();
@@ -143,23 +147,32 @@ void RecallBookmark(int slot) {
         }
         LastPosition[menu.menu] = uint8_t(row);
     }
-    menu.key = 253;
+    menu.key = kKeyRedraw;
 }
 
 void ShowBookmarkRecallScreen() {
     BeginPageChange();
     DrawBookmarkScreen("Könyvjelzôk elôhozása", kRecallLines);
     ShowSubScreen();
+    HeldButtons held = ButtonsHeldNow();
 
-    uint8_t key = 254;
-    while (key != 27 && key != 253) {
-        key = ReadSlotScreenKey(kScanAltF1);
+    uint8_t key = kKeyNone;
+    while (key != kKeyEscape && key != kKeyRedraw) {
+        key = ReadSlotScreenKey(kScanAltF1, held);
         if (key >= kScanAltF1 && key <= kScanAltF10 && Recallable(key - kScanAltF1 + 1)) {
             RecallBookmark(key - kScanAltF1 + 1);
-            key = 253;
+            // An item that opens no article leaves this screen's titles on
+            // its page; the menu drawn next has none, on either page.
+            HidePointer();
+            for (int page = 0; page < 2; ++page) {
+                ClearTitleAreas();
+                FlipPage();
+            }
+            ShowPointer();
+            key = kKeyRedraw;
         }
     }
-    if (key == 27) ReturnToMenuScreen();
+    if (key == kKeyEscape) ReturnToMenuScreen();
 }
 
 }  // namespace bm14

@@ -13,21 +13,14 @@
 #include <array>
 #include <cstdint>
 
+#include "gfx/palette.h"
+#include "magazine/bookmark.h"
+
 namespace bm14 {
 
 inline constexpr int kConfigSize = 75;
-inline constexpr int kBookmarkSlots = 10;
-inline constexpr int kBookmarkSize = 5;
+inline constexpr int kConfigBookmarksOffset = kConfigSize - kBookmarkBlockSize;  // 25
 inline constexpr char kConfigFileName[] = "BM14.CFG";
-// The new file that replaces BM14.CFG by a rename.
-inline constexpr char kConfigNewFileName[] = "BM14.NEW";
-
-using Colour = std::array<uint8_t, 3>;  // red, green, blue as stored, 0..63
-
-struct Bookmark {
-    uint8_t item = 0;  // catalogue item; 0 = the slot is empty
-    int32_t line = 0;  // article line at the top of the viewer
-};
 
 struct ScreenColourBlock {
     Colour background{};
@@ -37,24 +30,25 @@ struct ScreenColourBlock {
 
 struct ConfigState {
     uint8_t fontNumber = 0;
-    std::array<uint8_t, 3> channelOrder{};
+    ChannelOrderTable channelOrder{};  // the display's ChannelOrder as read or to be written
     ScreenColourBlock screenColours;
     std::array<Colour, 2> textColours{};                  // entry 254, entry 255
-    std::array<Bookmark, kBookmarkSlots + 1> bookmarks{};  // slots 1..10; 0 unused
+    BookmarkTable bookmarks{};                             // slots 1..10; 0 unused
 };
 
-// The settings of the running program; all zero at start-up.
+// The settings of the running program; all zero at start-up. The channel
+// order lives with the display (ChannelOrder); reading and defaulting the
+// settings set it, writing them takes it.
 extern ConfigState Config;
 void ResetConfig();  // all zero, as at start-up
 
 // The names the program uses for the settings.
 inline uint8_t& FontNumber = Config.fontNumber;
-inline std::array<uint8_t, 3>& ChannelOrder = Config.channelOrder;
 inline ScreenColourBlock& ScreenColours = Config.screenColours;
 inline Colour& BackgroundColour = Config.screenColours.background;
 inline Colour& MenuColour = Config.screenColours.menu;
 inline std::array<Colour, 2>& TextColours = Config.textColours;
-inline std::array<Bookmark, kBookmarkSlots + 1>& Bookmarks = Config.bookmarks;
+inline BookmarkTable& Bookmarks = Config.bookmarks;
 
 // True when BM14.CFG could be opened (and was read). A file shorter than 75
 // bytes gives what it holds, the rest its default; bytes after the 75th are
@@ -63,6 +57,9 @@ inline std::array<Bookmark, kBookmarkSlots + 1>& Bookmarks = Config.bookmarks;
 bool ReadConfig();
 // All five settings to their defaults.
 void SetDefaultConfig();
+// TextColours into palette entries 254 and 255 of ArtworkPalette (start-up,
+// after LoadArtwork).
+void TextColoursIntoPalette();
 // Copies palette entries 254 and 255 of ArtworkPalette into TextColours, then
 // replaces BM14.CFG with the 75 bytes: a new file is written and renamed over
 // the old one, so a failed write leaves the old file whole. Reports nothing.
@@ -74,10 +71,5 @@ void WriteConfig();
 void EncodeConfig(const ConfigState& config, uint8_t bytes[kConfigSize]);
 ConfigState DecodeConfig(const uint8_t* bytes, int size);
 ConfigState DefaultConfig();
-
-// The three values of a colour in the order they go to the DAC as red, green
-// and blue, through ChannelOrder; an order with a value outside 1..3 is taken
-// as 1, 2, 3.
-Colour OrderedColour(const uint8_t stored[3]);
 
 }  // namespace bm14

@@ -58,71 +58,74 @@ int StripRows(int strip, int stripCount, int32_t height) {
     return strip < stripCount ? kStripRows : int(height - int32_t(kStripRows) * (stripCount - 1));
 }
 
+// Rows of `width` pixels into StripBuffer, the first `kept` of each; every
+// strip completed is copied into a block of its own while it is one of the
+// first `held`.
+struct StripSink {
+    uint32_t width;
+    uint32_t kept;
+    int32_t height;
+    int stripCount;
+    int held;
+    int strip = 1, row = 0;
+    uint32_t column = 0;
+
+    void EndRow() {
+        column = 0;
+        const int rows = StripRows(strip, stripCount, height);
+        if (++row < rows) return;
+        if (strip <= held) {
+            const uint16_t bytes = uint16_t(kept * uint32_t(rows) + kImageHeader);
+            uint8_t* image = static_cast<uint8_t*>(AllocateOrQuit(bytes));
+            SetImageSize(image, uint16_t(kept), uint16_t(rows));
+            std::memcpy(ImagePixels(image), StripBuffer, size_t(kept) * size_t(rows));
+            InlinePicture.strip[strip] = image;
+            InlinePicture.stripBytes[strip] = bytes;
+        }
+        ++strip;
+        row = 0;
+    }
+    // A run of pixel value `value`; a repeat goes on into the next row.
+    void Put(uint8_t value, uint32_t count) {
+        const uint8_t entry = uint8_t(value + kPicturePaletteFirst);
+        while (count > 0) {
+            const uint32_t n = count < width - column ? count : width - column;
+            if (column < kept) {
+                const uint32_t shown = n < kept - column ? n : kept - column;
+                std::memset(StripBuffer + size_t(row) * kept + column, entry, shown);
+            }
+            column += n;
+            count -= n;
+            if (column == width) EndRow();
+        }
+    }
+};
+
 void Decode(BlockReader& reader, uint8_t n, const ArticlePicture& record) {
     FreeInlinePicture();
     ++InlinePicture.loads;
 
     // The header from the first block; bytes beyond a short member count as 0.
-    uint8_t header[128] = {};
-    for (int i = 0; i < 128; ++i) {
+    uint8_t header[kPcxHeaderBytes] = {};
+    for (int i = 0; i < kPcxHeaderBytes; ++i) {
         const int b = reader.Next();
         if (b < 0) break;
         header[i] = uint8_t(b);
     }
-    const uint32_t width = uint32_t(header[66] | header[67] << 8);
-    const int32_t height = int32_t(header[10] | header[11] << 8) + 1;
+    const PcxHeader pcx = ReadPcxHeader(header, sizeof header);
+    const uint32_t width = pcx.bytesPerLine;
+    const int32_t height = int32_t(PcxHeight(pcx.ymax));
     const uint32_t kept = width < kMaxStripWidth ? width : kMaxStripWidth;
     const int stripCount = int((height + kStripRows - 1) / kStripRows);
     const int held = record.lines < stripCount ? record.lines : stripCount;
 
-    int strip = 1, row = 0;
-    uint32_t column = 0;
-    uint32_t run = 0;
-    uint8_t runValue = 0;
-    while (strip <= stripCount) {
-        const int rows = StripRows(strip, stripCount, height);
-        if (row == rows) {
-            if (strip <= held) {
-                const uint16_t bytes = uint16_t(kept * uint32_t(rows) + kImageHeader);
-                uint8_t* image = static_cast<uint8_t*>(AllocateOrQuit(bytes));
-                SetImageSize(image, uint16_t(kept), uint16_t(rows));
-                std::memcpy(ImagePixels(image), StripBuffer, size_t(kept) * size_t(rows));
-                InlinePicture.strip[strip] = image;
-                InlinePicture.stripBytes[strip] = bytes;
-            }
-            ++strip;
-            row = 0;
-            continue;
-        }
-        if (width == 0) {  // rows without pixels
-            row = rows;
-            continue;
-        }
-        if (run == 0) {  // the next code: a count and its byte, or one pixel
-            const int b = reader.Next();
-            if (b < 0) break;
-            if (b > 0xC0) {
-                const int v = reader.Next();
-                if (v < 0) break;
-                run = uint32_t(b - 0xC0);
-                runValue = uint8_t(v + kPicturePaletteFirst);
-            } else {
-                run = 1;
-                runValue = uint8_t(b + kPicturePaletteFirst);
-            }
-        }
-        // As much of the run as the row takes; a repeat goes on into the next row.
-        const uint32_t n = run < width - column ? run : width - column;
-        if (column < kept) {
-            const uint32_t shown = n < kept - column ? n : kept - column;
-            std::memset(StripBuffer + size_t(row) * kept + column, runValue, shown);
-        }
-        column += n;
-        run -= n;
-        if (column == width) {
-            column = 0;
-            ++row;
-        }
+    StripSink sink{width, kept, height, stripCount, held};
+    if (width == 0) {
+        while (sink.strip <= stripCount) sink.EndRow();  // rows without pixels
+    } else {
+        DecodePcxRuns(
+            uint64_t(width) * uint64_t(height), [&] { return reader.Next(); },
+            [&](uint8_t value, uint32_t count) { sink.Put(value, count); });
     }
 
     // The marker, then red, green, blue of colours 0..70; missing bytes count as 0.

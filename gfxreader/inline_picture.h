@@ -13,16 +13,17 @@
 
 #include <cstdint>
 
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
+#include "magazine/pcx_format.h"
 
 namespace bm14 {
 
-inline constexpr int kStripRows = 16;
-inline constexpr int kMaxStripWidth = 320;  // a strip buffer of 5,124 bytes
+inline constexpr int kStripRows = kArticlePictureStripRows;
+inline constexpr int kMaxStripWidth = kArticlePictureMaxWidth;  // a strip buffer of 5,124 bytes
 inline constexpr int kMaxHeldStrips = 255;  // a record's `lines` is a byte
 inline constexpr int kPictureBlockBytes = 4096;
-inline constexpr int kPicturePaletteFirst = 160;
-inline constexpr int kPictureColours = 71;  // palette entries 160..230
+inline constexpr int kPicturePaletteFirst = kArticlePicturePaletteFirst;
+inline constexpr int kPictureColours = kArticlePictureColours;  // palette entries 160..230
 
 struct LoadedPicture {
     uint8_t number = 0;         // the record in memory; 0 none

@@ -2,4 +2,37 @@
 #include "gfxreader/program.h"
 #include "platform/vpc.h"
 
-int main(int argc, char** argv) { return vpc::Run(argc, argv, bm14::ProgramMain); }
+namespace {
+
+const vpc::ProgramInfo kProgram = [] {
+    vpc::ProgramInfo info;
+    info.name = "bm14";
+    info.summary =
+        "The graphical reader of Brindlemoor 14, issue 14 of a Hungarian disk\n"
+        "magazine: articles, pictures and bookmarks in 640x400 with 256 colours,\n"
+        "driven by the mouse.";
+    info.keys =
+        "  I, N                    at the start: a VESA card is there (I) or not (N)\n"
+        "  mouse                   click a row, click it again to open it; the right\n"
+        "                          button goes back\n"
+        "  Up, Down, Enter, Esc    choose in a menu, open, go back (Esc in the main\n"
+        "                          menu ends the program)\n"
+        "  Up, Down, PgUp, PgDn    scroll an article; Home and End go to its ends\n"
+        "  P                       print the article (to LPT1, see --printer)\n"
+        "  Ctrl+F1..Ctrl+F10       in an article: bookmark 1..10 at its top line\n"
+        "  Alt+F1..Alt+F10         in a menu: open bookmark 1..10\n"
+        "  Ctrl+1..0, Alt+1..0     stand in for those where the desktop keeps them\n"
+        "  Alt+Enter               the window: fullscreen on and off\n"
+        "  F12                     the window: save a screenshot (vpc0001.png, ...)\n"
+        "                          in the data directory\n";
+    info.files =
+        "  BM14.DAT                the issue archive (read only)\n"
+        "  BM14.CFG                settings and bookmarks, written at the end\n"
+        "  LPT1.TXT                printouts, appended\n";
+    info.archive = "BM14.DAT";
+    return info;
+}();
+
+}  // namespace
+
+int main(int argc, char** argv) { return vpc::Run(argc, argv, bm14::ProgramMain, kProgram); }

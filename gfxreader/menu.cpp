@@ -4,7 +4,8 @@
 
 #include "archive/allocate.h"
 #include "gfx/artwork.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
+#include "magazine/keys.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
 #include "gfx/mouse.h"
@@ -23,10 +24,6 @@ MenuScreenState MenuScreen;
 void ResetMenuScreen() { MenuScreen = MenuScreenState{}; }
 
 namespace {
-
-// Scan codes of the extended keys the menu knows.
-constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81;
-constexpr uint8_t kScanAltF1 = 104, kScanAltF10 = 113;
 
 // The clickable rectangles of the frame besides the back button, inclusive.
 constexpr Rect kHelpButton{422, 349, 454, 381};
@@ -50,18 +47,23 @@ void MoveHighlight(int row) {
     SetRowHighlight(row);
 }
 
-// A left click on the rows, after the release: the first click on a row
-// highlights it, a click on the highlighted row chooses it. The row is taken
-// where the pointer's image top stands now.
-void ClickRows() {
+// The row under the pointer's image top, which lies one pixel above the hot
+// spot: truncating towards zero keeps that pixel in row 1. 0 off the rows.
+int RowUnderPointer(const Rect& rows) {
+    const MenuScreenState& s = MenuScreen;
+    if (s.geometry.n == 0 || !rows.HoldsPointer()) return 0;
+    const int row = (PointerY - (s.geometry.top + 72)) / 16 + 1;
+    return row >= 1 && row <= s.geometry.n ? row : 0;
+}
+
+// A left click on a row, pressed and released on it: the first click
+// highlights the row, a click on the highlighted row chooses it.
+void ClickRows(const Rect& rows) {
     MenuScreenState& s = MenuScreen;
-    const int offset = PointerY - (s.geometry.top + 72);
-    int row = offset / 16 + 1;  // truncating towards zero, as the hot spot lies one pixel lower
-    if (s.geometry.n == 0) return;
-    // A button released off the rows would name a row the menu does not have
-    // (a palette entry outside the bars, no item): the nearest row stands in.
-    if (row < 1) row = 1;
-    if (row > s.geometry.n) row = s.geometry.n;
+    const int pressed = RowUnderPointer(rows);
+    WaitLeftRelease();
+    const int row = RowUnderPointer(rows);
+    if (row == 0 || row != pressed) return;
     if (row == s.sel) {
         s.key = kKeyEnter;
     } else {
@@ -74,24 +76,22 @@ void LeftClick() {
     const MenuGeometry& g = s.geometry;
     const Rect rows{301 - g.half, g.top + 72, 348 + g.half, 328 - g.top};
     if (rows.HoldsPointer()) {
-        WaitLeftRelease();
-        ClickRows();
+        ClickRows(rows);
     } else if (kBackButton.HoldsPointer() && CurrentMenu > 1) {
-        WaitLeftRelease();
-        s.key = kKeyEscape;
+        if (LeftReleasedOn(kBackButton)) s.key = kKeyEscape;
     } else if (kHelpButton.HoldsPointer()) {
-        WaitLeftRelease();
-        ShowMenuHelp();
+        if (LeftReleasedOn(kHelpButton)) ShowMenuHelp();
     } else if (kSettingsSpot.HoldsPointer()) {
-        WaitLeftRelease();
-        RunSettingsScreen(false);
-        s.key = kKeyRedraw;
+        if (LeftReleasedOn(kSettingsSpot)) {
+            RunSettingsScreen(false);
+            // The menu comes back with the row the reader had highlighted.
+            LastPosition[s.menu] = uint8_t(s.sel);
+            s.key = kKeyRedraw;
+        }
     } else if (kBookmarksButton.HoldsPointer() && ButtonStates[6] == 1) {
-        WaitLeftRelease();
-        ShowBookmarkRecallScreen();
+        if (LeftReleasedOn(kBookmarksButton)) ShowBookmarkRecallScreen();
     } else if (kLeaveButton.HoldsPointer()) {
-        WaitLeftRelease();
-        QuitProgram();
+        if (LeftReleasedOn(kLeaveButton)) QuitProgram();
     } else {
         WaitLeftRelease();
     }
@@ -192,8 +192,8 @@ void RunMenuPass() {
     if (MouseLeftDown()) {
         LeftClick();
     } else if (MouseRightDown()) {
-        if (CurrentMenu > 1) s.key = kKeyEscape;
         WaitRightRelease();
+        if (CurrentMenu > 1) s.key = kKeyEscape;
     }
     if (s.key == 0) ExtendedKey(code);
 }
@@ -233,12 +233,13 @@ void ShowMenuHelp() {
     DrawText(264, 293, "Bumm...", 255);
 
     ShowSubScreen();
+    HeldButtons held = ButtonsHeldNow();
 
     uint8_t key = kKeyNone;
     while (key != kKeyEscape) {
         uint8_t code;
         key = PollKey(code);
-        if (BackClicked()) key = kKeyEscape;
+        if (BackClicked(held)) key = kKeyEscape;
     }
     ReturnToMenuScreen();
 }
@@ -255,6 +256,19 @@ void ReturnToMenuScreen() {
     ShowPointer();
     SetRowHighlight(MenuScreen.sel);
     SetDisplayStart(0, PageOffset);
+}
+
+void SetMenuButtons() {
+    ButtonStates[0] = 2;
+    ButtonStates[1] = 2;
+    ButtonStates[2] = CurrentMenu > 1 ? 1 : 2;
+    ButtonStates[3] = 2;
+    ButtonStates[4] = 2;
+    ButtonStates[5] = 1;
+    ButtonStates[6] = AnyBookmarkUsed() ? 1 : 2;
+    ButtonStates[7] = 2;
+    ButtonStates[8] = 1;
+    DrawButtons();
 }
 
 }  // namespace bm14

@@ -10,18 +10,9 @@
 
 #include <cstdint>
 
+#include "magazine/keys.h"  // MenuChoice and the key codes
+
 namespace bm14 {
-
-// A menu's result: key x 2000 + catalogue item (0 when the menu has no rows),
-// key 13 (chosen) or 27 (back).
-using MenuChoice = int32_t;
-inline constexpr int32_t kChoiceKeyFactor = 2000;
-
-// Internal key codes of the screens.
-inline constexpr uint8_t kKeyEnter = 13;
-inline constexpr uint8_t kKeyEscape = 27;
-inline constexpr uint8_t kKeyRedraw = 253;  // the whole screen is to be drawn again
-inline constexpr uint8_t kKeyNone = 254;    // no key came in this pass
 
 inline constexpr int kMaxMenuRows = 16;
 inline constexpr uint8_t kFirstRowEntry = 231;  // palette entry of row 1
@@ -57,6 +48,9 @@ void ComposeMenu();
 void RunMenuPass();
 // The rows of the menu being run, on the drawing page; entries 231..246 to BackgroundColour.
 void DrawMenuRows();
+// The menu screen's button states (back active below menu 1, bookmarks active
+// when a slot is used), then DrawButtons.
+void SetMenuButtons();
 // Palette entry 230 + row to BackgroundColour or MenuColour.
 void SetRowBackground(int row);
 void SetRowHighlight(int row);

@@ -6,7 +6,7 @@
 
 #include "archive/archive.h"
 #include "gfx/artwork.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
 #include "gfxreader/menu.h"
@@ -212,6 +212,7 @@ void StartUp() {
 
     LoadFont(FontNumber);
     LoadArtwork();
+    TextColoursIntoPalette();
 
     WaitRetrace();
     MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
@@ -251,6 +252,7 @@ void ReturnFromPicture() {
     MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
     MouseSetPosition(uint16_t(4 * PointerX), uint16_t(4 * PointerY));
     DrawFrame();
+    SetMenuButtons();
     ApplyArtworkPalette();
     ShowPointer();
 }
@@ -288,15 +290,16 @@ void ExitScreen() {
     vpc::ConsoleWriteLine();
 
     Program.phase = ProgramPhase::Exit;
+    HeldButtons held = ButtonsHeldNow();
     while (!vpc::Closing()) {
         if (vpc::KeyPressed()) {
             const uint8_t key = vpc::ReadKey();
             if (key == 0) {
                 vpc::ReadKey();
-            } else if (key == 13 || key == 27 || key == 32) {
+            } else if (key == kKeyEnter || key == kKeyEscape || key == kKeySpace) {
                 break;
             }
-        } else if (MouseLeftDown()) {
+        } else if (held.LeftDown()) {
             break;
         }
     }

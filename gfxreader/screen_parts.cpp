@@ -25,6 +25,30 @@ void WaitRightRelease() {
     }
 }
 
+bool LeftReleasedOn(const Rect& target) {
+    WaitLeftRelease();
+    return target.HoldsPointer();
+}
+
+bool RightReleasedOn(const Rect& target) {
+    WaitRightRelease();
+    return target.HoldsPointer();
+}
+
+bool HeldButtons::LeftDown() {
+    const bool down = MouseLeftDown();
+    if (!down) left = false;
+    return down && !left;
+}
+
+bool HeldButtons::RightDown() {
+    const bool down = MouseRightDown();
+    if (!down) right = false;
+    return down && !right;
+}
+
+HeldButtons ButtonsHeldNow() { return HeldButtons{MouseLeftDown(), MouseRightDown()}; }
+
 void ClearTitleAreas() {
     FillBar(0, 45, 135, 70, 0);
     FillBar(320, 45, 639, 70, 0);
@@ -50,16 +74,14 @@ void ShowSubScreen() {
     ShowPointer();
 }
 
-bool BackClicked() {
-    if (MouseLeftDown()) {
-        const bool back = kBackButton.HoldsPointer();
-        WaitLeftRelease();
-        return back;
+bool BackClicked(HeldButtons& held) {
+    if (held.LeftDown()) {
+        const bool pressedOnBack = kBackButton.HoldsPointer();
+        return LeftReleasedOn(kBackButton) && pressedOnBack;
     }
-    if (MouseRightDown()) {
-        const bool back = kContentArea.HoldsPointer();
-        WaitRightRelease();
-        return back;
+    if (held.RightDown()) {
+        const bool pressedInContent = kContentArea.HoldsPointer();
+        return RightReleasedOn(kContentArea) && pressedInContent;
     }
     return false;
 }

@@ -27,6 +27,21 @@ inline constexpr Rect kContentArea{0, 0, 639, 328};  // above the bottom bar
 void WaitLeftRelease();
 void WaitRightRelease();
 
+// A click acts on the target under both its press and its release: these wait
+// for the release and tell whether the pointer is still on `target` (a press
+// dragged off its target is how a reader cancels a click).
+bool LeftReleasedOn(const Rect& target);
+bool RightReleasedOn(const Rect& target);
+
+// Buttons already held when a screen appears belong to the click that opened
+// it (or ended the picture before it): they count only once released.
+struct HeldButtons {
+    bool left = false, right = false;
+    bool LeftDown();   // down now, and not held over from before
+    bool RightDown();
+};
+HeldButtons ButtonsHeldNow();
+
 // (0, 45)-(135, 70) and (320, 45)-(639, 70) cleared to 0.
 void ClearTitleAreas();
 // The title areas cleared, then "Brindlemoor" at the left and title (UTF-8)
@@ -42,8 +57,9 @@ void PutButtonImage(int x, int y, int n);
 void ShowSubScreen();
 
 // A sub-screen's way back: a left click on the back button or a right click
-// in the content area. Waits for the held button's release; false when
-// neither button is down or the click was elsewhere.
-bool BackClicked();
+// in the content area, pressed and released there. Waits for the held
+// button's release; false when neither button is down or the click was
+// elsewhere. Buttons held since the screen appeared are not clicks.
+bool BackClicked(HeldButtons& held);
 
 }  // namespace bm14

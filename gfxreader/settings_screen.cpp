@@ -8,6 +8,7 @@
 #include "gfxreader/screen_parts.h"
 #include "gfxreader/screens.h"
 #include "gfx/vesa.h"
+#include "magazine/keys.h"
 #include "platform/vpc.h"
 
 namespace bm14 {
@@ -17,8 +18,6 @@ SettingsScreenState SettingsScreen;
 void ResetSettingsScreen() { SettingsScreen = SettingsScreenState{}; }
 
 namespace {
-
-constexpr uint8_t kKeyEscape = 27;
 
 void BlackOut() {
     FillBar(0, 71, 639, 329, 0);
@@ -131,30 +130,35 @@ void MoveSlider(int i, int value) {
 }
 
 // A left click: the region under the pointer when the button went down, acted
-// on after the release. True for the back button.
+// on after the release if the pointer is still on it. True for the back button.
 bool LeftClick() {
     enum { kNothing, kFont, kComponent, kColour, kSlider, kBack } region = kNothing;
     int a = 0, b = 0;
+    Rect target{};
     for (int k = 0; k < 6 && region == kNothing; ++k) {
-        if (PointerInRect(40, FontButtonY(k), 66, FontButtonY(k) + 26)) region = kFont, a = k;
+        target = {40, FontButtonY(k), 66, FontButtonY(k) + 26};
+        if (target.HoldsPointer()) region = kFont, a = k;
     }
     for (int p = 1; p <= 3 && region == kNothing; ++p) {
         for (int j = 1; j <= 3 && region == kNothing; ++j) {
-            if (PointerInRect(ChannelButtonX(p), ChannelButtonY(j), ChannelButtonX(p) + 26, ChannelButtonY(j) + 26)) {
-                region = kComponent, a = j, b = p;
-            }
+            target = {ChannelButtonX(p), ChannelButtonY(j), ChannelButtonX(p) + 26, ChannelButtonY(j) + 26};
+            if (target.HoldsPointer()) region = kComponent, a = j, b = p;
         }
     }
     for (int k = 1; k <= kSettingsColours && region == kNothing; ++k) {
-        if (PointerInRect(280, ColourButtonY(k), 306, ColourButtonY(k) + 26)) region = kColour, a = k;
+        target = {280, ColourButtonY(k), 306, ColourButtonY(k) + 26};
+        if (target.HoldsPointer()) region = kColour, a = k;
     }
     for (int i = 1; i <= 3 && region == kNothing; ++i) {
-        if (PointerInRect(480, SliderY(i), 607, SliderY(i) + 12)) {
-            region = kSlider, a = i, b = (PointerX + HotSpotX - 480) / 2;
-        }
+        target = {480, SliderY(i), 607, SliderY(i) + 12};
+        if (target.HoldsPointer()) region = kSlider, a = i, b = (PointerX + HotSpotX - 480) / 2;
     }
-    if (region == kNothing && kBackButton.HoldsPointer()) region = kBack;
-    WaitLeftRelease();
+    if (region == kNothing && kBackButton.HoldsPointer()) region = kBack, target = kBackButton;
+    if (region == kNothing) {
+        WaitLeftRelease();
+        return false;
+    }
+    if (!LeftReleasedOn(target)) return false;
     switch (region) {
         case kFont: ChooseFont(a); break;
         case kComponent: ChooseComponent(a, b); break;
@@ -201,23 +205,24 @@ void SettingsScreenRun() {
     DrawSliders();
     DrawLabels();
     ShowSubScreen();
+    HeldButtons held = ButtonsHeldNow();
     SetOrderedColour(231, MenuColour.data());
 
-    uint8_t key = 254;
+    uint8_t key = kKeyNone;
     while (key != kKeyEscape) {
-        key = 254;
+        key = kKeyNone;
         if (vpc::KeyPressed()) {
             key = vpc::ReadKey();
             if (key == 0) {
                 vpc::ReadKey();  // an extended key has no effect
-                key = 254;
+                key = kKeyNone;
             }
         }
-        if (MouseLeftDown()) {
+        if (held.LeftDown()) {
             if (LeftClick()) key = kKeyEscape;
-        } else if (MouseRightDown()) {
-            if (kContentArea.HoldsPointer()) key = kKeyEscape;
-            WaitRightRelease();
+        } else if (held.RightDown()) {
+            const bool inContent = kContentArea.HoldsPointer();
+            if (RightReleasedOn(kContentArea) && inContent) key = kKeyEscape;
         }
     }
 

@@ -8,11 +8,6 @@ ReaderState Reader;
 
 void ResetReaderState() { Reader = ReaderState{}; }
 
-bool AnyBookmarkUsed() {
-    for (int s = 1; s <= kBookmarkSlots; ++s) {
-        if (Bookmarks[s].item != 0) return true;
-    }
-    return false;
-}
+bool AnyBookmarkUsed() { return AnyBookmarkUsed(Bookmarks); }
 
 }  // namespace bm14

@@ -6,10 +6,12 @@
 #include "archive/article.h"
 #include "gfx/artwork.h"
 #include "gfxreader/bookmarks.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
+#include "magazine/keys.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
 #include "gfxreader/inline_picture.h"
+#include "gfxreader/menu.h"
 #include "gfx/mouse.h"
 #include "gfx/pages.h"
 #include "gfx/pcx.h"
@@ -28,9 +30,7 @@ void ResetViewer() { Viewer = ViewerState{}; }
 
 namespace {
 
-constexpr uint8_t kKeyEscape = 27, kKeyRedraw = 253, kKeyNone = 254, kKeyPrint = 'P';
-constexpr uint8_t kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77, kScanEnd = 79,
-                  kScanDown = 80, kScanPgDn = 81, kScanCtrlF1 = 94, kScanCtrlF10 = 103;
+constexpr uint8_t kKeyPrint = 'P';
 constexpr int kRows = 16;
 constexpr int kPage = 15;  // lines a page scroll moves
 
@@ -136,6 +136,7 @@ void ExtendedKey(uint8_t code) {
 
 void ShowHelp() {
     BeginPageChange();
+    DrawLineCounter();  // the page composed on may show the counter of an earlier scroll
     DrawScreenTitles("Segítség!, avagy mi mit csinál?");
 
     struct LegendRow {
@@ -158,11 +159,12 @@ void ShowHelp() {
         DrawText(264, row.y + 9, Cp437(row.text), 255);
     }
     ShowSubScreen();
+    HeldButtons held = ButtonsHeldNow();
 
     uint8_t key = kKeyNone;
     while (key != kKeyEscape) {
         key = vpc::KeyPressed() ? vpc::ReadKey() : kKeyNone;
-        if (BackClicked()) key = kKeyEscape;
+        if (BackClicked(held)) key = kKeyEscape;
     }
     ReturnToArticle();
 }
@@ -183,6 +185,7 @@ void ShowEnlargedPicture() {
     MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
     MouseSetPosition(uint16_t(4 * x), uint16_t(4 * y));
     DrawFrame();
+    SetMenuButtons();
     DrawArticleView();
     SetViewerButtons();
     DrawButtons();
@@ -209,7 +212,9 @@ void LeftClick() {
             break;
         }
     }
-    WaitLeftRelease();
+    // Released off the button it was pressed on, the click does nothing.
+    if (action < kLeftActionCount && !LeftReleasedOn(kLeftRects[action])) action = kLeftActionCount;
+    if (action == kLeftActionCount) WaitLeftRelease();
     switch (action) {
         case kLineDown: if (TopLine < LastTop()) ScrollTo(TopLine + 1); break;
         case kPageDown:
@@ -234,19 +239,29 @@ void LeftClick() {
 }
 
 void RightClick() {
-    enum { kNone, kToEnd, kToStart, kEscape } jump = kNone;
-    if (kLeftRects[kLineDown].HoldsPointer() || kLeftRects[kPageDown].HoldsPointer()) {
-        jump = kToEnd;
-    } else if (kLeftRects[kPageUp].HoldsPointer() || kLeftRects[kLineUp].HoldsPointer()) {
-        jump = kToStart;
-    } else if (kLeftRects[kRightEdge].HoldsPointer()) {
-        jump = kToEnd;
-    } else if (kLeftRects[kLeftEdge].HoldsPointer()) {
-        jump = kToStart;
-    } else if (kContentArea.HoldsPointer()) {
-        jump = kEscape;
+    enum Jump { kNone, kToEnd, kToStart, kEscape };
+    Jump jump = kNone;
+    // The first target holding the pointer, tested in this order.
+    const struct {
+        Rect target;
+        Jump action;
+    } kTargets[] = {
+        {kLeftRects[kLineDown], kToEnd},  {kLeftRects[kPageDown], kToEnd},   {kLeftRects[kPageUp], kToStart},
+        {kLeftRects[kLineUp], kToStart},  {kLeftRects[kRightEdge], kToEnd}, {kLeftRects[kLeftEdge], kToStart},
+        {kContentArea, kEscape},
+    };
+    const Rect* pressed = nullptr;
+    for (const auto& t : kTargets) {
+        if (t.target.HoldsPointer()) {
+            pressed = &t.target;
+            jump = t.action;
+            break;
+        }
     }
-    WaitRightRelease();
+    if (!pressed || !RightReleasedOn(*pressed)) {
+        WaitRightRelease();
+        return;
+    }
     if (jump == kToEnd) JumpTo(LastTop());
     if (jump == kToStart) JumpTo(1);
     if (jump == kEscape) Viewer.key = kKeyEscape;
@@ -280,8 +295,7 @@ std::string LineCounterText(int topLine, int lineCount) {
 
 void DrawArticleView() {
     SelectPicture(Viewer.item, TopLine);
-    const TextLine* node = Article.first;
-    for (int n = 1; n < TopLine && node; ++n) node = node->next;
+    const TextLine* node = ArticleLine(TopLine < 1 ? 1 : TopLine);
     for (int i = 1; i <= kRows && node; ++i) {
         if (TopLine + i - 1 < 1) continue;  // rows above the first line stay empty
         DrawText(0, 72 + 16 * (i - 1), node->text.View(), 255);

@@ -38,6 +38,7 @@ void MirrorLineEnd(std::string& out, ConsoleState& c) {
         c.mirrorAttribute = -1;
     }
     out += '\n';
+    c.mirrorMidLine = false;
 }
 
 void ScrollUp(VideoState& v, uint8_t attribute) {
@@ -120,11 +121,21 @@ void ConsoleWrite(std::string_view text) {
         }
         MirrorColour(mirror, c, attribute);
         cp437::AppendUtf8(mirror, byte ? cp437::HungarianReading(byte) : U' ');
+        c.mirrorMidLine = true;
     }
     if (!mirror.empty()) {
         std::fwrite(mirror.data(), 1, mirror.size(), stdout);
         std::fflush(stdout);
     }
+}
+
+void EndMirrorLine() {
+    ConsoleState& c = TheMachine().console;
+    if (!c.mirrorMidLine) return;
+    std::string end;
+    MirrorLineEnd(end, c);
+    std::fwrite(end.data(), 1, end.size(), stdout);
+    std::fflush(stdout);
 }
 
 void ConsoleWriteLine(std::string_view text) {

@@ -1,11 +1,20 @@
-// DOS file services on plain names in the current directory. DOS names are
+// DOS file services on plain names in the data directory (the current one
+// unless Run chose another for an issue reader). DOS names are
 // case-insensitive, so a name that does not exist as written is looked up
 // without regard to case (BM14.DAT opens as bm14.dat and the other way round).
+//
+// Handles are host descriptors without a buffer of our own: what FileWrite
+// reports is what the host took, and a failing disk shows at the write, not
+// at some later flush.
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/machine.h"
@@ -28,13 +37,16 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The name of an existing directory entry matching `name`, or `name` itself.
+// The path of `name` in the data directory: an existing entry matching it,
+// or the name as written.
 std::string Resolve(std::string_view name) {
+    const std::string& directory = TheMachine().options.dataDirectory;
+    const std::string prefix = directory.empty() ? "" : directory + "/";
     std::string wanted(name);
     struct stat info;
-    if (::lstat(wanted.c_str(), &info) == 0) return wanted;
+    if (::lstat((prefix + wanted).c_str(), &info) == 0) return prefix + wanted;
     std::string found = wanted;
-    if (DIR* dir = ::opendir(".")) {
+    if (DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str())) {
         while (dirent* entry = ::readdir(dir)) {
             if (::strcasecmp(entry->d_name, wanted.c_str()) == 0) {
                 found = entry->d_name;
@@ -43,115 +55,138 @@ std::string Resolve(std::string_view name) {
         }
         ::closedir(dir);
     }
-    return found;
+    return prefix + found;
 }
 
-int Store(std::FILE* file) {
-    if (!file) return -1;
+// The archive opens from where Run found it when the data directory has none.
+bool IsArchiveElsewhere(std::string_view name) {
+    const Options& options = TheMachine().options;
+    return !options.archivePath.empty() && name.size() == options.archiveName.size() &&
+           ::strncasecmp(name.data(), options.archiveName.c_str(), name.size()) == 0;
+}
+
+// Opens without blocking (a FIFO swapped in after the check must not hang
+// the program) and keeps the descriptor only for a regular file.
+int OpenRegular(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+int Store(int fd) {
+    if (fd < 0) return -1;
     FileState& files = TheMachine().files;
     for (int i = 0; i < FileState::kHandles; ++i) {
-        if (!files.open[i]) {
-            files.open[i] = file;
-            files.lastWasWrite[i] = false;
+        if (files.open[i] < 0) {
+            files.open[i] = fd;
             return FileState::kFirstHandle + i;
         }
     }
-    std::fclose(file);  // too many open files
+    ::close(fd);  // too many open files
     return -1;
 }
 
-int Slot(int handle) {
+int Descriptor(int handle) {
     int i = handle - FileState::kFirstHandle;
-    if (i < 0 || i >= FileState::kHandles || !TheMachine().files.open[i]) return -1;
-    return i;
+    if (i < 0 || i >= FileState::kHandles) return -1;
+    return TheMachine().files.open[i];
 }
 
-int OpenExisting(std::string_view name, const char* mode) {
+int OpenExisting(std::string_view name, int flags) {
     if (!PlainName(name)) return -1;
-    std::string path = Resolve(name);
+    std::string path = IsArchiveElsewhere(name) ? TheMachine().options.archivePath : Resolve(name);
     if (!IsRegularFile(path)) return -1;
-    return Store(std::fopen(path.c_str(), mode));
+    return Store(OpenRegular(path, flags));
 }
 
-// C streams need a positioning call between reading and writing.
-std::FILE* Switch(int slot, bool write) {
-    FileState& files = TheMachine().files;
-    std::FILE* file = files.open[slot];
-    if (files.lastWasWrite[slot] != write) {
-        std::fseek(file, 0, SEEK_CUR);
-        files.lastWasWrite[slot] = write;
+// Writes all of `count` bytes; false on any failure.
+bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t put = ::write(fd, bytes, count);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes += put;
+        count -= size_t(put);
     }
-    return file;
+    return true;
 }
 
 }  // namespace
 
-int FileOpenRead(std::string_view name) { return OpenExisting(name, "rb"); }
+int FileOpenRead(std::string_view name) { return OpenExisting(name, O_RDONLY); }
 
-int FileOpenReadWrite(std::string_view name) { return OpenExisting(name, "r+b"); }
+int FileOpenReadWrite(std::string_view name) { return OpenExisting(name, O_RDWR); }
 
 int FileCreate(std::string_view name) {
     if (!PlainName(name)) return -1;
     std::string path = Resolve(name);
     struct stat info;
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return -1;
-    return Store(std::fopen(path.c_str(), "w+b"));
+    return Store(OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC));
 }
 
 int32_t FileRead(int handle, void* buffer, int32_t count) {
-    int slot = Slot(handle);
-    if (slot < 0 || count < 0 || (!buffer && count > 0)) return -1;
-    std::FILE* file = Switch(slot, false);
-    size_t got = std::fread(buffer, 1, size_t(count), file);
-    if (std::ferror(file)) {
-        std::clearerr(file);
-        return -1;
+    int fd = Descriptor(handle);
+    if (fd < 0 || count < 0 || (!buffer && count > 0)) return -1;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    int32_t got = 0;
+    while (got < count) {
+        ssize_t n = ::read(fd, bytes + got, size_t(count - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return got > 0 ? got : -1;
+        if (n == 0) break;
+        got += int32_t(n);
     }
-    return int32_t(got);
+    return got;
 }
 
 int32_t FileWrite(int handle, const void* buffer, int32_t count) {
-    int slot = Slot(handle);
-    if (slot < 0 || count < 0 || (!buffer && count > 0)) return -1;
-    std::FILE* file = Switch(slot, true);
-    size_t put = std::fwrite(buffer, 1, size_t(count), file);
-    if (put != size_t(count) || std::fflush(file) != 0) {
-        std::clearerr(file);
-        return put == 0 ? -1 : int32_t(put);
+    int fd = Descriptor(handle);
+    if (fd < 0 || count < 0 || (!buffer && count > 0)) return -1;
+    auto* bytes = static_cast<const uint8_t*>(buffer);
+    int32_t put = 0;
+    while (put < count) {
+        ssize_t n = ::write(fd, bytes + put, size_t(count - put));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return put > 0 ? put : -1;  // the disk is full, a limit is reached
+        put += int32_t(n);
     }
-    return int32_t(put);
+    return put;
 }
 
 bool FileSeek(int handle, int32_t position) {
-    int slot = Slot(handle);
-    if (slot < 0 || position < 0) return false;
-    return std::fseek(TheMachine().files.open[slot], position, SEEK_SET) == 0;
+    int fd = Descriptor(handle);
+    if (fd < 0 || position < 0) return false;
+    return ::lseek(fd, position, SEEK_SET) == position;
 }
 
 int32_t FileSize(int handle) {
-    int slot = Slot(handle);
-    if (slot < 0) return -1;
-    std::FILE* file = TheMachine().files.open[slot];
-    std::fflush(file);
+    int fd = Descriptor(handle);
+    if (fd < 0) return -1;
     struct stat info;
-    if (::fstat(::fileno(file), &info) != 0 || info.st_size > INT32_MAX) return -1;
+    if (::fstat(fd, &info) != 0 || info.st_size > INT32_MAX) return -1;
     return int32_t(info.st_size);
 }
 
 int32_t FilePosition(int handle) {
-    int slot = Slot(handle);
-    if (slot < 0) return -1;
-    long position = std::ftell(TheMachine().files.open[slot]);
+    int fd = Descriptor(handle);
+    if (fd < 0) return -1;
+    off_t position = ::lseek(fd, 0, SEEK_CUR);
     return position < 0 || position > INT32_MAX ? -1 : int32_t(position);
 }
 
 bool FileClose(int handle) {
-    int slot = Slot(handle);
-    if (slot < 0) return false;
-    std::FILE*& file = TheMachine().files.open[slot];
-    bool ok = std::fclose(file) == 0;
-    file = nullptr;
-    return ok;
+    int fd = Descriptor(handle);
+    if (fd < 0) return false;
+    TheMachine().files.open[handle - FileState::kFirstHandle] = -1;
+    // A network or quota file system may report a failed write only here.
+    return ::close(fd) == 0;
 }
 
 bool FileRename(std::string_view from, std::string_view to) {
@@ -172,7 +207,55 @@ bool FileDelete(std::string_view name) {
 }
 
 bool FileExists(std::string_view name) {
-    return PlainName(name) && IsRegularFile(Resolve(name));
+    if (!PlainName(name)) return false;
+    return IsRegularFile(IsArchiveElsewhere(name) ? TheMachine().options.archivePath : Resolve(name));
+}
+
+void ReportUnusableArchive() { TheMachine().archiveUnusable = true; }
+
+std::string DataPath(std::string_view name) {
+    const std::string& directory = TheMachine().options.dataDirectory;
+    return directory.empty() ? std::string(name) : directory + "/" + std::string(name);
+}
+
+bool FileReplace(std::string_view name, const void* bytes, int32_t count) {
+    if (!PlainName(name) || count < 0 || (!bytes && count > 0)) return false;
+    std::string target = Resolve(name);
+    struct stat info;
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
+
+    // A fresh name, created exclusively: whatever another program planted
+    // under a fixed name (a link, a stale file) is neither followed nor needed.
+    std::string temporary = target + ".XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    // The old file's permissions carry over; a new file gets the usual ones.
+    mode_t mode = 0666;
+    if (::stat(target.c_str(), &info) == 0) {
+        mode = info.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0 &&
+              WriteAll(fd, static_cast<const uint8_t*>(bytes), size_t(count)) &&
+              ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the directory.
+    const size_t slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 }  // namespace vpc

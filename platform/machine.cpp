@@ -20,15 +20,11 @@ Machine* machine = nullptr;
 Backend* backend = nullptr;
 
 void CloseLeftovers(Machine& m) {
-    for (auto*& file : m.files.open) {
-        if (file) std::fclose(file);
-        file = nullptr;
+    for (int& fd : m.files.open) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
     }
-    if (m.printer.file) std::fclose(m.printer.file);
-    m.printer.file = nullptr;
-    if (m.printer.lpPipe >= 0) ::close(m.printer.lpPipe);
-    if (m.printer.lpProcess > 0) ::waitpid(m.printer.lpProcess, nullptr, 0);
-    m.printer.lpPipe = m.printer.lpProcess = -1;
+    PrinterCloseLeftovers(m.printer);
 }
 
 // The VGA's power-on 256-colour table: 16 CGA colours, 16 greys, then three
@@ -138,6 +134,7 @@ void PollPoint(PollKind kind) {
 
 void DeliverPending() {
     Machine& m = TheMachine();
+    PrinterPump();
     DeliverMouseEvents(m);
     if (m.closeRequested && !m.closeDelivered) {
         m.closeDelivered = true;

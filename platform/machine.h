@@ -59,20 +59,34 @@ struct ConsoleState {
     uint8_t textColour = 7, backgroundColour = 0;
     bool ansi = false;          // colour the standard output mirror (set when it is a terminal)
     int mirrorAttribute = -1;   // attribute of the last ANSI colour sent; -1 none
+    bool mirrorMidLine = false; // the mirror's last line is not ended yet
 };
 
 struct FileState {
     static constexpr int kFirstHandle = 5;  // 0..4 are DOS's standard handles
     static constexpr int kHandles = 20;
-    std::FILE* open[kHandles] = {};
-    bool lastWasWrite[kHandles] = {};  // C streams need a seek between reading and writing
+    // Host descriptors, -1 when free. Unbuffered, so a write's result is what
+    // reached the file.
+    int open[kHandles];
+    FileState() {
+        for (int& fd : open) fd = -1;
+    }
 };
 
 struct PrinterState {
-    std::FILE* file = nullptr;  // file and raw destinations, opened at the first line
-    bool failed = false;        // "none": the device is not ready
-    int lpPipe = -1;            // lp: the spooler's standard input while a job is open
+    int fd = -1;  // file and raw destinations, opened at the first line
+    // lp: the spooler's standard input, never blocking; what it has not taken
+    // yet waits in `pending`, and the pipe closes (the job is handed over)
+    // once a complete job is all out.
+    static constexpr size_t kPendingLimit = 256 * 1024;
+    int lpPipe = -1;
     int lpProcess = -1;
+    std::string pending;
+    bool jobComplete = false;
+    bool jobFailed = false;  // lines fail until the job's end
+    // Spoolers that have their whole job, reaped when they end.
+    static constexpr int kSpoolers = 8;
+    int spoolers[kSpoolers] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 struct RuntimeState {
@@ -97,6 +111,7 @@ struct Options {
     uint32_t seed = 0;
     uint32_t heapBytes = 8u * 1024 * 1024;
     std::string printer = "LPT1.TXT";  // FILE, raw:FILE, lp, none
+    bool printerGiven = false;  // on the command line: a FILE there is relative to the current directory
     bool noMouse = false;
     bool noVesa = false;
     bool fullscreen = false;
@@ -105,6 +120,13 @@ struct Options {
     bool grabKeyboard = false;  // grab the keyboard from the start (Ctrl+Alt+G toggles)
     double timeoutSeconds = 60.0;
     std::string programName;  // the window's title: the program's file name
+    std::string dataDir;      // --data-dir as given
+    // Chosen by Run for an issue reader: the directory of the program's own
+    // files ("" the current directory), and the archive when it was found
+    // elsewhere (beside the executable, in the installed share directory).
+    std::string dataDirectory;
+    std::string archiveName;  // "BM14.DAT"; empty for other programs
+    std::string archivePath;
 };
 
 struct Machine {
@@ -120,6 +142,7 @@ struct Machine {
     uint64_t frameCount = 0;     // retraces since start (blink phase)
     bool closeRequested = false;  // the host asked to close
     bool closeDelivered = false;  // CloseRequest was thrown
+    bool archiveUnusable = false;  // ReportUnusableArchive was called
 };
 
 Machine& TheMachine();
@@ -127,9 +150,25 @@ Machine& TheMachine();
 // machine as after power-on with the given options: text mode 3, empty buffers.
 void ResetMachine(const Options& options = Options{});
 
+// The printer's part of the machine's poll: feeds the spooler what it takes
+// now and reaps the spoolers that ended. Never waits.
+void PrinterPump();
+// At the program's end: gives a slow spooler up to `seconds` to take the rest
+// of its job, then lets it go.
+void PrinterFinish(double seconds);
+// Closes the destination and lets every spooler go, without waiting.
+void PrinterCloseLeftovers(PrinterState& printer);
+
+// A file of the program's own (a printout, a screenshot) in the data
+// directory: `name` itself when that is the current directory.
+std::string DataPath(std::string_view name);
+
 // The built-in adapter font (adapter_font.cpp) and the default DAC of a mode.
 extern const uint8_t kAdapterFont[256 * 16];
 void LoadDefaultDac(uint8_t mode);
+// A mode set clears the screen: the mirror's unfinished line ends there, so
+// what the program writes next starts a line of its own.
+void EndMirrorLine();
 
 // A poll point's common part: the backend's poll, then the mouse event routine
 // when due, then the close request (throws CloseRequest once).

@@ -2,13 +2,18 @@
 // out. Destinations (--printer): FILE (appended, UTF-8), raw:FILE (the bytes
 // a DOS printer gets), lp (the system spooler, one job per PrinterEndJob),
 // none (a printer that is not ready).
+//
+// Nothing here waits for the destination: a FIFO nobody reads or a spooler
+// that stalls is a printer that is not ready, and the program goes on.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 #include "cp437/cp437.h"
@@ -33,6 +38,7 @@ Destination Kind(const std::string& printer, std::string& path) {
     return Destination::File;
 }
 
+// Without blocking: a destination that cannot take it all now fails the line.
 bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -44,10 +50,58 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+void Reap(PrinterState& p) {
+    for (int& pid : p.spoolers) {
+        if (pid > 0 && ::waitpid(pid, nullptr, WNOHANG) != 0) pid = -1;
+    }
+}
+
+void LetGo(PrinterState& p, int pid) {
+    if (pid <= 0) return;
+    for (int& slot : p.spoolers) {
+        if (slot < 0) {
+            slot = pid;
+            return;
+        }
+    }
+}
+
+// The job goes to the spooler as it stands: the pipe closes.
+void HandOver(PrinterState& p) {
+    ::close(p.lpPipe);
+    LetGo(p, p.lpProcess);
+    p.lpPipe = p.lpProcess = -1;
+    p.pending.clear();
+    p.jobComplete = false;
+}
+
+// Gives the spooler what it takes now; a complete job that is all out is
+// handed over.
+void Feed(PrinterState& p) {
+    if (p.lpPipe < 0) return;
+    while (!p.pending.empty()) {
+        ssize_t n = ::write(p.lpPipe, p.pending.data(), p.pending.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n <= 0) {  // the spooler went away: the rest of the job is lost
+            p.jobFailed = !p.jobComplete;
+            HandOver(p);
+            return;
+        }
+        p.pending.erase(0, size_t(n));
+    }
+    if (p.pending.empty() && p.jobComplete) HandOver(p);
+}
+
 // Starts `lp` reading the job from a pipe; run directly, never through a shell.
 bool StartLpJob(PrinterState& p) {
+    Reap(p);
+    bool room = false;
+    for (int pid : p.spoolers) room = room || pid < 0;
+    if (!room) return false;  // spoolers that never end: not ready
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
     // A spooler that dies must fail the line, not kill the program.
     ::signal(SIGPIPE, SIG_IGN);
     posix_spawn_file_actions_t actions;
@@ -65,17 +119,24 @@ bool StartLpJob(PrinterState& p) {
     }
     p.lpPipe = fds[1];
     p.lpProcess = pid;
+    p.pending.clear();
+    p.jobComplete = false;
     return true;
 }
 
-// False when the spooler could not take the job.
-bool FinishLpJob(PrinterState& p) {
-    if (p.lpPipe < 0) return true;
-    ::close(p.lpPipe);
-    int status = 0;
-    pid_t waited = ::waitpid(p.lpProcess, &status, 0);
-    p.lpPipe = p.lpProcess = -1;
-    return waited > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+bool LpWriteLine(PrinterState& p, const std::string& bytes) {
+    Feed(p);
+    if (p.jobFailed) return false;
+    if (p.lpPipe >= 0 && p.jobComplete) return false;  // still busy with the last job
+    if (p.lpPipe < 0 && !StartLpJob(p)) return false;
+    std::string out = cp437::ToUtf8(bytes);
+    if (p.pending.size() + out.size() > PrinterState::kPendingLimit) {
+        p.jobFailed = true;  // the spooler stalls
+        return false;
+    }
+    p.pending += out;
+    Feed(p);
+    return !p.jobFailed;
 }
 
 }  // namespace
@@ -89,35 +150,54 @@ bool PrinterWriteLine(std::string_view line) {
     bytes += "\r\n";
     switch (kind) {
     case Destination::None: return false;
-    case Destination::Lp:
-        if (p.lpPipe < 0 && !StartLpJob(p)) return false;
-        if (!WriteAll(p.lpPipe, cp437::ToUtf8(bytes))) {
-            FinishLpJob(p);
-            return false;
-        }
-        return true;
+    case Destination::Lp: return LpWriteLine(p, bytes);
     case Destination::File:
     case Destination::Raw:
-        if (!p.file) {
+        if (p.fd < 0) {
             if (path.empty()) return false;
-            p.file = std::fopen(path.c_str(), "ab");
-            if (!p.file) return false;
+            // A FIFO without a reader fails here at once instead of waiting.
+            p.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+            if (p.fd < 0) return false;
         }
-        {
-            std::string out = kind == Destination::File ? cp437::ToUtf8(bytes) : bytes;
-            bool ok = std::fwrite(out.data(), 1, out.size(), p.file) == out.size() &&
-                      std::fflush(p.file) == 0;
-            if (!ok) std::clearerr(p.file);
-            return ok;
-        }
+        return WriteAll(p.fd, kind == Destination::File ? cp437::ToUtf8(bytes) : bytes);
     }
     return false;
 }
 
 void PrinterEndJob() {
     PrinterState& p = TheMachine().printer;
-    FinishLpJob(p);
-    if (p.file) std::fflush(p.file);
+    if (p.lpPipe >= 0) {
+        p.jobComplete = true;
+        Feed(p);
+    }
+    p.jobFailed = false;
+}
+
+void PrinterPump() {
+    PrinterState& p = TheMachine().printer;
+    Feed(p);
+    Reap(p);
+}
+
+void PrinterFinish(double seconds) {
+    PrinterState& p = TheMachine().printer;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (p.lpPipe >= 0 && !p.pending.empty()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd out{p.lpPipe, POLLOUT, 0};
+        ::poll(&out, 1, int(left.count()));
+        Feed(p);
+    }
+    if (p.lpPipe >= 0) HandOver(p);
+    Reap(p);
+}
+
+void PrinterCloseLeftovers(PrinterState& p) {
+    if (p.fd >= 0) ::close(p.fd);
+    p.fd = -1;
+    if (p.lpPipe >= 0) HandOver(p);
+    Reap(p);  // the others end on their own
 }
 
 }  // namespace vpc

@@ -1,11 +1,18 @@
 // The program entry of the virtual PC: platform options, the backend, the
 // script, and how the program's end becomes the process exit code.
+#include <dirent.h>
+#include <pwd.h>
+#include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,30 +23,11 @@
 #include "platform/desktop.h"
 #include "platform/machine.h"
 #include "platform/script.h"
+#include "platform/version.h"
 
 namespace vpc {
 
 namespace {
-
-constexpr const char* kHelp =
-    "Platform options (they come first, before the program's own parameters):\n"
-    "  --headless         run without a window, on a virtual clock (for scripts)\n"
-    "  --script FILE      feed keys, mouse and screenshots from FILE (docs/automation.md)\n"
-    "  --seed N           seed the random generator with N instead of the clock\n"
-    "  --heap BYTES       heap budget that the largest-free-block query answers from\n"
-    "                     (default 8388608)\n"
-    "  --printer DEST     LPT1: FILE (appended as UTF-8, default LPT1.TXT), raw:FILE\n"
-    "                     (the bytes as sent), lp (the print spooler), none (not ready)\n"
-    "  --no-mouse         no mouse driver answers the reset\n"
-    "  --no-vesa          the video BIOS has no VESA extensions\n"
-    "  --fullscreen       start in fullscreen (Alt+Enter toggles)\n"
-    "  --scale N          window scale factor (default: the largest that fits the\n"
-    "                     desktop; a larger one is lowered to that)\n"
-    "  --square-pixels    show 640x400, 320x200 and text with square pixels, not 4:3\n"
-    "  --grab-keyboard    take all keys, desktop shortcuts too (Ctrl+Alt+G toggles)\n"
-    "  --timeout SECONDS  headless: stop with exit code 3 when the program has not\n"
-    "                     ended SECONDS virtual seconds after the script (default 60)\n"
-    "  --help             this list\n";
 
 template <typename T>
 bool ParseInteger(const char* text, T low, T high, T& value) {
@@ -58,10 +46,159 @@ bool ParseSeconds(const char* text, double& value) {
     return end != text && *end == '\0' && std::isfinite(value) && value >= 0 && value <= 1e9;
 }
 
+enum class Action : uint8_t { Go, Help, Version };
+
+// One option of the platform. --help, the man pages made from it, and the
+// parser all read this table, so they cannot drift apart.
+struct OptionSpec {
+    const char* name;         // "--seed"
+    char shortName;           // 'h', or 0
+    const char* valueName;    // "N"; nullptr for a flag
+    const char* help;         // may hold line breaks
+    const char* valueError;   // said when the value is missing or wrong
+    bool (*apply)(Options& options, const std::string& value, Action& action);
+    bool issueReadersOnly;    // shown and taken only by a program with an archive
+};
+
+const OptionSpec kOptions[] = {
+    {"--help", 'h', nullptr, "show this help and exit", nullptr,
+     [](Options&, const std::string&, Action& a) { return a = Action::Help, true; }, false},
+    {"--version", 'V', nullptr, "show the version and exit", nullptr,
+     [](Options&, const std::string&, Action& a) { return a = Action::Version, true; }, false},
+    {"--data-dir", 0, "DIR", "keep the settings, bookmarks and printouts in DIR (made when missing) "
+     "and read the archive from there first",
+     "needs a directory",
+     [](Options& o, const std::string& v, Action&) { return o.dataDir = v, !v.empty(); }, true},
+    {"--headless", 0, nullptr, "run without a window, on a virtual clock (for scripts)", nullptr,
+     [](Options& o, const std::string&, Action&) { return o.headless = true; }, false},
+    {"--script", 0, "FILE", "feed keys, mouse and screenshots from FILE (docs/automation.md)",
+     "needs a file name",
+     [](Options& o, const std::string& v, Action&) { return o.scriptPath = v, !v.empty(); }, false},
+    {"--seed", 0, "N", "seed the random generator with N instead of the clock",
+     "needs a number 0..4294967295",
+     [](Options& o, const std::string& v, Action&) {
+         return o.haveSeed = ParseInteger<uint32_t>(v.c_str(), 0, UINT32_MAX, o.seed);
+     }, false},
+    {"--heap", 0, "BYTES", "heap budget that the largest-free-block query answers from (default 8388608)",
+     "needs a number of bytes 0..4294967295",
+     [](Options& o, const std::string& v, Action&) {
+         return ParseInteger<uint32_t>(v.c_str(), 0, UINT32_MAX, o.heapBytes);
+     }, false},
+    {"--printer", 0, "DEST", "LPT1: FILE (appended as UTF-8, default LPT1.TXT in the data "
+     "directory), raw:FILE (the bytes as sent), lp (the print spooler), none "
+     "(not ready)",
+     "needs FILE, raw:FILE, lp or none",
+     [](Options& o, const std::string& v, Action&) {
+         o.printer = v;
+         o.printerGiven = true;
+         return !v.empty() && v != "raw:";
+     }, false},
+    {"--no-mouse", 0, nullptr, "no mouse driver answers the reset", nullptr,
+     [](Options& o, const std::string&, Action&) { return o.noMouse = true; }, false},
+    {"--no-vesa", 0, nullptr, "the video BIOS has no VESA extensions", nullptr,
+     [](Options& o, const std::string&, Action&) { return o.noVesa = true; }, false},
+    {"--fullscreen", 0, nullptr, "start in fullscreen (Alt+Enter toggles)", nullptr,
+     [](Options& o, const std::string&, Action&) { return o.fullscreen = true; }, false},
+    {"--scale", 0, "N", "window scale factor (default: the largest that fits the desktop; a larger "
+     "one is lowered to that)", "needs a number 1..16",
+     [](Options& o, const std::string& v, Action&) { return ParseInteger<int>(v.c_str(), 1, 16, o.scale); },
+     false},
+    {"--square-pixels", 0, nullptr, "show 640x400, 320x200 and text with square pixels, not 4:3", nullptr,
+     [](Options& o, const std::string&, Action&) { return o.squarePixels = true; }, false},
+    {"--grab-keyboard", 0, nullptr, "take all keys, desktop shortcuts such as Alt+Tab too "
+     "(Ctrl+Alt+G toggles it in the window)", nullptr,
+     [](Options& o, const std::string&, Action&) { return o.grabKeyboard = true; }, false},
+    {"--timeout", 0, "SECONDS", "headless: stop with exit code 3 when the program has not ended SECONDS "
+     "virtual seconds after the script (default 60)",
+     "needs a number of seconds",
+     [](Options& o, const std::string& v, Action&) { return ParseSeconds(v.c_str(), o.timeoutSeconds); },
+     false},
+};
+
+bool Shown(const OptionSpec& spec, const ProgramInfo* info) {
+    return !spec.issueReadersOnly || (info && info->archive);
+}
+
+// `text` broken into lines of at most 79 columns, each after `indent` spaces
+// except the first (which follows what is already on its line).
+std::string Wrap(const std::string& text, size_t indent) {
+    constexpr size_t kWidth = 79;
+    std::string out, word;
+    size_t column = indent;
+    std::istringstream words(text);
+    while (words >> word) {
+        if (column > indent && column + 1 + word.size() > kWidth) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (column > indent) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+    }
+    return out;
+}
+
+// The option list: "  -h, --help              text", continuation lines aligned.
+std::string OptionList(const ProgramInfo* info) {
+    constexpr size_t kColumn = 26;
+    std::string out;
+    for (const OptionSpec& spec : kOptions) {
+        if (!Shown(spec, info)) continue;
+        std::string head = spec.shortName ? std::string("  -") + spec.shortName + ", " : "      ";
+        head += spec.name;
+        if (spec.valueName) head += std::string(" ") + spec.valueName;
+        head += head.size() + 2 <= kColumn ? std::string(kColumn - head.size(), ' ')
+                                           : "\n" + std::string(kColumn, ' ');
+        out += head + Wrap(spec.help, kColumn) + "\n";
+    }
+    return out;
+}
+
+std::string HelpText(const ProgramInfo* info) {
+    if (!info) return "Platform options (they come first, before the program's own parameters):\n" + OptionList(info);
+    std::string name = info->name;
+    std::string out = "Usage: " + name + " [OPTION]...";
+    if (info->parameters) out += std::string(" ") + info->parameters;
+    out += "\n" + std::string(info->summary) + "\n";
+    if (info->parameterHelp) out += "\nParameters:\n" + std::string(info->parameterHelp);
+    if (info->keys) out += "\nKeys:\n" + std::string(info->keys);
+    if (info->archive) {
+        const std::string archive = info->archive;
+        out += "\nFiles:\n";
+        if (info->files) out += info->files;
+        out += "\n  When the current directory holds " + archive + ", every file is read and\n"
+               "  written there, as on DOS. Otherwise they live in the data directory,\n"
+               "  $XDG_DATA_HOME/brindlemoor14 (~/.local/share/brindlemoor14 when\n"
+               "  XDG_DATA_HOME is not set), made on the first start; " + archive + " is read\n"
+               "  from there, else from beside the program, else from the installed\n"
+               "  share/brindlemoor14 directory. --data-dir DIR names the directory.\n";
+    }
+    out += "\nOptions:\n" + OptionList(info);
+    out += "\nExit status:\n"
+           "  0      the program ended (also on the ends it reports itself)\n"
+           "  1      the archive is missing or not an issue archive, the data\n"
+           "         directory cannot be made, or the window cannot open\n"
+           "  2      a wrong command line or script\n"
+           "  3      a headless run ran past --timeout\n";
+    return out;
+}
+
+std::string VersionText(const ProgramInfo* info, const char* argv0) {
+    std::string name = info ? info->name : argv0 ? argv0 : "";
+    name = name.substr(name.find_last_of('/') + 1);
+    std::string out = name + " (Brindlemoor 14) " + kVersion + "\n";
+    if (*kRevision) out += std::string("Built from revision ") + kRevision + ".\n";
+    return out;
+}
+
 // Result of option parsing: -1 go on, otherwise the exit code.
-int ParseOptions(int argc, char** argv, Options& options, int& first) {
+int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& options, int& first) {
+    const char* program = info ? info->name : argv[0];
     int i = 1;
-    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
+    Action action = Action::Go;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
         std::string arg = argv[i];
         if (arg == "--") {
             ++i;
@@ -69,72 +206,48 @@ int ParseOptions(int argc, char** argv, Options& options, int& first) {
         }
         std::string name = arg, value;
         bool hasValue = false;
-        if (size_t eq = arg.find('='); eq != std::string::npos) {
+        if (size_t eq = arg.find('='); eq != std::string::npos && arg[1] == '-') {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        auto needValue = [&]() -> bool {
-            if (hasValue) return true;
-            if (i + 1 >= argc) return false;
-            value = argv[++i];
-            return true;
-        };
-        auto bad = [&](const char* what) {
-            std::fprintf(stderr, "%s: %s %s\n", argv[0], name.c_str(), what);
-            return 2;
-        };
-        auto flag = [&](bool& target) {
-            if (hasValue) return false;
-            target = true;
-            return true;
-        };
-        if (name == "--help") {
-            std::fputs(kHelp, stdout);
-            return 0;
-        } else if (name == "--headless") {
-            if (!flag(options.headless)) return bad("takes no value");
-        } else if (name == "--no-mouse") {
-            if (!flag(options.noMouse)) return bad("takes no value");
-        } else if (name == "--no-vesa") {
-            if (!flag(options.noVesa)) return bad("takes no value");
-        } else if (name == "--fullscreen") {
-            if (!flag(options.fullscreen)) return bad("takes no value");
-        } else if (name == "--square-pixels") {
-            if (!flag(options.squarePixels)) return bad("takes no value");
-        } else if (name == "--grab-keyboard") {
-            if (!flag(options.grabKeyboard)) return bad("takes no value");
-        } else if (name == "--script") {
-            if (!needValue() || value.empty()) return bad("needs a file name");
-            options.scriptPath = value;
-        } else if (name == "--seed") {
-            if (!needValue() || !ParseInteger<uint32_t>(value.c_str(), 0, UINT32_MAX, options.seed)) {
-                return bad("needs a number 0..4294967295");
-            }
-            options.haveSeed = true;
-        } else if (name == "--heap") {
-            if (!needValue() ||
-                !ParseInteger<uint32_t>(value.c_str(), 0, UINT32_MAX, options.heapBytes)) {
-                return bad("needs a number of bytes 0..4294967295");
-            }
-        } else if (name == "--printer") {
-            if (!needValue() || value.empty() || value == "raw:") {
-                return bad("needs FILE, raw:FILE, lp or none");
-            }
-            options.printer = value;
-        } else if (name == "--scale") {
-            if (!needValue() || !ParseInteger<int>(value.c_str(), 1, 16, options.scale)) {
-                return bad("needs a number 1..16");
-            }
-        } else if (name == "--timeout") {
-            if (!needValue() || !ParseSeconds(value.c_str(), options.timeoutSeconds)) {
-                return bad("needs a number of seconds");
-            }
-        } else {
-            std::fprintf(stderr, "%s: unknown option %s (--help lists the options)\n", argv[0],
-                         name.c_str());
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& candidate : kOptions) {
+            bool named = name == candidate.name ||
+                         (candidate.shortName && name.size() == 2 && name[1] == candidate.shortName);
+            if (named && Shown(candidate, info)) spec = &candidate;
+        }
+        if (!spec) {
+            std::fprintf(stderr, "%s: unknown option %s (--help lists the options)\n", program, name.c_str());
             return 2;
         }
+        if (!spec->valueName && hasValue) {
+            std::fprintf(stderr, "%s: %s takes no value\n", program, spec->name);
+            return 2;
+        }
+        if (spec->valueName && !hasValue) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s: %s %s\n", program, spec->name, spec->valueError);
+                return 2;
+            }
+            value = argv[++i];
+        }
+        if (!spec->apply(options, value, action)) {
+            std::fprintf(stderr, "%s: %s %s\n", program, spec->name, spec->valueError);
+            return 2;
+        }
+    }
+    if (action == Action::Help) {
+        std::fputs(HelpText(info).c_str(), stdout);
+        return 0;
+    }
+    if (action == Action::Version) {
+        std::fputs(VersionText(info, argv[0]).c_str(), stdout);
+        return 0;
+    }
+    if (info && !info->parameters && i < argc) {
+        std::fprintf(stderr, "%s: unexpected argument %s (--help lists the options)\n", program, argv[i]);
+        return 2;
     }
     first = i;
     return -1;
@@ -149,15 +262,151 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
     return !in.bad();
 }
 
-}  // namespace
+// The regular file in `directory` named `name` without regard to case; ""
+// when there is none.
+std::string FindWithoutCase(const std::string& directory, const std::string& name) {
+    struct stat info;
+    const std::string exact = directory + "/" + name;
+    if (::stat(exact.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return exact;
+    std::string found;
+    if (DIR* dir = ::opendir(directory.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string path = directory + "/" + entry->d_name;
+            if (::strcasecmp(entry->d_name, name.c_str()) == 0 && ::stat(path.c_str(), &info) == 0 &&
+                S_ISREG(info.st_mode)) {
+                found = path;
+                break;
+            }
+        }
+        ::closedir(dir);
+    }
+    return found;
+}
 
-int Run(int argc, char** argv, ProgramMain main) {
+// Makes `path` and the directories above it that are missing, private to the
+// user as the XDG base directories are (mode 0700).
+bool MakeDirectories(const std::string& path, std::string& error) {
+    std::string partial;
+    size_t at = 0;
+    while (at != std::string::npos) {
+        at = path.find('/', at + 1);
+        partial = path.substr(0, at);
+        if (partial.empty() || partial == "/") continue;
+        struct stat info;
+        if (::stat(partial.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) continue;
+            error = partial + " is not a directory";
+            return false;
+        }
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot make " + partial + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// $XDG_DATA_HOME/brindlemoor14, by default ~/.local/share/brindlemoor14.
+std::string PerUserDirectory() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/brindlemoor14";  // relative ones are ignored
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h) {
+        home = h;
+    } else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) {
+        home = user->pw_dir;
+    }
+    if (home.empty()) return "";
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    return (home == "/" ? "" : home) + "/.local/share/brindlemoor14";
+}
+
+std::string CurrentDirectory() {
+    std::error_code ignored;
+    return std::filesystem::current_path(ignored).string();
+}
+
+// Chooses the data directory and finds the archive (ProgramInfo::archive):
+// -1 go on, otherwise the exit code.
+int PlaceFiles(const ProgramInfo& info, Options& options) {
+    const std::string archive = info.archive;
+    options.archiveName = archive;
+    std::string error;
+    if (!options.dataDir.empty()) {
+        options.dataDirectory = options.dataDir;
+    } else if (!FindWithoutCase(".", archive).empty()) {
+        options.dataDirectory = "";  // the DOS way: everything in the current directory
+    } else {
+        options.dataDirectory = PerUserDirectory();
+        if (options.dataDirectory.empty()) {
+            std::fprintf(stderr, "%s: no home directory for the data directory (--data-dir DIR names one)\n",
+                         info.name);
+            return 1;
+        }
+    }
+    if (!options.dataDirectory.empty() && !MakeDirectories(options.dataDirectory, error)) {
+        std::fprintf(stderr, "%s: no data directory: %s\n", info.name, error.c_str());
+        return 1;
+    }
+    if (!options.printerGiven && !options.dataDirectory.empty()) {
+        options.printer = options.dataDirectory + "/LPT1.TXT";
+    }
+
+    // The archive: in the data directory, else beside the program, else in
+    // the installed share directory relative to it.
+    std::vector<std::string> places;
+    places.push_back(options.dataDirectory.empty() ? CurrentDirectory() : options.dataDirectory);
+    std::error_code failed;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (!failed) {
+        const std::filesystem::path bin = program.parent_path();
+        places.push_back(bin.string());
+        places.push_back((bin / BM14_SHARE_FROM_BIN).lexically_normal().string());
+    }
+    if (!FindWithoutCase(options.dataDirectory.empty() ? "." : options.dataDirectory, archive).empty()) {
+        return -1;
+    }
+    std::string looked;
+    for (size_t i = 1; i < places.size(); ++i) {
+        if (std::string found = FindWithoutCase(places[i], archive); !found.empty()) {
+            options.archivePath = found;
+            return -1;
+        }
+    }
+    for (const std::string& place : places) {
+        if (looked.find(place + ",") == std::string::npos) looked += place + ", ";
+    }
+    looked.resize(looked.size() - 2);
+    std::fprintf(stderr, "%s: no %s in %s (looked in: %s)\n", info.name, archive.c_str(), places[0].c_str(),
+                 looked.c_str());
+    return 1;
+}
+
+// After a program that ended over its archive: what was wrong with it.
+void SayWhyTheArchiveFailed(const ProgramInfo& info, const Options& options) {
+    std::string path = options.archivePath;
+    if (path.empty()) {
+        path = FindWithoutCase(options.dataDirectory.empty() ? "." : options.dataDirectory, info.archive);
+        if (path.rfind("./", 0) == 0) path.erase(0, 2);
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "%s: no %s in %s\n", info.name, info.archive,
+                     options.dataDirectory.empty() ? CurrentDirectory().c_str() : options.dataDirectory.c_str());
+    } else {
+        std::fprintf(stderr, "%s: %s is not an issue archive\n", info.name, path.c_str());
+    }
+}
+
+int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info) {
     Options options;
     int first = argc;
-    if (int code = ParseOptions(argc, argv, options, first); code >= 0) return code;
+    if (int code = ParseOptions(argc, argv, info, options, first); code >= 0) return code;
     if (argc > 0 && argv[0]) {
         std::string name = argv[0];
         options.programName = name.substr(name.find_last_of('/') + 1);
+    }
+    if (info && info->archive) {
+        if (int code = PlaceFiles(*info, options); code >= 0) return code;
     }
 
     std::vector<ScriptAction> actions;
@@ -210,7 +459,12 @@ int Run(int argc, char** argv, ProgramMain main) {
     }
 
     PrinterEndJob();
+    PrinterFinish(2.0);
     Machine& m = TheMachine();
+    if (info && info->archive && m.archiveUnusable) {
+        SayWhyTheArchiveFailed(*info, m.options);
+        code = 1;
+    }
     if (ShouldLinger(m, code, ::isatty(STDOUT_FILENO))) {
         std::fflush(stdout);
         backend->Linger();
@@ -221,6 +475,14 @@ int Run(int argc, char** argv, ProgramMain main) {
     backend.reset();
     TheScript().Clear();
     return code;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv, ProgramMain main) { return RunProgram(argc, argv, main, nullptr); }
+
+int Run(int argc, char** argv, ProgramMain main, const ProgramInfo& info) {
+    return RunProgram(argc, argv, main, &info);
 }
 
 }  // namespace vpc

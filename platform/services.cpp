@@ -30,6 +30,7 @@ void ClearText(VideoState& v) {
 
 // What every BIOS or VBE mode set does besides choosing the mode.
 void CommonModeSet(VideoState& v, uint8_t biosMode, bool keepMemory) {
+    EndMirrorLine();
     DesktopState& desktop = TheMachine().desktop;
     if (biosMode == kModeText) {
         desktop.inputSinceText = false;
@@ -439,10 +440,67 @@ uint32_t MaxAvail() {
     return r.heapUsed >= r.heapBudget ? 0 : r.heapBudget - r.heapUsed;
 }
 
+namespace {
+
+// Small blocks (an article's line nodes, tens of thousands of them) come from
+// 64 KB slabs cut into blocks of one size class, and go back to that class's
+// free list: a pointer pop instead of a malloc. The budget is charged per
+// block exactly as for any other block. Slabs live as long as the process,
+// so a block freed after a machine reset is still valid memory. Under
+// AddressSanitizer every block is its own malloc, so it still sees each one.
+#if defined(__SANITIZE_ADDRESS__)
+#define VPC_HEAP_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VPC_HEAP_POOL 0
+#endif
+#endif
+#ifndef VPC_HEAP_POOL
+#define VPC_HEAP_POOL 1
+#endif
+
+constexpr uint32_t kPoolGrain = 16, kPoolLargest = 256, kSlabBytes = 65536;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+FreeBlock* PoolFree[kPoolLargest / kPoolGrain + 1] = {};
+
+uint32_t PoolClass(uint32_t size) { return (size + kPoolGrain - 1) / kPoolGrain; }
+
+void* PoolTake(uint32_t size) {
+    FreeBlock*& head = PoolFree[PoolClass(size)];
+    if (!head) {
+        const uint32_t blockBytes = PoolClass(size) * kPoolGrain;
+        auto* slab = static_cast<uint8_t*>(std::malloc(kSlabBytes));
+        if (!slab) return nullptr;
+        for (uint32_t at = kSlabBytes / blockBytes * blockBytes; at >= blockBytes; at -= blockBytes) {
+            auto* block = reinterpret_cast<FreeBlock*>(slab + at - blockBytes);
+            block->next = head;
+            head = block;
+        }
+    }
+    FreeBlock* block = head;
+    head = block->next;
+    return block;
+}
+
+void PoolGive(void* block, uint32_t size) {
+    auto* freed = static_cast<FreeBlock*>(block);
+    FreeBlock*& head = PoolFree[PoolClass(size)];
+    freed->next = head;
+    head = freed;
+}
+
+bool Pooled(uint32_t size) { return VPC_HEAP_POOL && size >= 1 && size <= kPoolLargest; }
+
+}  // namespace
+
 void* HeapAllocate(uint32_t size) {
     RuntimeState& r = TheMachine().runtime;
     if (size > MaxAvail()) return nullptr;
-    void* block = std::malloc(size ? size : 1);
+    void* block = Pooled(size) ? PoolTake(size) : std::malloc(size ? size : 1);
     if (block) r.heapUsed += size;
     return block;
 }
@@ -450,7 +508,11 @@ void* HeapAllocate(uint32_t size) {
 void HeapFree(void* block, uint32_t size) {
     if (!block) return;
     RuntimeState& r = TheMachine().runtime;
-    std::free(block);
+    if (Pooled(size)) {
+        PoolGive(block, size);
+    } else {
+        std::free(block);
+    }
     r.heapUsed = size > r.heapUsed ? 0 : r.heapUsed - size;
 }
 

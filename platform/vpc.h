@@ -19,11 +19,30 @@ namespace vpc {
 
 using ProgramMain = int (*)(int argc, char** argv);
 
-// Parses and removes the platform options (those starting with "--" before
+// What a program tells Run about itself: the text of -h/--help (and so of its
+// man page), and whether it is one of the issue's readers with their files.
+struct ProgramInfo {
+    const char* name = "";        // "bm14"
+    const char* summary = "";     // what the program is, one or more lines
+    // The program's own parameters for the usage line ("[M|S] [V|N] [1..4]")
+    // and their description; nullptr: the program takes none, and a stray
+    // argument is an error.
+    const char* parameters = nullptr;
+    const char* parameterHelp = nullptr;
+    const char* keys = nullptr;   // "Keys:" lines, two-space indented
+    const char* files = nullptr;  // the program's own files, two-space indented
+    // The issue archive the program reads. With one, Run chooses the data
+    // directory (see DataPath in machine.h) and looks for the archive.
+    const char* archive = nullptr;
+};
+
+// Parses and removes the platform options (those starting with "-" before
 // the first other argument), starts the chosen backend, runs main and returns
 // the process exit code. main's return value, Halt and RunTimeError all end
-// up here.
+// up here. Without a ProgramInfo (the demo, tests) files stay in the current
+// directory and any further arguments go to main.
 int Run(int argc, char** argv, ProgramMain main);
+int Run(int argc, char** argv, ProgramMain main, const ProgramInfo& info);
 
 // Thrown by Halt and RunTimeError; Run catches it. Readers never catch it.
 struct ProgramExit {
@@ -179,18 +198,32 @@ void ConsoleWriteLine(std::string_view cp437 = {});
 // DOS file services on plain file names in the current directory (a name
 // with a path separator or "..", or longer than 12 characters, is refused as
 // "file not found"). Handles are small non-negative numbers; -1 is failure.
+//
+// For an issue reader (ProgramInfo::archive) the names are in the data
+// directory Run chose, and the archive opens from wherever Run found it.
 int FileOpenRead(std::string_view name);
 int FileOpenReadWrite(std::string_view name);
 int FileCreate(std::string_view name);  // truncates an existing file
 int32_t FileRead(int handle, void* buffer, int32_t count);   // bytes read, -1 on error
-int32_t FileWrite(int handle, const void* buffer, int32_t count);  // bytes written, -1 on error
+// What reached the file: a short count when the disk filled up part way,
+// -1 when nothing could be written.
+int32_t FileWrite(int handle, const void* buffer, int32_t count);
 bool FileSeek(int handle, int32_t position);  // from the start
 int32_t FileSize(int handle);                 // -1 on error
 int32_t FilePosition(int handle);
-bool FileClose(int handle);
+bool FileClose(int handle);  // false also when the host reports a failed write only now
 bool FileRename(std::string_view from, std::string_view to);  // replaces `to`
 bool FileDelete(std::string_view name);
 bool FileExists(std::string_view name);
+// Replaces `name` with exactly these bytes, or leaves it as it was: the bytes
+// go to a new file beside it, reach the disk, and only then take its name.
+// false when anything on the way failed.
+bool FileReplace(std::string_view name, const void* bytes, int32_t count);
+
+// The archive module calls this just before it ends the program over a
+// missing or foreign archive: the program itself ends silently, as it always
+// has, and Run then says why on standard error and exits with status 1.
+void ReportUnusableArchive();
 
 // ---------------------------------------------------------------- printer
 

@@ -566,7 +566,7 @@ private:
         redraw_ = true;
     }
 
-    // Into the current directory, named by the program and the time
+    // Into the data directory, named by the program and the time
     // (bm14-20261222-143005.png), never over an earlier one.
     void SaveScreenshot() {
         Frame frame;
@@ -578,7 +578,8 @@ private:
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
         std::string base = (programName_.empty() ? std::string("vpc") : programName_) + "-" + stamp;
         for (int n = 1; n < 1000; ++n) {
-            std::string name = base + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".png";
+            // In the data directory (the current directory the DOS way).
+            const std::string name = DataPath(base + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".png");
             if (FILE* f = std::fopen(name.c_str(), "rb")) {
                 std::fclose(f);
                 continue;

@@ -1,6 +1,6 @@
-// Loading a 10,000-line article against reading and splitting the same
-// member without unscrambling (target: within 3x), and loading a 100-entry
-// directory.
+// Loading an article of 1,000, 10,000 and 30,000 lines against reading the
+// same member and splitting it into lines without unscrambling (target:
+// within 2x), and loading a 100-entry directory.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,7 +12,6 @@
 
 #include "archive/archive.h"
 #include "archive/article.h"
-#include "archive/line_splitter.h"
 #include "platform/machine.h"
 #include "tools/bm14pack/pack.h"
 
@@ -34,9 +33,9 @@ struct Scratch {
     std::filesystem::path path;
 };
 
-std::vector<uint8_t> TenThousandLines() {
+std::vector<uint8_t> ArticleOfLines(int count) {
     std::vector<uint8_t> member;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < count; ++i) {
         std::string line = "Sor " + std::to_string(i) + ": a kalandozok a kocsmaban ultek, es a mesemondo beszelt.";
         line.resize(size_t(40 + i % 41), '.');
         bm14pack::AppendScrambledLine(line, member);
@@ -46,15 +45,15 @@ std::vector<uint8_t> TenThousandLines() {
     return member;
 }
 
-void PrepareArticle() {
-    WriteFile(bm14pack::WriteArchive({{"CIKK.DAT", TenThousandLines()}}));
+void PrepareArticle(int lines) {
+    WriteFile(bm14pack::WriteArchive({{"CIKK.DAT", ArticleOfLines(lines)}}));
     vpc::ResetMachine();
     bm14::LoadDirectory();
 }
 
-void BM_LoadArticle10000Lines(benchmark::State& state) {
+void BM_LoadArticle(benchmark::State& state) {
     Scratch scratch;
-    PrepareArticle();
+    PrepareArticle(int(state.range(0)));
     for (auto _ : state) {
         bm14::LoadArticleText("CIKK.DAT");
         benchmark::DoNotOptimize(bm14::Article.first);
@@ -63,38 +62,43 @@ void BM_LoadArticle10000Lines(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadArticle10000Lines);
+BENCHMARK(BM_LoadArticle)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
-// The baseline: the same member read in the same blocks and split into lines
-// copied out as stored, no unscrambling and no nodes.
+// The yardstick: the same member read in the same 4096-byte blocks, then
+// split at CR (LF after it skipped) with each line copied out as stored; no
+// unscrambling and no nodes. Written plainly, apart from the loader's code.
 void BM_ReadAndSplitOnly(benchmark::State& state) {
     Scratch scratch;
-    PrepareArticle();
-    static uint8_t block[4096];
+    PrepareArticle(int(state.range(0)));
+    std::vector<uint8_t> bytes;
     static uint8_t copy[255];
     for (auto _ : state) {
         int file = -1;
         uint16_t index = bm14::OpenMember(file, "CIKK.DAT");
-        int32_t total = bm14::Directory.entries[index].size, consumed = 0;
-        bm14::LineSplitter splitter;
-        int lines = 0;
-        auto complete = [&](const uint8_t* bytes, int length) {
-            std::memcpy(copy, bytes, size_t(length));
-            benchmark::DoNotOptimize(copy);
-            ++lines;
-        };
-        while (consumed < total) {
-            int32_t n = vpc::FileRead(file, block, std::min<int32_t>(4096, total - consumed));
+        const int32_t total = bm14::Directory.entries[index].size;
+        bytes.resize(size_t(total));
+        for (int32_t consumed = 0; consumed < total;) {
+            int32_t n = vpc::FileRead(file, bytes.data() + consumed, std::min<int32_t>(4096, total - consumed));
             if (n <= 0) break;
-            splitter.Feed(block, size_t(n), complete);
             consumed += n;
         }
-        splitter.Finish(complete);
         vpc::FileClose(file);
+        int lines = 0;
+        const uint8_t* at = bytes.data();
+        const uint8_t* end = at + bytes.size();
+        while (at < end) {
+            const auto* cr = static_cast<const uint8_t*>(std::memchr(at, 13, size_t(end - at)));
+            const uint8_t* stop = cr ? cr : end;
+            std::memcpy(copy, at, std::min<size_t>(size_t(stop - at), sizeof copy));
+            benchmark::DoNotOptimize(copy);
+            ++lines;
+            at = stop + 1;
+            while (at < end && *at == 10) ++at;
+        }
         benchmark::DoNotOptimize(lines);
     }
 }
-BENCHMARK(BM_ReadAndSplitOnly);
+BENCHMARK(BM_ReadAndSplitOnly)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadDirectory100Entries(benchmark::State& state) {
     Scratch scratch;

@@ -8,8 +8,6 @@
 //     page: each ratio within 10.
 // Each benchmark reports its yardstick's time per iteration and the ratio as
 // counters.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,7 +19,7 @@
 
 #include "archive/archive.h"
 #include "gfx/artwork.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "gfxreader/config.h"
 #include "tests/support/files.h"
 #include "gfx/font.h"
@@ -33,6 +31,7 @@
 #include "gfx/pcx.h"
 #include "gfxreader/program.h"
 #include "tests/support/reader_setup.h"
+#include "tests/support/sdl_image_pcx.h"
 #include "gfxreader/state.h"
 #include "gfx/vesa.h"
 #include "platform/vpc.h"
@@ -173,11 +172,9 @@ void BM_ShowPicture640x400(benchmark::State& state) {
         Clock::time_point t0 = Clock::now();
         ShowPicture(kTitlePictures[0], mode);
         Clock::time_point t1 = Clock::now();
-        SDL_RWops* rw = SDL_RWFromConstMem(pcx.data(), int(pcx.size()));
-        SDL_Surface* surface = IMG_LoadPCX_RW(rw);
+        SDL_Surface* surface = test::SdlImageLoadPcx(pcx);
         Clock::time_point t2 = Clock::now();
         SDL_FreeSurface(surface);
-        SDL_RWclose(rw);
         ours += Seconds(t1 - t0);
         theirs += Seconds(t2 - t1);
         state.SetIterationTime(Seconds(t1 - t0));

@@ -17,7 +17,7 @@
 #include "archive/archive.h"
 #include "archive/article.h"
 #include "gfx/artwork.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "gfxreader/config.h"
 #include "tests/support/files.h"
 #include "gfx/font.h"
@@ -58,6 +58,20 @@ Bytes MakeInlinePicture() {
     pcx.push_back(0x0C);
     for (int i = 0; i < 768; ++i) pcx.push_back(uint8_t(i * 5));
     return pcx;
+}
+
+// 30,000 lines of 40 to 80 characters, the length the viewer must scroll as
+// cheaply at its end as at its start.
+Bytes LongArticle() {
+    Bytes member;
+    for (int i = 1; i <= 30000; ++i) {
+        std::string line = "Sor " + std::to_string(i) + ": a kalandozok a kocsmaban ultek, es a mesemondo beszelt.";
+        line.resize(size_t(40 + i % 41), '.');
+        bm14pack::AppendScrambledLine(line, member);
+        member.push_back(13);
+        member.push_back(10);
+    }
+    return member;
 }
 
 const Bytes& InlinePictureBytes() {
@@ -103,6 +117,7 @@ void Prepare() {
         members.push_back({std::string(e.name.View()), Bytes(issue.begin() + e.offset, issue.begin() + e.offset + e.size)});
     }
     members.push_back({"1.PCX", InlinePictureBytes()});
+    members.push_back({"HOSSZU.DAT", LongArticle()});
     static bm14::test::ScratchDirectory scratch;  // kept for the whole run
     if (!scratch.Enter("bm14-viewer-bench")) std::abort();
     bm14::test::WriteFile("BM14.DAT", bm14pack::WriteArchive(members));
@@ -114,6 +129,7 @@ void Prepare() {
     if (bm14::VesaInit(bm14::kVesaMode640x400, true) != 0) std::abort();
     bm14::LoadFont(bm14::FontNumber);
     bm14::LoadArtwork();
+    bm14::TextColoursIntoPalette();
     bm14::MouseSetRange(0, 0, bm14::kMouseMaxX, bm14::kMouseMaxY);
     bm14::InstallPointer();
     bm14::SetPointerShape(bm14::PointerShapes[1].data(), 3, 1);
@@ -149,6 +165,24 @@ void BM_ScrollRedraw(benchmark::State& state) {
     bm14::FreeInlinePicture();
 }
 BENCHMARK(BM_ScrollRedraw)->Unit(benchmark::kMicrosecond);
+
+// A 30,000-line article without pictures, one line down and back at the given
+// top line: the cost must not grow with it.
+void BM_ScrollRedrawAtLine(benchmark::State& state) {
+    Prepare();
+    bm14::LoadArticleText("HOSSZU.DAT");
+    bm14::Viewer.item = 1;
+    bm14::Viewer.printable = 1;
+    const auto top = int16_t(state.range(0));
+    bm14::TopLine = top;
+    bm14::DrawArticleScreen();
+    for (auto _ : state) {
+        bm14::TopLine = int16_t(bm14::TopLine == top ? top + 1 : top);
+        bm14::ScrollRedraw();
+    }
+    bm14::FreeArticleText();
+}
+BENCHMARK(BM_ScrollRedrawAtLine)->Arg(1)->Arg(10000)->Arg(29980)->Unit(benchmark::kMicrosecond);
 
 // The yardstick of opening: the member read in 4096-byte blocks and split at its line ends.
 void BM_ReadAndSplitLongestArticle(benchmark::State& state) {

@@ -1,9 +1,8 @@
 // The artwork loader on any BMTHINGS.DAT: stored sizes, short members; then
 // the frame and the buttons drawn from what was loaded.
 #include "gfx/artwork.h"
-#include "gfxreader/config.h"
 #include "fuzz/gfx/fuzz_support.h"
-#include "gfxreader/state.h"
+#include "gfx/palette.h"
 #include "gfx/vesa.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -12,12 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vpc::ResetMachine();
     ResetDisplay();
     ResetArtwork();
-    SetDefaultConfig();
+    ResetPalette();
     fuzz::ArchiveWithMember("BMTHINGS.DAT", data, size);
     VesaInit(kVesaMode640x400, true);
     LoadArtwork();
     ApplyArtworkPalette();
-    CurrentMenu = uint8_t(size);
     DrawFrame();
     PageOffset = 400;
     for (int k = 0; k < kButtonCount; ++k) ButtonStates[k] = size > size_t(k) ? data[k] % 4 : 1;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "gfxreader/inline_picture.h"
 #include "platform/machine.h"
 #include "gfx/vesa.h"

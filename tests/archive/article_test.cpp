@@ -19,8 +19,13 @@ const std::string CR = "\r", LF = "\n";
 std::vector<std::string> LoadedLines() {
     std::vector<std::string> lines;
     int nodes = 0;
-    for (TextLine* line = Article.first; line; line = line->next, ++nodes) lines.emplace_back(line->text.View());
+    for (TextLine* line = Article.first; line; line = line->next, ++nodes) {
+        lines.emplace_back(line->text.View());
+        if (ArticleLine(nodes + 1) != line) ADD_FAILURE() << "line " << nodes + 1 << " is not the list's node";
+    }
     EXPECT_EQ(nodes, Article.lineCount);
+    EXPECT_EQ(ArticleLine(0), nullptr);
+    EXPECT_EQ(ArticleLine(nodes + 1), nullptr);
     return lines;
 }
 
@@ -132,11 +137,14 @@ TEST_F(ArticleTest, OutOfMemoryInTheGraphicalReader) {
     EXPECT_EQ(testsupport::TextRow(0), message + std::string(80 - message.size(), ' '));
 }
 
-TEST_F(ArticleTest, OutOfHeapInTheTextModeReaderIsARunTimeError) {
+TEST_F(ArticleTest, OutOfHeapInTheTextModeReaderEndsWithTheMessage) {
     testsupport::WriteArchive({{"CIKK.DAT", testsupport::Bytes(Scrambled("a") + CR + Scrambled("b") + CR)}});
     LoadDirectory();
     vpc::TheMachine().runtime.heapBudget = sizeof(TextLine);
-    EXPECT_EQ(ExitCodeOf([] { LoadArticleText("CIKK.DAT", TextReaderLoading); }), 203);
+    EXPECT_EQ(ExitCodeOf([] { LoadArticleText("CIKK.DAT", TextReaderLoading); }), 0);
+    EXPECT_EQ(vpc::BiosVideoMode(), vpc::kModeText);
+    EXPECT_EQ(testsupport::TextRow(0), std::string(kOutOfMemoryMessage) +
+                                           std::string(80 - std::string(kOutOfMemoryMessage).size(), ' '));
 }
 
 TEST_F(ArticleTest, AllocateOrQuitGivesTheBlockWhenItFits) {

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "cp437/cp437.h"
 
 using namespace bm14;
@@ -100,8 +100,7 @@ TEST_F(CatalogueTest, TextModeReaderCatalogue) {
     EXPECT_EQ(ParentMenu[1], 0);
     for (int m : {17, 18, 19}) EXPECT_EQ(ParentMenu[m], 10);
     EXPECT_EQ(ParentMenu[10], 1);
-    CatalogueTable graphical;
-    FillCatalogue(graphical);
+    const CatalogueTable& graphical = IssueCatalogue();
     for (int i = 1; i <= kCatalogueSize; ++i) {
         EXPECT_TRUE(TextCatalogue[i].author.Empty() && TextCatalogue[i].shortTitle.Empty());
         if (graphical[i].menu == 0) continue;
@@ -118,9 +117,8 @@ TEST_F(CatalogueTest, TextModeReaderCatalogue) {
 TEST_F(CatalogueTest, IssueMembersNameEverythingTheReadersOpen) {
     std::set<std::string> names;
     for (const IssueMember& m : IssueMembers()) EXPECT_TRUE(names.insert(m.name).second) << m.name << " twice";
-    CatalogueTable graphical, text;
-    FillCatalogue(graphical);
-    FillTextCatalogue(text);
+    const CatalogueTable& graphical = IssueCatalogue();
+    const CatalogueTable& text = IssueTextCatalogue();
     for (const CatalogueTable* table : {&graphical, &text}) {
         for (int i = 1; i <= kCatalogueSize; ++i) {
             uint8_t kind = (*table)[i].kind;

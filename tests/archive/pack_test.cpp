@@ -1,5 +1,8 @@
-#include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,11 +15,18 @@
 #include "tools/bm14pack/pack.h"
 #include "tools/bm14pack/pcx.h"
 #include "tests/archive/test_support.h"
+#include "tests/support/png_files.h"
 
 using namespace bm14pack;
 using testsupport::Bytes;
 
 namespace {
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    ReadWholeFile(path, bytes);
+    return bytes;
+}
 
 std::string Fixture(const char* name) { return std::string(BM14_SOURCE_DIR) + "/tests/archive/fixtures/" + name; }
 
@@ -31,13 +41,7 @@ void WritePng(const std::string& path, int width, int height, F f) {
             p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
         }
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = uint32_t(width);
-    image.height = uint32_t(height);
-    image.format = PNG_FORMAT_RGB;
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr));
+    ASSERT_TRUE(bm14::test::WritePngRgb(path, width, height, rgb.data()));
 }
 
 std::string Utf8Lines(const std::vector<uint8_t>& member, bool literal = false) {
@@ -131,6 +135,42 @@ TEST(Manifest, Errors) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].source, "articles/a.txt");
     EXPECT_EQ(entries[0].sourceColumn, 20);
+
+    // A byte-order mark before the first line is no part of it.
+    EXPECT_TRUE(ParseManifest("\xEF\xBB\xBF" "A.DAT raw x\n", "m.txt", entries, errors));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "A.DAT");
+    EXPECT_EQ(entries[0].nameColumn, 1);
+}
+
+TEST(Manifest, ControlBytesAreShownEscaped) {
+    // Terminal escapes in a manifest's fields reach the messages as text.
+    const std::string cases[] = {
+        "\x1B]0;owned\x07.DAT raw x\n",
+        "A.DAT \x1B[2Jraw x\n",
+        "A.DAT raw x \xC2\x9B" "31m\n",
+        "\x1B[2J\n",
+    };
+    for (const std::string& text : cases) {
+        std::vector<ManifestEntry> entries;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(ParseManifest(text, "m.txt", entries, errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].find_first_of("\x07\x1B"), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find("\xC2\x9B"), std::string::npos) << errors[0];
+        EXPECT_TRUE(errors[0].find("U+001B") != std::string::npos || errors[0].find("U+009B") != std::string::npos)
+            << errors[0];
+    }
+    struct Case {
+        std::string text, shown;
+    } printable[] = {
+        {"plain ÁRVÍZTŰRŐ", "plain ÁRVÍZTŰRŐ"},
+        {"bell\x07 del\x7F nl\n", "bellU+0007 delU+007F nlU+000A"},
+        {"csi \xC2\x9B nbsp \xC2\xA0", "csi U+009B nbsp \xC2\xA0"},
+        {"lone \x9B cut \xC3", "lone \\x9B cut \\xC3"},
+    };
+    for (const Case& c : printable) EXPECT_EQ(Printable(c.text), c.shown) << c.text;
+    EXPECT_EQ(Quoted("a\x1B"), "\"aU+001B\"");
 }
 
 class BuildTest : public ::testing::Test {
@@ -218,6 +258,107 @@ TEST_F(BuildTest, ErrorsNameTheManifestOrTheSource) {
     EXPECT_EQ(errors[4].rfind(manifest + ":6:11: F.PCX (pcx from src/ok.txt): not a readable PNG", 0), 0u);
 }
 
+TEST_F(BuildTest, SourceThatIsNoFileIsSaidSo) {
+    std::filesystem::create_directories(folder.path() / "src");
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0644), 0);
+    std::vector<uint8_t> archive;
+    std::vector<std::string> errors = Build("A.DAT raw src\nB.DAT text pipe\n", archive);
+    ASSERT_EQ(errors.size(), 2u);
+    const std::string manifest = (folder.path() / "manifest.txt").string();
+    EXPECT_EQ(errors[0], manifest + ":1:11: source \"src\" of A.DAT is a directory, not a file");
+    EXPECT_EQ(errors[1], manifest + ":2:12: source \"pipe\" of B.DAT is a FIFO, not a file");
+}
+
+TEST_F(BuildTest, ControlBytesFromSourcesAreShownEscaped) {
+    Write("art.txt", "\x1B]0;owned\x07 pieces/a.png\n");
+    Write("\x1B[2J.txt", "x\n");
+    std::vector<uint8_t> archive;
+    std::vector<std::string> errors = Build("A.DAT artwork art.txt\nB.DAT text \x1B[2J.tx\n", archive);
+    ASSERT_EQ(errors.size(), 2u);
+    for (const std::string& e : errors) {
+        EXPECT_EQ(e.find_first_of("\x07\x1B"), std::string::npos) << e;
+        EXPECT_NE(e.find("U+001B"), std::string::npos) << e;
+    }
+}
+
+TEST_F(BuildTest, ReplaceFileTakesOnlyRegularFiles) {
+    namespace fs = std::filesystem;
+    const std::vector<uint8_t> archive = Bytes("new archive");
+    std::string error;
+    // Absent, then present: replaced whole, with its permissions.
+    ASSERT_TRUE(ReplaceFile("OUT.DAT", archive, error)) << error;
+    fs::permissions("OUT.DAT", fs::perms(0640));
+    ASSERT_TRUE(ReplaceFile("OUT.DAT", Bytes("newer"), error)) << error;
+    EXPECT_EQ(FileBytes("OUT.DAT"), Bytes("newer"));
+    EXPECT_EQ(fs::status("OUT.DAT").permissions(), fs::perms(0640));
+
+    // A link to a regular file: the file is replaced, the link stays.
+    fs::create_directory("real");
+    testsupport::WriteBytes("real/BM14.DAT", Bytes("old"));
+    fs::create_symlink("real/BM14.DAT", "LINK.DAT");
+    ASSERT_TRUE(ReplaceFile("LINK.DAT", archive, error)) << error;
+    EXPECT_TRUE(fs::is_symlink("LINK.DAT"));
+    EXPECT_EQ(FileBytes("real/BM14.DAT"), archive);
+
+    // Anything else stays as it is.
+    ASSERT_EQ(::mkfifo("FIFO.DAT", 0644), 0);
+    fs::create_directory("DIR.DAT");
+    fs::create_symlink("nowhere/X.DAT", "DANGLING.DAT");
+    fs::create_symlink("DIR.DAT", "TODIR.DAT");
+    const struct {
+        const char* path;
+        const char* error;
+    } refused[] = {
+        {"FIFO.DAT", "FIFO.DAT is a FIFO, not a regular file; not replaced"},
+        {"DIR.DAT", "DIR.DAT is a directory, not a regular file; not replaced"},
+        {"DANGLING.DAT", "DANGLING.DAT: a symbolic link that does not lead to a regular file; not replaced"},
+        {"TODIR.DAT", "TODIR.DAT: a symbolic link that does not lead to a regular file; not replaced"},
+        {"nowhere/OUT.DAT", "nowhere/OUT.DAT: cannot create a new file beside it"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(ReplaceFile(r.path, archive, error)) << r.path;
+        EXPECT_EQ(error.rfind(r.error, 0), 0u) << error;
+    }
+    EXPECT_EQ(fs::status("FIFO.DAT").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory("DIR.DAT"));
+    // A device node, where we may make one (root, outside a container).
+    if (::mknod("NULL.DAT", S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        EXPECT_FALSE(ReplaceFile("NULL.DAT", archive, error));
+        EXPECT_EQ(error, "NULL.DAT is a device, not a regular file; not replaced");
+        EXPECT_EQ(fs::symlink_status("NULL.DAT").type(), fs::file_type::character);
+        fs::remove("NULL.DAT");
+    }
+    EXPECT_TRUE(fs::is_symlink("DANGLING.DAT"));
+    EXPECT_FALSE(fs::exists("nowhere"));
+
+    // Nothing is left beside them.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DANGLING.DAT", "DIR.DAT", "FIFO.DAT", "LINK.DAT", "OUT.DAT",
+                                               "TODIR.DAT", "real"}));
+}
+
+TEST_F(BuildTest, ProgramOutputIsNeverALinkOrASpecialFile) {
+    namespace fs = std::filesystem;
+    const std::string program = std::string(BM14_BIN_DIR) + "/bm14pack";
+    if (!fs::exists(program)) GTEST_SKIP() << "bm14pack is not built";
+    auto build = [&](const std::string& out) {
+        std::string command = "'" + program + "' build '" + Fixture("manifest.txt") + "' -o '" + out + "' 2>/dev/null";
+        return std::system(command.c_str());
+    };
+    // A link planted where an older build put its temporary file.
+    testsupport::WriteBytes("VICTIM", Bytes("keep me"));
+    fs::create_symlink(folder.path() / "VICTIM", "OUT.DAT.tmp");
+    ASSERT_EQ(build((folder.path() / "OUT.DAT").string()), 0);
+    EXPECT_EQ(FileBytes("VICTIM"), Bytes("keep me"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("OUT.DAT")));
+
+    ASSERT_EQ(::mkfifo("PIPE.DAT", 0644), 0);
+    EXPECT_NE(build((folder.path() / "PIPE.DAT").string()), 0);
+    EXPECT_EQ(fs::symlink_status("PIPE.DAT").type(), fs::file_type::fifo);
+}
+
 TEST_F(BuildTest, ProgramWritesNoArchiveOnError) {
     const std::string program = std::string(BM14_BIN_DIR) + "/bm14pack";
     if (!std::filesystem::exists(program)) GTEST_SKIP() << "bm14pack is not built";
@@ -237,6 +378,47 @@ TEST_F(BuildTest, ProgramWritesNoArchiveOnError) {
     EXPECT_EQ(back, source) << "building and extracting gives the source back";
     std::string check = "'" + program + "' check '" + out + "' >/dev/null";
     EXPECT_NE(std::system(check.c_str()), 0) << "the fixture archive lacks most members";
+}
+
+TEST_F(BuildTest, ProgramSaysWhatIsWrongWithTheCommandLine) {
+    const std::string program = std::string(BM14_BIN_DIR) + "/bm14pack";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "bm14pack is not built";
+    const std::string err = (folder.path() / "err.txt").string();
+    auto run = [&](const std::string& args) {
+        int status = std::system(("'" + program + "' " + args + " >/dev/null 2>'" + err + "'").c_str());
+        std::vector<uint8_t> text;
+        ReadWholeFile(err, text);
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(text.begin(), text.end()));
+    };
+    const struct {
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"", "bm14pack: no command\nUsage: bm14pack build"},
+        {"frob", "bm14pack: unknown command frob\n"},
+        {"build m.txt", "bm14pack: build needs -o ARCHIVE\n"},
+        {"build -o", "bm14pack: -o needs a file name\n"},
+        {"list", "bm14pack: list needs an archive\n"},
+        {"extract A.DAT", "bm14pack: extract needs a member name\n"},
+        {"extract A.DAT X --bogus", "bm14pack: extract: unknown option --bogus\n"},
+    };
+    for (const auto& c : cases) {
+        auto [code, said] = run(c.args);
+        EXPECT_EQ(code, 2) << c.args;
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << c.args << ": " << said;
+    }
+    for (const char* help : {"-h", "--help", "-V", "--version"}) EXPECT_EQ(run(help).first, 0) << help;
+
+    // A binary member goes to a terminal only with -o; text does.
+    const std::string out = (folder.path() / "OUT.DAT").string();
+    ASSERT_EQ(run("build '" + Fixture("manifest.txt") + "' -o '" + out + "'").first, 0);
+    auto onTerminal = [&](const std::string& member) {
+        const std::string command = "script -qec \"'" + program + "' extract '" + out + "' " + member + "\" /dev/null";
+        int status = std::system((command + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(onTerminal("BEVEZETO.DAT"), 0);
+    EXPECT_EQ(onTerminal("BEVEZETO.DAT --raw"), 2);
 }
 
 TEST(Check, ReportsStructureAndMembers) {

@@ -1,14 +1,13 @@
 // The artwork member kind: layout, the real artwork, and sources that do not fit.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "tests/support/png_files.h"
 #include "tools/artwork/artwork.h"
-#include "tools/bm14pack/kinds.h"
 
 namespace fs = std::filesystem;
 using artwork::Pieces;
@@ -35,12 +34,7 @@ std::vector<uint8_t> CompileReal() {
 }
 
 void WritePng(const fs::path& path, int width, int height, const std::vector<uint8_t>& rgba) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = uint32_t(width);
-    image.height = uint32_t(height);
-    image.format = PNG_FORMAT_RGBA;
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr));
+    ASSERT_TRUE(bm14::test::WritePngRgba(path.string(), width, height, rgba.data()));
 }
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
@@ -272,15 +266,9 @@ TEST(ArtworkPng, IndexedPiecesKeepTheirIndicesEvenForRepeatedColours) {
     std::vector<uint8_t> colourMap(256 * 3, 0);
     for (size_t i = 0; i < 768; ++i) colourMap[i] = uint8_t((palette[i] << 2) | (palette[i] >> 4));
     colourMap[3 * 3 + 1] = 255;  // the PNG's colour 3 is green: not entry 3, so it becomes entry 5
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 3;
-    image.height = 1;
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 256;
     const uint8_t indices[3] = {6, 4, 3};
     fs::path file = fs::temp_directory_path() / ("bm14_artwork_idx_" + std::to_string(::getpid()) + ".png");
-    ASSERT_TRUE(png_image_write_to_file(&image, file.c_str(), 0, indices, 0, colourMap.data()));
+    ASSERT_TRUE(bm14::test::WritePngIndexed(file.string(), 3, 1, indices, colourMap.data()));
     std::vector<uint8_t> pixels;
     std::string error;
     ASSERT_TRUE(artwork::IndexPng(ReadBytes(file), "i.png", palette, 3, 1, pixels, error)) << error;

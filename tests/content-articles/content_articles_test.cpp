@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "cp437/cp437.h"
 
 namespace {
@@ -24,8 +24,7 @@ struct Article {
 };
 
 std::vector<Article> CatalogueArticles() {
-    bm14::CatalogueTable table;
-    bm14::FillCatalogue(table);
+    const bm14::CatalogueTable& table = bm14::IssueCatalogue();
     std::vector<Article> articles;
     for (int i = 1; i <= bm14::kCatalogueSize; ++i) {
         const bm14::CatalogueItem& item = table[i];
@@ -137,11 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Issue, ArticleSource, testing::ValuesIn(CatalogueArticl
 
 // Pictures stand beside articles that exist and run past them.
 TEST(ArticlePictures, StandBesideTextThatReachesThem) {
-    bm14::BuildCatalogue();
-    bm14::CatalogueTable table;
-    bm14::FillCatalogue(table);
+    const bm14::CatalogueTable& table = bm14::IssueCatalogue();
     for (int k = 1; k <= bm14::kArticlePictureCount; ++k) {
-        const bm14::ArticlePicture& picture = bm14::ArticlePictures[k];
+        const bm14::ArticlePicture& picture = bm14::IssueArticlePictures[k];
         const std::string member(table[picture.item].key.View());
         std::string source;
         if (!ReadFile(kIssueDir + SourcePathOf(member), source)) continue;  // reported above

@@ -3,8 +3,6 @@
 // loader (a decoder of its own, not the readers' or the builder's) to the
 // size and colours it was drawn with, and the pictures beside article text
 // keep to colours 0..70 and to the room their x position leaves.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "archive/directory.h"
+#include "tests/support/sdl_image_pcx.h"
 
 namespace {
 
@@ -76,10 +75,7 @@ protected:
         uint16_t index = bm14::FindMember(*directory_, member);
         if (index == 0) return nullptr;
         const bm14::ArchiveEntry& entry = directory_->entries[index];
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data() + entry.offset, entry.size);
-        Surface surface(IMG_LoadPCX_RW(rw));
-        SDL_RWclose(rw);
-        return surface;
+        return Surface(bm14::test::SdlImageLoadPcx(bytes_.data() + entry.offset, entry.size));
     }
 
     static std::vector<uint8_t> bytes_;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/fontsheet/fontsheet.h"
-#include "tools/bm14pack/kinds.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -276,6 +276,33 @@ TEST_P(IssueFont, BlocksFillTheirHalvesAndShadesDarken) {
     EXPECT_GE(InkOf(font, 0xDF), 6 * 8);
     EXPECT_LT(InkOf(font, 0xB0), InkOf(font, 0xB1));
     EXPECT_LT(InkOf(font, 0xB1), InkOf(font, 0xB2));
+}
+
+// The texts store ő and ű as ô and û, and Á Í Ó Ú as Å ì ò ù: every font of the
+// issue draws the magazine's letters there, not the adapter's.
+TEST_P(IssueFont, DrawsTheMagazinesLettersWhereTheTextsStoreThem) {
+    Font font = LoadIssueFont(GetParam());
+    for (int code : {0x93, 0x96, 0x8F, 0x8D, 0x95, 0x97}) {
+        std::array<uint8_t, 16> adapter{};
+        for (int r = 0; r < 16; ++r) adapter[r] = vpc::kAdapterFont[16 * code + r];
+        EXPECT_NE(GlyphOf(font, code), adapter) << std::hex << code;
+    }
+    // A capital with its acute: the base letter's foot, and the mark in the top rows.
+    auto lowestRow = [](const std::array<uint8_t, 16>& glyph) {
+        int row = -1;
+        for (int r = 0; r < 16; ++r)
+            if (glyph[r]) row = r;
+        return row;
+    };
+    const int capitals[][2] = {{0x8F, 'A'}, {0x8D, 'I'}, {0x95, 'O'}, {0x97, 'U'}};
+    for (const auto& pair : capitals) {
+        auto capital = GlyphOf(font, pair[0]), base = GlyphOf(font, pair[1]);
+        const int foot = lowestRow(base);
+        ASSERT_GE(foot, 0);
+        EXPECT_EQ(lowestRow(capital), foot) << std::hex << pair[0];
+        EXPECT_EQ(capital[foot], base[foot]) << std::hex << pair[0];
+        EXPECT_NE(capital[0] | capital[1], 0) << std::hex << pair[0] << " has no acute above it";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, IssueFont, ::testing::Range(0, 6));

@@ -1,5 +1,7 @@
 #include "tests/gfx/fixture.h"
 
+#include "gfxreader/menu.h"
+
 namespace bm14::test {
 namespace {
 
@@ -48,6 +50,7 @@ protected:
     void Load(const Bytes& artwork = Artwork()) {
         UseArchive({{"BMTHINGS.DAT", artwork}});
         LoadArtwork();
+        TextColoursIntoPalette();
     }
     // The image number drawn at a button position.
     static uint8_t FaceAt(int x) { return VideoAt(x + 16, kButtonY + 16); }
@@ -118,6 +121,7 @@ TEST_F(ArtworkTest, FrameDrawsEveryButtonOncePerPage) {
     PageOffset = 400;
     vpc::SetDac(5, 9, 9, 9);
     DrawFrame();
+    SetMenuButtons();
     EXPECT_EQ(PageOffset, 0);
     EXPECT_EQ(vpc::TheMachine().video.dac[5][0], 0);  // the palette is black
     EXPECT_EQ(VideoAt(0, 0), kTopColour);

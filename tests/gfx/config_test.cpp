@@ -1,4 +1,8 @@
+#include <csignal>
+#include <random>
+
 #include "tests/gfx/fixture.h"
+#include "tests/support/child.h"
 
 namespace bm14::test {
 namespace {
@@ -65,6 +69,7 @@ TEST_F(ConfigTest, RoundTripWithBookmarksAndPaletteChanges) {
 TEST_F(ConfigTest, ShortAndLongFiles) {
     Bytes full(100);
     for (size_t i = 0; i < full.size(); ++i) full[i] = uint8_t(i % 4 == 1 ? 3 : 50 + i);
+    full[0] = 4;                            // a font of the issue
     full[1] = 3, full[2] = 2, full[3] = 1;  // a valid channel order
     for (size_t size : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(10), size_t(25), size_t(74),
                         size_t(75), size_t(100)}) {
@@ -97,34 +102,96 @@ TEST_F(ConfigTest, ChannelOrderOutOfRangeGivesTheDefault) {
     EXPECT_EQ(OrderedColour(stored), (Colour{1, 2, 3}));
 }
 
+TEST_F(ConfigTest, FontNumberOutsideTheFontsGivesTheDefault) {
+    for (int font = 0; font < 256; ++font) {
+        Bytes file = kDefaults;
+        file[0] = uint8_t(font);
+        EXPECT_EQ(DecodeConfig(file.data(), kConfigSize).fontNumber, font <= 5 ? font : 2) << font;
+    }
+}
+
 TEST_F(ConfigTest, DamagedFileKeepsItsBytes) {
     Bytes file(kConfigSize, 0xFF);
     WriteFile("BM14.CFG", file);
     ASSERT_TRUE(ReadConfig());
-    EXPECT_EQ(FontNumber, 255);  // a font the archive lacks ends the program at its load
+    EXPECT_EQ(FontNumber, 2);  // no font has that number: the default
     EXPECT_EQ(Bookmarks[1].item, 255);
     EXPECT_EQ(Bookmarks[1].line, -1);
+    file[0] = 2;
     file[1] = 1, file[2] = 2, file[3] = 3;
     EXPECT_EQ(Encoded(), file);
 }
 
 TEST_F(ConfigTest, FailedWritesLeaveTheOldFile) {
-    WriteFile("BM14.CFG", kDefaults);
     SetDefaultConfig();
+    TextColoursIntoPalette();
+    Bytes saved = Encoded();
     FontNumber = 4;
-    // The new file cannot be created.
-    std::filesystem::create_directory("BM14.NEW");
-    WriteConfig();
-    EXPECT_EQ(ReadFile("BM14.CFG"), kDefaults);
-    std::filesystem::remove("BM14.NEW");
+    Bookmarks[1] = {7, 70};
+    // The disk fills up (here: a file-size limit) after 0, 10, 40 and 74 bytes.
+    for (rlim_t limit : {0, 10, 40, 74}) {
+        WriteFile("BM14.CFG", saved);
+        int code = RunInChild([limit] {
+            LimitFileSize(limit);
+            WriteConfig();
+            return 0;
+        });
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(ReadFile("BM14.CFG"), saved) << limit;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1) << limit;
+    }
 
-    // The rename cannot replace the old name.
+    // Something that is not a file under the name stays.
     std::filesystem::remove("BM14.CFG");
     std::filesystem::create_directory("BM14.CFG");
     std::filesystem::create_directory("BM14.CFG/keep");
     WriteConfig();
-    EXPECT_TRUE(std::filesystem::is_directory("BM14.CFG"));
-    EXPECT_FALSE(std::filesystem::exists("BM14.NEW"));
+    EXPECT_TRUE(std::filesystem::is_directory("BM14.CFG/keep"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+}
+
+TEST_F(ConfigTest, PlantedNamesAreNotFollowed) {
+    WriteFile("VICTIM", {1, 2, 3});
+    std::filesystem::create_symlink("VICTIM", "BM14.NEW");
+    SetDefaultConfig();
+    TextColoursIntoPalette();
+    WriteConfig();
+    EXPECT_EQ(ReadFile("VICTIM"), (Bytes{1, 2, 3}));
+    EXPECT_TRUE(std::filesystem::is_symlink("BM14.NEW"));
+    EXPECT_FALSE(std::filesystem::is_symlink("BM14.CFG"));
+    EXPECT_EQ(ReadFile("BM14.CFG"), kDefaults);
+
+    // A stale new file of an interrupted save is no obstacle either.
+    std::filesystem::remove("BM14.NEW");
+    WriteFile("BM14.NEW", {9});
+    FontNumber = 3;
+    WriteConfig();
+    EXPECT_EQ(ReadFile("BM14.CFG")[0], 3);
+}
+
+TEST_F(ConfigTest, KillDuringTheSaveLeavesTheOldOrTheNewFile) {
+    SetDefaultConfig();
+    TextColoursIntoPalette();
+    const Bytes before = Encoded();
+    WriteFile("BM14.CFG", before);
+    Bookmarks[5] = {42, 4242};
+    const Bytes after = Encoded();
+    std::mt19937 random(14);
+    for (int round = 0; round < 40; ++round) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            for (int i = 0;; ++i) {
+                Bookmarks[5].item = i % 2 ? 0 : 42;
+                Bookmarks[5].line = i % 2 ? 0 : 4242;
+                WriteConfig();
+            }
+        }
+        ::usleep(useconds_t(std::uniform_int_distribution<int>(0, 3000)(random)));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        Bytes now = ReadFile("BM14.CFG");
+        ASSERT_TRUE(now == before || now == after) << "round " << round << ": " << now.size() << " bytes";
+    }
 }
 
 }  // namespace

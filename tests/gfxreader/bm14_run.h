@@ -170,6 +170,7 @@ inline const std::string kToMenu =
 struct RunResult {
     int exitCode = -1;
     std::string out;  // standard output (the console mirrored as UTF-8)
+    std::string err;
 };
 
 class Bm14Run : public ::testing::Test {
@@ -189,17 +190,26 @@ protected:
 
     fs::path File(const std::string& name) const { return dir_ / name; }
 
-    // Runs bm14 headless in the working directory with the script and options.
-    RunResult Run(const std::string& script, const std::string& options = "") {
+    // Runs `program` headless in the working directory with the script and
+    // options; HOME is the folder "home" in it, so that nothing outside the
+    // test's directory is written.
+    RunResult RunProgram(const fs::path& program, const std::string& script, const std::string& options = "") {
         std::ofstream(File("script.txt")) << script;
-        const std::string command = "cd " + Quote(dir_) + " && " + Quote(fs::path(BM14_BIN_DIR) / "bm14") +
+        const std::string command = "cd " + Quote(dir_) + " && HOME=" + Quote(dir_ / "home") +
+                                    " XDG_DATA_HOME= " + Quote(program) +
                                     " --headless --timeout 20 --script script.txt " + options +
                                     " > out.txt 2> err.txt";
         RunResult result;
         result.exitCode = Shell(command);
         result.out = ReadText(File("out.txt"));
-        const std::string err = ReadText(File("err.txt"));
-        EXPECT_EQ(err, "") << "standard error of: " << script;
+        result.err = ReadText(File("err.txt"));
+        return result;
+    }
+
+    // Runs bm14 headless in the working directory with the script and options.
+    RunResult Run(const std::string& script, const std::string& options = "") {
+        RunResult result = RunProgram(fs::path(BM14_BIN_DIR) / "bm14", script, options);
+        EXPECT_EQ(result.err, "") << "standard error of: " << script;
         return result;
     }
 

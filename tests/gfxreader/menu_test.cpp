@@ -1,7 +1,7 @@
 // bm14's menus end to end: geometry, the highlight by keys and clicks, going
 // back, the picture item, the help screen, and the ways out.
 #include "tests/gfxreader/bm14_run.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 
 namespace bm14::test {
 namespace {
@@ -14,8 +14,7 @@ struct Layout {
 };
 
 Layout LayoutOf(uint8_t menu) {
-    CatalogueTable table;
-    FillCatalogue(table);
+    const CatalogueTable& table = IssueCatalogue();
     Layout l;
     for (int i = 1; i <= kCatalogueSize; ++i) {
         if (table[size_t(i)].menu != menu) continue;
@@ -109,21 +108,33 @@ TEST_F(MenuTest, FirstClickHighlightsSecondChooses) {
     EXPECT_EQ(HighlightedRow(second), 1);
 }
 
-TEST_F(MenuTest, ARowClickCountsWhereTheButtonIsReleased) {
-    auto press = [](int fromRow, int toRow) {
-        const Layout l = LayoutOf(1);
-        return "move 320 " + std::to_string(l.BarY(fromRow) + 4) + "\nwait 2\ndown left\nwait 2\nmove 320 " +
-               std::to_string(l.BarY(toRow) + 4) + "\nwait 2\nup left\nwait 5\n";
+TEST_F(MenuTest, AClickCountsOnlyWhereItWasPressedAndReleased) {
+    const Layout l = LayoutOf(1);
+    auto drag = [](int fromY, int toX, int toY) {
+        return "move 320 " + std::to_string(fromY) + "\nwait 2\ndown left\nwait 2\nmove " + std::to_string(toX) +
+               " " + std::to_string(toY) + "\nwait 2\nup left\nwait 5\n";
     };
-    // Pressed on row 3, released on row 5: row 5 is highlighted. Pressed on the
-    // highlighted row 5, released on row 2: nothing is chosen, row 2 is highlighted.
-    RunPlain(kToMenu + press(3, 5) + "dump moved.dmp\n" + press(5, 2) + "dump off.dmp\n");
-    Dump moved = LoadDump("moved.dmp");
-    ExpectMenu(moved, 1, "after the first drag");
-    EXPECT_EQ(HighlightedRow(moved), 5);
-    Dump off = LoadDump("off.dmp");
-    ExpectMenu(off, 1, "after the second drag");
-    EXPECT_EQ(HighlightedRow(off), 2);
+    const int row = 4;  // a pixel inside the bar, away from its edges
+    // Row 1 is highlighted at the start; "Kívézétô" (row 10) is chosen by a second click.
+    const struct {
+        const char* what;
+        std::string script;
+        int highlighted;
+    } cases[] = {
+        {"row 3 to row 5", drag(l.BarY(3) + row, 320, l.BarY(5) + row), 1},
+        {"row 2 up off the rows", drag(l.BarY(2) + row, 320, l.BarY(1) - 20), 1},
+        {"row 1 down off the rows", drag(l.BarY(1) + row, 320, 380), 1},
+        {"the last row to the bottom bar", "key End\nwait 3\n" + drag(l.BarY(10) + row, 320, 380), 10},
+        {"help button dragged off", "move 430 360\nwait 2\ndown left\nwait 2\nmove 320 200\nwait 2\nup left\nwait 5\n", 1},
+        {"row 3 pressed and released", drag(l.BarY(3) + row, 330, l.BarY(3) + row + 6), 3},
+    };
+    for (const auto& c : cases) {
+        RunResult r = RunPlain(kToMenu + c.script + "dump after.dmp\n");
+        Dump after = LoadDump("after.dmp");
+        ExpectMenu(after, 1, c.what);
+        EXPECT_EQ(HighlightedRow(after), c.highlighted) << c.what;
+        EXPECT_EQ(r.exitCode, 0) << c.what;
+    }
 }
 
 TEST_F(MenuTest, MenuOneIgnoresBackButtonAndRightButtonButEscQuits) {

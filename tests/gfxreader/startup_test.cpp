@@ -59,9 +59,9 @@ TEST_F(StartupTest, EarlyEndsSayWhyAndWriteNothing) {
         {"answer n", "", "text \"x\"\ntext \"n\"\n", kQuestion + "\nAkkor próbáld a BM14B.EXE-t!\n"},
         {"no VESA", "--no-vesa", kToMenu, kQuestion + "\nTényleg nem megy VESA-s kártya nélkül...\n"},
         {"heap too small", "--heap 40000", kToMenu,
-         kQuestion + "Nincs elég memória a BM biztonságos futtatásához.\n"},
+         kQuestion + "\nNincs elég memória a BM biztonságos futtatásához.\n"},
         {"close at the question", "", "", kQuestion},
-        {"close in the title picture", "", "text \"i\"\nwait 5\n", kQuestion},
+        {"close in the title picture", "", "text \"i\"\nwait 5\n", kQuestion + "\n"},
     };
     for (const auto& c : cases) {
         fs::remove(File("BM14.CFG"));
@@ -72,29 +72,63 @@ TEST_F(StartupTest, EarlyEndsSayWhyAndWriteNothing) {
     }
 }
 
-TEST_F(StartupTest, MissingOrForeignArchiveEndsSilently) {
+TEST_F(StartupTest, MissingOrForeignArchiveIsSaidOnStandardError) {
+    // A copy of the program with no archive beside it or in a share directory.
+    const fs::path program = File("prog/bin/bm14");
+    fs::create_directories(program.parent_path());
+    fs::copy_file(fs::path(BM14_BIN_DIR) / "bm14", program);
     fs::remove(File("BM14.DAT"));
-    RunResult missing = RunPlain(kToMenu);
-    EXPECT_EQ(missing.exitCode, 0);
+    RunResult missing = RunProgram(program, kToMenu);
+    EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, "");
+    const fs::path data = File("home/.local/share/brindlemoor14");
+    for (const fs::path& place : {data, program.parent_path(), File("prog/share/brindlemoor14")}) {
+        EXPECT_NE(missing.err.find(place.string()), std::string::npos) << place << " in " << missing.err;
+    }
+    EXPECT_EQ(missing.err.rfind("bm14: no BM14.DAT in ", 0), 0u) << missing.err;
 
+    // A foreign archive in the current directory: the DOS way, nothing written.
     WriteFile(File("BM14.DAT"), Bytes(4000, 'x'));
-    RunResult foreign = RunPlain(kToMenu);
-    EXPECT_EQ(foreign.exitCode, 0);
+    RunResult foreign = RunProgram(program, kToMenu);
+    EXPECT_EQ(foreign.exitCode, 1);
     EXPECT_EQ(foreign.out, "");
+    EXPECT_EQ(foreign.err, "bm14: BM14.DAT is not an issue archive\n");
     EXPECT_FALSE(fs::exists(File("BM14.CFG")));
 }
 
-TEST_F(StartupTest, MissingMemberEndsSilentlyInTextMode) {
-    // Font 9 does not exist: the start-up ends at the font, the file stays as it was.
+TEST_F(StartupTest, ArchiveElsewhereKeepsTheFilesInTheDataDirectory) {
+    // Beside the program, then in the installed layout's share directory.
+    const fs::path program = File("prog/bin/bm14");
+    fs::create_directories(program.parent_path());
+    fs::copy_file(fs::path(BM14_BIN_DIR) / "bm14", program);
+    fs::rename(File("BM14.DAT"), File("prog/bin/BM14.DAT"));
+    const std::string seed = "--seed " + std::to_string(PlainSeed());
+    RunResult beside = RunProgram(program, kToMenu + "dump menu.dmp\n", seed);
+    EXPECT_EQ(beside.exitCode, 0);
+    EXPECT_EQ(beside.err, "");
+    EXPECT_TRUE(LoadDump("menu.dmp").Graphics());  // the script's files stay where it runs
+    EXPECT_EQ(ReadFile(File("home/.local/share/brindlemoor14/BM14.CFG")), DefaultConfigBytes());
+    EXPECT_FALSE(fs::exists(File("BM14.CFG")));
+
+    fs::create_directories(File("prog/share/brindlemoor14"));
+    fs::rename(File("prog/bin/BM14.DAT"), File("prog/share/brindlemoor14/BM14.DAT"));
+    RunResult installed = RunProgram(program, kToMenu, seed + " --data-dir mine");
+    EXPECT_EQ(installed.exitCode, 0);
+    EXPECT_EQ(installed.err, "");
+    EXPECT_EQ(ReadFile(File("mine/BM14.CFG")), DefaultConfigBytes());
+    EXPECT_FALSE(fs::exists(File("BM14.CFG")));
+}
+
+TEST_F(StartupTest, FontByteOutsideTheFontsStartsWithTheDefaultFont) {
+    RunPlain(kToMenu + "dump default.dmp\n");
+    // Font 9 cannot be one of the issue's six: a damaged byte, not a font to look for.
     Bytes config = DefaultConfigBytes();
     config[0] = 9;
     WriteFile(File("BM14.CFG"), config);
     RunResult r = RunPlain(kToMenu + "dump menu.dmp\n");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, kQuestion);
-    EXPECT_FALSE(fs::exists(File("menu.dmp")));
-    EXPECT_EQ(ReadFile(File("BM14.CFG")), config);
+    EXPECT_EQ(LoadDump("menu.dmp"), LoadDump("default.dmp"));
+    EXPECT_EQ(ReadFile(File("BM14.CFG")), DefaultConfigBytes()) << "saved as font 2";
 }
 
 TEST_F(StartupTest, FirstRunShowsAndWritesTheDefaults) {

@@ -88,6 +88,38 @@ TEST_F(ViewerTest, BookmarkOfAnEmptyCatalogueSlotOpensNothing) {
     EXPECT_TRUE(Highlighted(ReadDump("menu.dmp"), 230 + 2));
 }
 
+// Pixels other than 0 in the two title areas.
+int TitleInk(const Dump& d) {
+    int ink = 0;
+    for (int y = 45; y <= 70; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            if ((x <= 135 || x >= 320) && d.At(x, y) != 0) ++ink;
+        }
+    }
+    return ink;
+}
+
+TEST_F(ViewerTest, RecallingASubmenuItemLeavesNoTitlesOnEitherPage) {
+    uint8_t submenuItem = 0;
+    const CatalogueTable& table = IssueCatalogue();
+    for (int i = 1; i <= 99 && submenuItem == 0; ++i) {
+        if (table[size_t(i)].kind == kKindSubmenu) submenuItem = uint8_t(i);
+    }
+    ASSERT_NE(submenuItem, 0);
+    WriteConfigWith({{3, {submenuItem, 1}}});
+    const std::string slot3 = "move " + std::to_string(SlotClickX1(3) + 4) + " " + std::to_string(kSlotClickY1 + 4);
+    // Recalled from the screen: the menu is drawn on one page, the next
+    // menu (the highlighted submenu item opened) on the other.
+    RunScripted(Script({"move 480 362", "wait 2", "click left", "wait 3", "dump recall.dmp", slot3, "wait 2",
+                        "click left", "wait 5", "move 630 390", "wait 2", "dump first.dmp", "key Enter", "wait 5",
+                        "dump second.dmp", "key Esc", "wait 5", "dump third.dmp"}),
+                MenusFromTheStart);
+    EXPECT_GT(TitleInk(ReadDump("recall.dmp")), 0) << "the recall screen has its titles";
+    EXPECT_EQ(TitleInk(ReadDump("first.dmp")), 0);
+    EXPECT_EQ(TitleInk(ReadDump("second.dmp")), 0);
+    EXPECT_EQ(TitleInk(ReadDump("third.dmp")), 0);
+}
+
 // The bm14 program itself in the test's folder; its exit code.
 int RunBm14(const std::string& script) {
     WriteFile("run.txt", Bytes(script.begin(), script.end()));

@@ -17,7 +17,7 @@
 #include "archive/article.h"
 #include "gfx/artwork.h"
 #include "gfxreader/bookmarks.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "gfxreader/config.h"
 #include "archive/directory.h"
 #include "tests/support/files.h"

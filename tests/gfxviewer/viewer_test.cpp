@@ -1,6 +1,11 @@
 // The article viewer end to end: scripts drive the headless backend while the
 // viewer runs in this process on test articles; dumps show what a reader saw.
+#include <signal.h>
+
+#include <sstream>
+
 #include "tests/gfxviewer/viewer_fixture.h"
+#include "tests/support/child.h"
 
 namespace bm14::test {
 namespace {
@@ -227,6 +232,22 @@ TEST_F(ViewerTest, HelpReturnsToTheSameLine) {
     EXPECT_TRUE(ShowsText(back, 328, 48, Catalogue[1].shortTitle.View(), 254));
 }
 
+TEST_F(ViewerTest, SubScreensShowTheCounterOfTheirArticle) {
+    // One PgDn: lines 16..31 of 100. The sub-screens are composed on the page
+    // the article did not scroll to.
+    RunScripted(Script({"key PgDn", "wait 3", "dump article.dmp", kHelpButton, "click left", "wait 3", "dump help.dmp",
+                        "key Esc", "wait 3", kBookmarksButton, "click left", "wait 3", "dump marks.dmp", "key Esc",
+                        "wait 3", "key Esc"}),
+                [&] {
+                    StartInterface();
+                    OpenItem(1);
+                });
+    const std::string counter = LineCounterText(16, 100);
+    EXPECT_TRUE(ShowsText(ReadDump("article.dmp"), 24, 5, counter, 120));
+    EXPECT_TRUE(ShowsText(ReadDump("help.dmp"), 24, 5, counter, 120));
+    EXPECT_TRUE(ShowsText(ReadDump("marks.dmp"), 24, 5, counter, 120));
+}
+
 std::string ExpectedPrint(uint8_t item, int lines) {
     const CatalogueItem& c = Catalogue[item];
     std::string names(c.author.View());
@@ -274,6 +295,31 @@ TEST_F(ViewerTest, NotPrintableArticleAndAPrinterThatFails) {
                 },
                 {"--printer", "none"});
     EXPECT_EQ(top, 16);  // the viewer went on
+}
+
+TEST_F(ViewerTest, ASpoolerThatNeverEndsLeavesTheViewerResponsive) {
+    // A stand-in lp that never reads its job and never ends.
+    const std::string lp = "#!/bin/sh\nexec >/dev/null 2>&1\necho $$ >> spoolers\nexec /bin/sleep 1000\n";
+    WriteFile("lp", Bytes(lp.begin(), lp.end()));
+    std::filesystem::permissions("lp", std::filesystem::perms(0755));
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", std::filesystem::current_path().c_str(), 1);
+    const int code = RunInChild([&] {
+        ::alarm(20);  // a viewer held by the printer fails here instead of hanging
+        RunScripted(Script({"key p", "wait 2", "key PgDn", "wait 2", "dump after.dmp", "key p", "wait 2", "key Esc"}),
+                    [] {
+                        StartInterface();
+                        OpenItem(1);
+                    },
+                    {"--printer", "lp"});
+        // The next key was handled at once.
+        return ShowsText(ReadDump("after.dmp"), 24, 5, LineCounterText(16, 100), 120) ? 0 : 1;
+    });
+    ::setenv("PATH", oldPath.c_str(), 1);
+    const Bytes pids = ReadFile("spoolers");
+    std::istringstream spoolers(std::string(pids.begin(), pids.end()));
+    for (int pid; spoolers >> pid;) ::kill(pid, SIGKILL);
+    EXPECT_EQ(code, 0) << "1: the key came too late, 142: the program hung";
 }
 
 TEST_F(ViewerTest, PicturesOfBookStandBesideTheirLines) {

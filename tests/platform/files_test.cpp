@@ -1,6 +1,14 @@
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "tests/platform/platform_fixture.h"
+#include "tests/support/child.h"
 
 using namespace vpc;
 
@@ -141,4 +149,87 @@ TEST_F(PlatformTest, HaltAndRunTimeErrorEndThroughProgramExit) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("Runtime error 100"), std::string::npos);
     EXPECT_NE(err.find("Runtime error 100"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- writing safely
+
+namespace {
+
+const std::string kOld(75, 'o');
+const std::string kNew(75, 'n');
+
+std::vector<std::string> Entries() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(FilesTest, WriteReportsWhatReachedTheFile) {
+    // Under a 40-byte file-size limit: 40 of 75 bytes, then nothing at all.
+    int code = bm14::test::RunInChild([] {
+        bm14::test::LimitFileSize(40);
+        int h = FileCreate("BM14.CFG");
+        if (h < 0) return 10;
+        if (FileWrite(h, kNew.data(), 75) != 40) return 11;
+        if (FileWrite(h, kNew.data(), 1) != -1) return 12;
+        return FileClose(h) ? 0 : 13;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Slurp("BM14.CFG"), kNew.substr(0, 40));
+}
+
+TEST_F(FilesTest, ReplaceSwapsInTheWholeFile) {
+    Spit("bm14.cfg", kOld);
+    ASSERT_EQ(::chmod("bm14.cfg", 0640), 0);
+    EXPECT_TRUE(FileReplace("BM14.CFG", kNew.data(), 75));  // the existing name, whatever its case
+    EXPECT_EQ(Entries(), std::vector<std::string>{"bm14.cfg"});
+    EXPECT_EQ(Slurp("bm14.cfg"), kNew);
+    EXPECT_EQ(std::filesystem::status("bm14.cfg").permissions(),
+              std::filesystem::perms(0640));
+
+    EXPECT_TRUE(FileReplace("FRESH.CFG", "x", 1));
+    EXPECT_EQ(Slurp("FRESH.CFG"), "x");
+    std::filesystem::create_directory("SUB.CFG");
+    EXPECT_FALSE(FileReplace("SUB.CFG", "x", 1));
+    EXPECT_FALSE(FileReplace("../X.CFG", "x", 1));
+}
+
+TEST_F(FilesTest, ReplaceThatCannotFinishLeavesTheOldFile) {
+    Spit("BM14.CFG", kOld);
+    for (rlim_t limit : {0, 10, 40, 74}) {
+        int code = bm14::test::RunInChild([limit] {
+            bm14::test::LimitFileSize(limit);
+            return FileReplace("BM14.CFG", kNew.data(), 75) ? 1 : 0;
+        });
+        EXPECT_EQ(code, 0) << limit;
+        EXPECT_EQ(Slurp("BM14.CFG"), kOld) << limit;
+        EXPECT_EQ(Entries(), std::vector<std::string>{"BM14.CFG"}) << limit;  // no temporary left
+    }
+}
+
+TEST_F(FilesTest, ReplaceOnAFullDiskLeavesTheOldFile) {
+    // A 64 KB tmpfs in a mount namespace of the child's own: needs root.
+    int code = bm14::test::RunInChild([] {
+        if (::unshare(CLONE_NEWNS) != 0) return 77;
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 77;
+        ::mkdir("disk", 0755);
+        if (::mount("tmpfs", "disk", "tmpfs", 0, "size=64k") != 0) return 77;
+        if (::chdir("disk") != 0) return 20;
+        if (!FileReplace("BM14.CFG", kOld.data(), 75)) return 21;
+        int filler = FileCreate("FILLER");
+        std::string block(4096, 'f');
+        while (FileWrite(filler, block.data(), 4096) == 4096) {
+        }
+        FileClose(filler);
+        if (FileReplace("BM14.CFG", kNew.data(), 75)) return 22;
+        int h = FileOpenRead("BM14.CFG");
+        char got[76] = {};
+        if (FileRead(h, got, 76) != 75 || std::string(got) != kOld) return 23;
+        return 0;
+    });
+    if (code == 77) GTEST_SKIP() << "no tmpfs of our own (not root)";
+    EXPECT_EQ(code, 0);
 }

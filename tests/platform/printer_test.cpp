@@ -1,6 +1,12 @@
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "tests/platform/platform_fixture.h"
+#include "tests/support/child.h"
 
 using namespace vpc;
 
@@ -13,7 +19,40 @@ protected:
         options.printer = destination;
         ResetMachine(options);
     }
+    // A stand-in spooler named lp, first on PATH while the test runs.
+    void StandInLp(const std::string& body) {
+        Spit("lp", "#!/bin/sh\nPATH=/usr/bin:/bin\nexec >/dev/null 2>&1\necho $$ >> spoolers\n" + body + "\n");
+        ::chmod("lp", 0755);
+        oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (!oldPath_.empty()) ::setenv("PATH", oldPath_.c_str(), 1);
+        // Stand-ins that would outlive the test.
+        std::istringstream pids(Slurp("spoolers"));
+        for (int pid; pids >> pid;) ::kill(pid, SIGKILL);
+        ScratchDirTest::TearDown();
+    }
+    // Polls the printer (as the program's poll points do) until `done`, for
+    // up to ten seconds of real time.
+    static bool PumpUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            PrinterPump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+    std::string oldPath_;
 };
+
+// Runs `body` in a child that a blocked printer cannot keep: 0 when it
+// finished within ten seconds.
+int Unblocked(const std::function<int()>& body) {
+    return bm14::test::RunInChild([&] {
+        ::alarm(10);
+        return body();
+    });
+}
 
 }  // namespace
 
@@ -44,26 +83,62 @@ TEST_F(PrinterTest, UnwritableFileFails) {
 }
 
 TEST_F(PrinterTest, LpGetsOneJobPerEndJob) {
-    // A stand-in spooler on PATH that stores each job it is handed.
-    Spit("lp", "#!/bin/sh\nPATH=/usr/bin:/bin\nn=$(ls job* 2>/dev/null | wc -l)\ncat > job$n\n");
-    ::chmod("lp", 0755);
-    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", dir_.c_str(), 1);
+    StandInLp("n=$(ls job* 2>/dev/null | wc -l)\ncat > tmp$$ && mv tmp$$ job$n");
     UsePrinter("lp");
     EXPECT_TRUE(PrinterWriteLine("one \x93"));
     EXPECT_TRUE(PrinterWriteLine("two"));
     PrinterEndJob();
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists("job0"); }));
     EXPECT_TRUE(PrinterWriteLine("three"));
     PrinterEndJob();
-    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists("job1"); }));
     EXPECT_EQ(Slurp("job0"), "one ő\r\ntwo\r\n");
     EXPECT_EQ(Slurp("job1"), "three\r\n");
 }
 
+TEST_F(PrinterTest, ASpoolerThatStallsNeverHoldsTheProgram) {
+    // It takes its job after a while, or never.
+    StandInLp("if [ -e slow ]; then sleep 2; cat > tmp$$ && mv tmp$$ job; else exec sleep 1000; fi");
+    UsePrinter("lp");
+    Spit("slow", "");
+    std::string job;
+    for (int i = 0; i < 100; ++i) job += "a line of the article\r\n";
+    int code = Unblocked([] {
+        for (int i = 0; i < 100; ++i) {
+            if (!PrinterWriteLine("a line of the article")) return 1;
+        }
+        PrinterEndJob();
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists("job"); }));
+    EXPECT_EQ(Slurp("job"), job) << "handed over whole";
+
+    std::filesystem::remove("slow");
+    code = Unblocked([] {
+        // Several jobs, each more than the pipe holds: the lines fail at some
+        // point (not ready), none waits.
+        for (int job = 0; job < 10; ++job) {
+            bool failed = false;
+            for (int i = 0; i < 20000 && !failed; ++i) failed = !PrinterWriteLine(std::string(79, 'x'));
+            if (!failed) return 2;
+            PrinterEndJob();
+        }
+        PrinterFinish(0.1);
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(PrinterTest, FifoNobodyReadsIsNotReady) {
+    ASSERT_EQ(::mkfifo("LPT1.TXT", 0644), 0);
+    UsePrinter(Options{}.printer);
+    EXPECT_EQ(Unblocked([] { return PrinterWriteLine("x") ? 1 : 0; }), 0);
+}
+
 TEST_F(PrinterTest, LpMissingFailsTheFirstLine) {
-    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", dir_.c_str(), 1);  // no lp here
     UsePrinter("lp");
     EXPECT_FALSE(PrinterWriteLine("x"));
-    ::setenv("PATH", oldPath.c_str(), 1);
 }

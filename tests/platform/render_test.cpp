@@ -1,12 +1,11 @@
 // How the screen is shown (RenderScreen), written out (WritePng, WriteDump)
 // and compared (snapshots).
-#include <png.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "tests/platform/platform_fixture.h"
 #include "platform/render.h"
+#include "tests/support/png_files.h"
 
 namespace {
 
@@ -268,13 +267,7 @@ TEST_F(RenderTest, DumpToAnUnwritablePathFails) {
 }
 
 bool ReadPng(const std::string& path, Frame& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB in memory order on little-endian
-    out.width = int(image.width), out.height = int(image.height);
-    out.pixels.assign(size_t(out.width) * out.height, 0);
-    return png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
+    return bm14::test::ReadPngArgb(path, out.width, out.height, out.pixels);
 }
 
 TEST_F(RenderTest, PngHoldsTheRenderedPixels) {

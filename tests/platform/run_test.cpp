@@ -4,6 +4,7 @@
 #include "platform/backend.h"
 #include "tests/platform/platform_fixture.h"
 #include "platform/script.h"
+#include "platform/version.h"
 
 using namespace vpc;
 
@@ -135,6 +136,7 @@ TEST_F(RunTest, BadOptionsStopBeforeTheProgram) {
              {"--headless=yes"},
              {"--printer", "raw:"},
              {"--headless", "--script", "MISSING.TXT"},
+             {"-x"},
          }) {
         EXPECT_EQ(RunWith(args, Arguments), 2) << args[0];
         EXPECT_FALSE(ran) << args[0];
@@ -153,6 +155,56 @@ TEST_F(RunTest, BadOptionsStopBeforeTheProgram) {
                                "--timeout"}) {
         EXPECT_NE(out.find(option), std::string::npos) << option;
     }
+}
+
+TEST_F(RunTest, ProgramsTellWhatTheyAreAndRefuseStrayArguments) {
+    ProgramInfo info;
+    info.name = "prog";
+    info.summary = "A test program.";
+    info.keys = "  Esc   leave\n";
+    auto run = [&](std::vector<std::string> args, std::string& out) {
+        args.insert(args.begin(), "/some/where/prog");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ran = false;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int code = vpc::Run(int(args.size()), argv.data(), Arguments, info);
+        out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        return code;
+    };
+    std::string out;
+    for (const char* help : {"-h", "--help"}) {
+        EXPECT_EQ(run({help}, out), 0);
+        EXPECT_EQ(out.rfind("Usage: prog [OPTION]...\nA test program.\n", 0), 0u) << out;
+        EXPECT_NE(out.find("\nKeys:\n  Esc   leave\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("  -V, --version "), std::string::npos) << out;
+        EXPECT_EQ(out.find("--data-dir"), std::string::npos) << "only for a program with an archive";
+    }
+    info.archive = "TEST.DAT";
+    EXPECT_EQ(run({"--help"}, out), 0);
+    EXPECT_NE(out.find("--data-dir DIR"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nFiles:\n"), std::string::npos) << out;
+    for (const std::string& line : [&] {
+             std::vector<std::string> lines;
+             std::istringstream in(out);
+             for (std::string l; std::getline(in, l);) lines.push_back(l);
+             return lines;
+         }()) {
+        EXPECT_LE(line.size(), 79u) << line;
+    }
+    for (const char* version : {"-V", "--version"}) {
+        EXPECT_EQ(run({version}, out), 0);
+        EXPECT_EQ(out.rfind("prog (Brindlemoor 14) " + std::string(kVersion) + "\n", 0), 0u) << out;
+    }
+    EXPECT_EQ(run({"--headless", "stray"}, out), 2);
+    EXPECT_EQ(out, "prog: unexpected argument stray (--help lists the options)\n");
+    EXPECT_FALSE(ran);
+    info.parameters = "[M|S]";  // a program with parameters of its own takes them as they come
+    info.archive = nullptr;
+    EXPECT_EQ(run({"--headless", "m", "-x"}, out), 7);
+    EXPECT_EQ(seenArgs, (std::vector<std::string>{"m", "-x"}));
 }
 
 TEST_F(RunTest, ScriptErrorStopsTheRunWithItsLine) {

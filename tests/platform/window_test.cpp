@@ -2,7 +2,6 @@
 // takes host input, saves screenshots, and runs vpc-demo with a script.
 // Without a DISPLAY the suite starts its own Xvfb; without Xvfb it skips.
 #include <SDL.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "platform/desktop.h"
 #include "tests/platform/platform_fixture.h"
 #include "platform/render.h"
+#include "tests/support/png_files.h"
 
 // The GL driver's start-up allocations are only recognised (and suppressed,
 // see window_sdl.cpp) with full stacks.
@@ -231,13 +231,7 @@ TEST_F(WindowTest, PointerMapsToTheProgramsScreen) {
 }
 
 bool ReadPng(const std::string& path, vpc::Frame& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_BGRA;
-    out.width = int(image.width), out.height = int(image.height);
-    out.pixels.assign(size_t(out.width) * out.height, 0);
-    return png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
+    return bm14::test::ReadPngArgb(path, out.width, out.height, out.pixels);
 }
 
 // The screenshots in the scratch directory, by name.

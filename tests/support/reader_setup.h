@@ -3,12 +3,13 @@
 #pragma once
 
 #include "gfx/artwork.h"
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "gfxreader/config.h"
 #include "archive/directory.h"
 #include "gfx/font.h"
 #include "gfx/mouse.h"
 #include "gfx/pages.h"
+#include "gfx/palette.h"
 #include "gfxreader/state.h"
 #include "gfx/vesa.h"
 
@@ -21,6 +22,7 @@ inline void ResetDisplayState() {
     ResetPointer();
     ResetPageChange();
     ResetFont();
+    ResetPalette();
     ResetArtwork();
     ResetConfig();
     ResetReaderState();
@@ -33,6 +35,7 @@ inline void ResetDisplayState() {
 inline void LoadInterface() {
     LoadFont(FontNumber);
     LoadArtwork();
+    TextColoursIntoPalette();
     MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
     InstallPointer();
     ApplyArtworkPalette();

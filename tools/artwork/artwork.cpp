@@ -10,37 +10,32 @@
 #include <iterator>
 #include <sstream>
 
-#include "tools/bm14pack/kinds.h"
-
 namespace artwork {
 namespace {
 
-constexpr size_t Record(int width, int height) { return 4 + size_t(width) * size_t(height); }
+constexpr std::string_view Keyword(bm14::ArtworkPieceKind kind) {
+    switch (kind) {
+        case bm14::ArtworkPieceKind::Button: return "button";
+        case bm14::ArtworkPieceKind::BottomPanel: return "bottom-panel";
+        case bm14::ArtworkPieceKind::TopPanel: return "top-panel";
+        case bm14::ArtworkPieceKind::Pointer: return "pointer";
+        case bm14::ArtworkPieceKind::SlotEmpty: return "slot-empty";
+        case bm14::ArtworkPieceKind::SlotSet: return "slot-set";
+    }
+    return "";
+}
 
+// The member's layout with the source's keywords.
 constexpr std::array<PieceLayout, kPieceCount> MakePieces() {
     std::array<PieceLayout, kPieceCount> pieces{};
-    size_t offset = kPaletteBytes;
-    size_t k = 0;
-    auto add = [&](std::string_view keyword, int number, int width, int height) {
-        pieces[k++] = PieceLayout{keyword, number, width, height, offset};
-        offset += Record(width, height);
-    };
-    for (int n = 1; n <= 20; ++n) add("button", n, 33, 33);
-    for (int n = 21; n <= 22; ++n) add("button", n, 67, 33);
-    add("bottom-panel", 0, 640, 71);
-    add("top-panel", 0, 640, 79);
-    for (int n = 1; n <= 3; ++n) add("pointer", n, 16, 16);
-    add("slot-empty", 0, 27, 27);
-    add("slot-set", 0, 27, 27);
+    for (size_t k = 0; k < kPieceCount; ++k) {
+        const bm14::ArtworkPiece& p = bm14::kArtworkPieces[k];
+        pieces[k] = PieceLayout{Keyword(p.kind), p.number, p.width, p.height, size_t(p.offset)};
+    }
     return pieces;
 }
 
 constexpr std::array<PieceLayout, kPieceCount> kLayout = MakePieces();
-
-constexpr size_t kEnd = kLayout.back().offset + Record(kLayout.back().width, kLayout.back().height);
-static_assert(kEnd == kMemberBytes);
-static_assert(kLayout[20].offset == 22628 && kLayout[22].offset == 27058 && kLayout[23].offset == 72502 &&
-              kLayout[24].offset == 123066 && kLayout[27].offset == 123846);
 
 std::string Where(const std::string& name, size_t line, size_t column) {
     std::ostringstream out;

@@ -31,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "magazine/artwork_layout.h"
+
 namespace artwork {
 
 struct PieceLayout {
@@ -41,9 +43,9 @@ struct PieceLayout {
     size_t offset;             // of its image record in the member
 };
 
-inline constexpr size_t kPaletteBytes = 768;
-inline constexpr size_t kPieceCount = 29;
-inline constexpr size_t kMemberBytes = 125312;
+inline constexpr size_t kPaletteBytes = size_t(bm14::kArtworkPaletteBytes);
+inline constexpr size_t kPieceCount = size_t(bm14::kArtworkPieceCount);
+inline constexpr size_t kMemberBytes = size_t(bm14::kArtworkBytes);
 
 // The pieces in member order.
 const std::array<PieceLayout, kPieceCount>& Pieces();
@@ -68,3 +70,7 @@ bool IndexPng(const std::vector<uint8_t>& png, const std::string& name, const Pa
               int height, std::vector<uint8_t>& pixels, std::string& error);
 
 }  // namespace artwork
+
+// The `artwork` member kind of bm14pack: the artwork source at sourcePath ->
+// BMTHINGS.DAT (messages as the other member kinds give them).
+bool CompileArtwork(const std::string& sourcePath, std::vector<uint8_t>& member, std::string& error);

@@ -12,11 +12,11 @@ the indices in the PNG are the indices in the member. Output:
 
     issue/artwork/palette.txt      the 256 palette entries (6-bit values)
     issue/artwork/pieces/*.png     the 29 pieces
-    docs/artwork.png               all of it, enlarged, for people to look at
 
 bm14pack's `artwork` kind (tools/artwork/artwork.cpp) turns
 issue/artwork/bmthings.txt with these files into the member.
-Needs: python3-pil, fonts-urw-base35, fonts-dejavu-core.
+Needs: python3-pil, fonts-urw-base35. The build draws build/docs/artwork.png
+from the pieces.
 """
 import math
 import os
@@ -27,10 +27,8 @@ from PIL import Image, ImageDraw, ImageFont, ImageFilter
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 OUT = os.path.join(ROOT, "issue", "artwork")
 PIECES = os.path.join(OUT, "pieces")
-DOC = os.path.join(ROOT, "docs", "artwork.png")
 
 URW = "/usr/share/fonts/opentype/urw-base35/"
-DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 
 SS = 4  # supersampling factor of the smooth drawings
 
@@ -756,20 +754,6 @@ def write_palette(palette, path):
 
 # ---------------------------------------------------------------- the picture in docs
 
-def load_font_sheet(path):
-    """The issue's 8x16 glyph sheet (issue/fonts), for a true-to-life preview."""
-    glyphs, code, rows = {}, None, []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.rstrip("\r\n").rstrip()
-            if not line or line.startswith(";"):
-                continue
-            if line.startswith("glyph "):
-                code, rows = int(line.split()[1], 16), []
-                glyphs[code] = rows
-            elif code is not None:
-                rows.append(line)
-    return glyphs
 
 
 def draw_text(img, x, y, text, colour, glyphs, opaque=True, ground=(0, 0, 0)):
@@ -798,105 +782,7 @@ def rgb(indexed, palette, overrides=None):
     return img.convert("RGB")
 
 
-def caption(d, xy, text, size=15):
-    d.text(xy, text, font=font(DEJAVU + "DejaVuSans.ttf", size), fill=(230, 226, 214))
 
-
-def doc_picture(idx, palette, path):
-    ground = to8(MENU_ROWS)           # the configuration's default background colour
-    over = {0: MENU_ROWS}
-    sheet = os.path.join(ROOT, "issue", "fonts", "BMCHARS2.txt")
-    glyphs = load_font_sheet(sheet) if os.path.exists(sheet) else {}
-
-    screen = Image.new("RGB", (640, 400), ground)
-    screen.paste(rgb(idx["top"], palette, over), (0, 0))
-    screen.paste(ground, (0, 71, 640, 329))
-    bottom = rgb(idx["bottom"], palette, over)
-    screen.paste(bottom, (0, 329))
-    screen.paste(ground, (0, 329, 640, 330))
-    faces = {n: rgb(idx[f"button{n:02d}"], palette, over) for n in range(1, 23)}
-    viewer = [(2, 1), (6, 5), (7, 7), (3, 3), (16, 15), (20, 19), (18, 17), (12, 11), (14, 13), (21, 21), (10, 9)]
-    for x, (face, _) in zip(BUTTON_X, viewer):
-        screen.paste(faces[face], (x, 349))
-    if glyphs:
-        draw_text(screen, 24, 5, "Sor :    16 /  120  ( 13%)", to8(COUNTER), glyphs, ground=ground)
-        draw_text(screen, 8, 48, "Aurelius", to8(HEADING), glyphs, ground=ground)
-        draw_text(screen, 328, 48, "Kieran t\u00f6rt\u00e9netei", to8(HEADING), glyphs, ground=ground)
-        for i, line in enumerate(["Az \u00e1rtikkel sz\u00f6vege ebben a sz\u00ednben \u00e1ll, a fejl\u00e9c aranyban.",
-                                  "",
-                                  "Men\u00fcsorok:"]):
-            draw_text(screen, 0, 72 + 16 * i, line, to8(TEXT), glyphs, ground=ground)
-        for k, title in enumerate(["Sim\u00e1n \u00e1ll\u00f3 men\u00fcsor", "Kiemelt men\u00fcsor"]):
-            bar = (40, 0, 25) if k else MENU_ROWS
-            screen.paste(to8(bar), (200, 136 + 16 * k, 440, 152 + 16 * k))
-            draw_text(screen, 320 - 4 * len(title), 136 + 16 * k, title, to8(TEXT), glyphs, opaque=False)
-        for s in range(1, 11):
-            num = str(s)
-            draw_text(screen, 40 * s + 97, 200, num, to8(LABELS[82 + s if s < 10 else 92]), glyphs, ground=ground)
-            img = rgb(idx["slot_set" if s in (2, 5) else "slot_empty"], palette, over)
-            screen.paste(img, (40 * s + 88, 216))
-        for k, (v, c) in enumerate(((40, 86), (20, 86))):
-            y = 264 + 22 * k
-            screen.paste(to8(LABELS[96]), (480, y, 482 + 2 * v, y + 13))
-            screen.paste(to8(LABELS[86]), (482 + 2 * v, y, 608, y + 13))
-            draw_text(screen, 456, y - 1, "RG"[k], to8(LABELS[86 + k]), glyphs, ground=ground)
-        draw_text(screen, 48, 264, "V\u00e1laszthat\u00f3 bet\u00fbt\u00edpusaink:".replace("\u00fb", "\u00fb"), to8(LABELS[83]), glyphs, ground=ground)
-        for k in range(84, 90):
-            draw_text(screen, 48 + 64 * (k - 84), 290, f"{k}", to8(LABELS[k]), glyphs, ground=ground)
-    ptr = rgb(idx["pointer1"], palette, over)
-    mask = idx["pointer1"].point(lambda v: 255 if v else 0).convert("L")
-    screen.paste(ptr, (150, 140), mask)
-
-    W = 1280
-    parts = []
-    parts.append(("A screen of the article viewer (default colours), twice the size", screen.resize((1280, 800), Image.NEAREST)))
-    parts.append(("Bottom panel with every button greyed",
-                  put_buttons(rgb(idx["bottom"], palette, over), faces, False).resize((1280, 142), Image.NEAREST)))
-    parts.append(("Bottom panel with every button active",
-                  put_buttons(rgb(idx["bottom"], palette, over), faces, True).resize((1280, 142), Image.NEAREST)))
-    grid = Image.new("RGB", (W, 3 * 130 + 10), (40, 38, 36))
-    gd = ImageDraw.Draw(grid)
-    for row, numbers in enumerate((range(1, 11), range(11, 21), range(21, 23))):
-        x, y = 10, 24 + 130 * row
-        for n in numbers:
-            f = faces[n].resize((faces[n].size[0] * 3, 99), Image.NEAREST)
-            grid.paste(f, (x, y))
-            caption(gd, (x, y - 20), f"{n}", 14)
-            x += f.size[0] + 24
-    parts.append(("Button images 1..22 (odd: greyed face, even: active face), three times the size", grid))
-    misc = Image.new("RGB", (W, 300), (40, 38, 36))
-    md = ImageDraw.Draw(misc)
-    x = 10
-    for n in (1, 2, 3):
-        p = rgb(idx[f"pointer{n}"], palette, over).resize((96, 96), Image.NEAREST)
-        bg = Image.new("RGB", (96, 96), (128, 128, 128))
-        m = idx[f"pointer{n}"].point(lambda v: 255 if v else 0).convert("L").resize((96, 96), Image.NEAREST)
-        bg.paste(p, (0, 0), m)
-        ImageDraw.Draw(bg).rectangle((18, 6, 23, 11), outline=(255, 0, 0))   # the hot spot (3, 1)
-        misc.paste(bg, (x, 30))
-        caption(md, (x, 6), f"pointer {n}")
-        x += 116
-    for name in ("slot_empty", "slot_set"):
-        misc.paste(rgb(idx[name], palette, over).resize((108, 108), Image.NEAREST), (x, 30))
-        caption(md, (x, 6), name.replace("_", " "))
-        x += 128
-    caption(md, (x, 6), "palette (16 entries a row)")
-    for i, c in enumerate(palette):
-        misc.paste(to8(c), (x + 16 * (i % 16), 30 + 16 * (i // 16), x + 16 * (i % 16) + 15, 30 + 16 * (i // 16) + 15))
-    parts.append(("Pointers (hot spot marked), bookmark slots, palette", misc))
-
-    height = sum(p.size[1] + 30 for _, p in parts) + 10
-    out = Image.new("RGB", (W, height), (24, 22, 20))
-    od = ImageDraw.Draw(out)
-    y = 6
-    for text, p in parts:
-        caption(od, (10, y), text, 16)
-        out.paste(p, (0, y + 24))
-        y += p.size[1] + 30
-    out.save(path, optimize=True)
-
-
-# ---------------------------------------------------------------- main
 
 def main():
     pieces = [(f"button{n:02d}", button_face(n)) for n in range(1, 23)]
@@ -916,7 +802,6 @@ def main():
         extra = {"transparency": 0} if name.startswith("pointer") else {}
         indexed.save(os.path.join(PIECES, name + ".png"), bits=8, **extra)
         idx[name] = indexed
-    doc_picture(idx, palette, DOC)
 
 
 if __name__ == "__main__":

@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/artwork/artwork.h"      // CompileArtwork
+#include "tools/fontsheet/fontsheet.h"  // CompileFontSheet
+
 using MemberCompiler = bool (*)(const std::string& sourcePath, std::vector<uint8_t>& member, std::string& error);
 
-// Glyph sheet -> 4096-byte font (tools/fontsheet, target bm14fontsheet).
-bool CompileFontSheet(const std::string& sourcePath, std::vector<uint8_t>& member, std::string& error);
-// Artwork source -> BMTHINGS.DAT (tools/artwork, target bm14artworksrc).
-bool CompileArtwork(const std::string& sourcePath, std::vector<uint8_t>& member, std::string& error);
+// Glyph sheets (tools/fontsheet) and artwork sources (tools/artwork) compile
+// through their own headers' CompileFontSheet and CompileArtwork.
 
 // The kinds of this folder (members.cpp).
 bool CompileArticle(const std::string& sourcePath, std::vector<uint8_t>& member, std::string& error);

@@ -1,5 +1,7 @@
 // bm14pack: builds the issue archive BM14.DAT from a manifest, and lists,
 // extracts from and checks archives.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -7,59 +9,99 @@
 #include <string>
 #include <vector>
 
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 #include "cp437/cp437.h"
 #include "tools/bm14pack/pack.h"
+#include "tools/bm14pack/version.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: bm14pack build MANIFEST -o ARCHIVE\n"
-    "       bm14pack list ARCHIVE\n"
-    "       bm14pack extract ARCHIVE NAME [-o FILE] [--cp437] [--text | --raw]\n"
-    "       bm14pack check ARCHIVE\n";
+    "Usage: bm14pack build MANIFEST -o ARCHIVE\n"
+    "  or:  bm14pack list ARCHIVE\n"
+    "  or:  bm14pack extract ARCHIVE NAME [-o FILE] [--cp437] [--text | --raw]\n"
+    "  or:  bm14pack check ARCHIVE\n";
 
-int Usage() {
-    std::fputs(kUsage, stderr);
+constexpr const char* kHelp =
+    "Builds the issue archive BM14.DAT of Brindlemoor 14 from a manifest, and\n"
+    "lists, extracts from and checks archives.\n"
+    "\n"
+    "Commands:\n"
+    "  build MANIFEST -o ARCHIVE  build the archive from MANIFEST (its sources are\n"
+    "                             named relative to its folder); on an error\n"
+    "                             nothing is written\n"
+    "  list ARCHIVE               list the members: index, name, offset and size\n"
+    "                             as stored\n"
+    "  extract ARCHIVE NAME       write member NAME to standard output, or to FILE\n"
+    "                             with -o; an article comes out as UTF-8 text,\n"
+    "                             other members as their bytes (which go to a\n"
+    "                             terminal only with -o)\n"
+    "  check ARCHIVE              check the archive's structure and that every\n"
+    "                             member the readers name is there\n"
+    "\n"
+    "Options:\n"
+    "  -o FILE                    the file to write\n"
+    "  --text                     extract: read the member as an article\n"
+    "                             (unscrambled lines) even when the catalogue\n"
+    "                             does not name it as one\n"
+    "  --raw                      extract: the member's bytes as stored, even for\n"
+    "                             an article\n"
+    "  --cp437                    extract: write an article's letters as code page\n"
+    "                             437 reads them (o with circumflex stays that)\n"
+    "                             instead of the Hungarian reading (o with double\n"
+    "                             acute)\n"
+    "  -h, --help                 show this help and exit\n"
+    "  -V, --version              show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0                          done\n"
+    "  1                          the archive or a source is wrong, or cannot be\n"
+    "                             read or written\n"
+    "  2                          a wrong command line\n";
+
+// Says what was wrong, then how the commands are written.
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "bm14pack: %s\n%s(bm14pack --help explains them)\n", problem.c_str(), kUsage);
     return 2;
 }
 
 int Build(const std::vector<std::string>& args) {
     std::string manifest, output;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size()) {
+        if (args[i] == "-o") {
+            if (i + 1 >= args.size()) return Usage("-o needs a file name");
             output = args[++i];
-        } else if (manifest.empty() && args[i][0] != '-') {
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return Usage("build: unknown option " + args[i]);
+        } else if (manifest.empty()) {
             manifest = args[i];
         } else {
-            return Usage();
+            return Usage("build: unexpected argument " + args[i]);
         }
     }
-    if (manifest.empty() || output.empty()) return Usage();
+    if (manifest.empty()) return Usage("build needs a manifest");
+    if (output.empty()) return Usage("build needs -o ARCHIVE");
     std::vector<uint8_t> archive;
     std::vector<std::string> errors;
     if (!bm14pack::BuildFromManifest(manifest, archive, errors)) {
-        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+        for (const std::string& e : errors) std::fprintf(stderr, "%s\n", bm14pack::Printable(e).c_str());
         std::fprintf(stderr, "bm14pack: %zu error%s, no archive written\n", errors.size(), errors.size() == 1 ? "" : "s");
         return 1;
     }
-    std::string temporary = output + ".tmp";
-    std::error_code ec;
-    if (!bm14pack::WriteWholeFile(temporary, archive) ||
-        (std::filesystem::rename(temporary, output, ec), ec)) {
-        std::filesystem::remove(temporary, ec);
-        std::fprintf(stderr, "%s: cannot write the archive\n", output.c_str());
+    std::string error;
+    if (!bm14pack::ReplaceFile(output, archive, error)) {
+        std::fprintf(stderr, "bm14pack: %s\n", error.c_str());
         return 1;
     }
     return 0;
 }
 
 int List(const std::vector<std::string>& args) {
-    if (args.size() != 1) return Usage();
+    if (args.size() != 1) return Usage(args.empty() ? "list needs an archive" : "list: unexpected argument " + args[1]);
     bm14pack::LoadedArchive archive;
     std::string error;
     if (!bm14pack::LoadArchiveFile(args[0], archive, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", bm14pack::Printable(error).c_str());
         return 1;
     }
     std::printf("%5s  %-12s  %10s  %10s\n", "index", "name", "offset", "size");
@@ -77,7 +119,8 @@ int Extract(const std::vector<std::string>& args) {
     bool literal = false;
     int mode = 0;  // 0 by the catalogue, 1 text, 2 raw
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o" && i + 1 < args.size()) {
+        if (args[i] == "-o") {
+            if (i + 1 >= args.size()) return Usage("-o needs a file name");
             output = args[++i];
         } else if (args[i] == "--cp437") {
             literal = true;
@@ -85,24 +128,28 @@ int Extract(const std::vector<std::string>& args) {
             mode = 1;
         } else if (args[i] == "--raw") {
             mode = 2;
+        } else if (args[i].size() > 1 && args[i][0] == '-') {
+            return Usage("extract: unknown option " + args[i]);
         } else if (path.empty()) {
             path = args[i];
         } else if (name.empty()) {
             name = args[i];
         } else {
-            return Usage();
+            return Usage("extract: unexpected argument " + args[i]);
         }
     }
-    if (path.empty() || name.empty()) return Usage();
+    if (path.empty()) return Usage("extract needs an archive and a member name");
+    if (name.empty()) return Usage("extract needs a member name");
     bm14pack::LoadedArchive archive;
     std::string error;
     if (!bm14pack::LoadArchiveFile(path, archive, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", bm14pack::Printable(error).c_str());
         return 1;
     }
     uint16_t index = bm14::FindMember(archive.directory, name);
     if (index == 0) {
-        std::fprintf(stderr, "%s: no member %s\n", path.c_str(), name.c_str());
+        std::fprintf(stderr, "%s: no member %s\n", bm14pack::Printable(path).c_str(),
+                     bm14pack::Quoted(name).c_str());
         return 1;
     }
     std::vector<uint8_t> member = archive.Member(index);
@@ -121,37 +168,42 @@ int Extract(const std::vector<std::string>& args) {
         member.assign(text.begin(), text.end());
     }
     if (output.empty()) {
+        if (!article && ::isatty(STDOUT_FILENO)) {
+            std::fprintf(stderr, "bm14pack: %s is not text; -o FILE names where it goes\n", name.c_str());
+            return 2;
+        }
         std::fwrite(member.data(), 1, member.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (!bm14pack::WriteWholeFile(output, member)) {
-        std::fprintf(stderr, "%s: cannot write\n", output.c_str());
+        std::fprintf(stderr, "%s: cannot write\n", bm14pack::Printable(output).c_str());
         return 1;
     }
     return 0;
 }
 
 int Check(const std::vector<std::string>& args) {
-    if (args.size() != 1) return Usage();
+    if (args.size() != 1) return Usage(args.empty() ? "check needs an archive" : "check: unexpected argument " + args[1]);
     std::vector<uint8_t> bytes;
     if (!bm14pack::ReadWholeFile(args[0], bytes)) {
-        std::fprintf(stderr, "%s: cannot read the archive\n", args[0].c_str());
+        std::fprintf(stderr, "%s: cannot read the archive\n", bm14pack::Printable(args[0]).c_str());
         return 1;
     }
     std::vector<std::string> problems = bm14pack::CheckArchive(bytes);
-    for (const std::string& p : problems) std::printf("%s: %s\n", args[0].c_str(), p.c_str());
+    const std::string shown = bm14pack::Printable(args[0]);
+    for (const std::string& p : problems) std::printf("%s: %s\n", shown.c_str(), bm14pack::Printable(p).c_str());
     if (!problems.empty()) {
-        std::printf("%s: %zu problem%s\n", args[0].c_str(), problems.size(), problems.size() == 1 ? "" : "s");
+        std::printf("%s: %zu problem%s\n", shown.c_str(), problems.size(), problems.size() == 1 ? "" : "s");
         return 1;
     }
-    std::printf("%s: good, every member the readers name is there\n", args[0].c_str());
+    std::printf("%s: good, every member the readers name is there\n", shown.c_str());
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
+    if (argc < 2) return Usage("no command");
     std::string command = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "build") return Build(args);
@@ -160,7 +212,13 @@ int main(int argc, char** argv) {
     if (command == "check") return Check(args);
     if (command == "--help" || command == "-h") {
         std::fputs(kUsage, stdout);
+        std::fputs(kHelp, stdout);
         return 0;
     }
-    return Usage();
+    if (command == "--version" || command == "-V") {
+        std::printf("bm14pack (Brindlemoor 14) %s\n", bm14pack::kVersion);
+        if (*bm14pack::kRevision) std::printf("Built from revision %s.\n", bm14pack::kRevision);
+        return 0;
+    }
+    return Usage("unknown command " + command);
 }

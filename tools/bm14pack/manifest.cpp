@@ -2,6 +2,7 @@
 
 #include "archive/directory.h"
 #include "tools/bm14pack/kinds.h"
+#include "tools/bm14pack/pack.h"
 
 namespace bm14pack {
 
@@ -54,6 +55,8 @@ bool ParseManifest(std::string_view text, const std::string& manifestName, std::
         errors.push_back(manifestName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
     };
 
+    // Editors that write a byte-order mark put it before the first line.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     int lineNumber = 0;
     int members = 0;
     size_t start = 0;
@@ -78,13 +81,13 @@ bool ParseManifest(std::string_view text, const std::string& manifestName, std::
         if (fields.size() < 3) {
             static const char* const kMissing[] = {"", "a kind and a source", "a source"};
             int column = ColumnOf(line, content.find_last_not_of(" \t\r\v\f") + 1);
-            error(lineNumber, column, std::string("missing ") + kMissing[fields.size()] + " after \"" +
-                                          std::string(fields.back().text) + "\" (expected NAME KIND SOURCE)");
+            error(lineNumber, column, std::string("missing ") + kMissing[fields.size()] + " after " +
+                                          Quoted(fields.back().text) + " (expected NAME KIND SOURCE)");
             continue;
         }
         if (fields.size() > 3) {
             error(lineNumber, fields[3].column,
-                  "unexpected \"" + std::string(fields[3].text) + "\" after the source (expected NAME KIND SOURCE)");
+                  "unexpected " + Quoted(fields[3].text) + " after the source (expected NAME KIND SOURCE)");
             continue;
         }
 
@@ -105,13 +108,13 @@ bool ParseManifest(std::string_view text, const std::string& manifestName, std::
         bool good = true;
         if (!IsMemberName(entry.name)) {
             error(lineNumber, entry.nameColumn,
-                  "member name \"" + entry.name + "\" is not an upper-case 8.3 name of at most 12 characters");
+                  "member name " + Quoted(entry.name) + " is not an upper-case 8.3 name of at most 12 characters");
             good = false;
         } else {
             for (const ManifestEntry& other : entries) {
                 if (other.name == entry.name) {
                     error(lineNumber, entry.nameColumn,
-                          "duplicate member name \"" + entry.name + "\" (first on line " + std::to_string(other.line) +
+                          "duplicate member name " + Quoted(entry.name) + " (first on line " + std::to_string(other.line) +
                               ")");
                     good = false;
                     break;
@@ -121,7 +124,7 @@ bool ParseManifest(std::string_view text, const std::string& manifestName, std::
         if (!FindKind(entry.kind)) {
             std::string known;
             for (const MemberKind& kind : MemberKinds()) known += (known.empty() ? "" : ", ") + std::string(kind.name);
-            error(lineNumber, entry.kindColumn, "unknown member kind \"" + entry.kind + "\" (known: " + known + ")");
+            error(lineNumber, entry.kindColumn, "unknown member kind " + Quoted(entry.kind) + " (known: " + known + ")");
             good = false;
         }
         if (good) entries.push_back(std::move(entry));

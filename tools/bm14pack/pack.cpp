@@ -1,10 +1,21 @@
 #include "tools/bm14pack/pack.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "gfxreader/catalogue.h"
+#include "magazine/artwork_layout.h"
+#include "magazine/catalogue.h"
+#include "magazine/font_file.h"
+#include "magazine/pcx_format.h"
 #include "tools/bm14pack/kinds.h"
 #include "archive/line_splitter.h"
 #include "tools/bm14pack/manifest.h"
@@ -27,6 +38,128 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out.flush());
 }
+
+namespace {
+
+// What kind of thing is at a path, for messages.
+const char* KindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "not a regular file";
+}
+
+bool WriteAllBytes(int fd, const std::vector<uint8_t>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    std::string target = path;
+    struct stat info;
+    bool exists = ::lstat(target.c_str(), &info) == 0;
+    if (exists && S_ISLNK(info.st_mode)) {
+        // The file the link names is the one replaced.
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (!resolved || ::stat(resolved, &info) != 0 || !S_ISREG(info.st_mode)) {
+            std::free(resolved);
+            error = Printable(path) + ": a symbolic link that does not lead to a regular file; not replaced";
+            return false;
+        }
+        target = resolved;
+        std::free(resolved);
+    } else if (exists && !S_ISREG(info.st_mode)) {
+        error = Printable(path) + " is " + KindOfFile(info.st_mode) + ", not a regular file; not replaced";
+        return false;
+    }
+
+    const fs::path where = fs::path(target).parent_path();
+    const std::string directory = where.empty() ? "." : where.string();
+    std::string temporary = (fs::path(directory) / ("." + fs::path(target).filename().string() + ".XXXXXX")).string();
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = Printable(path) + ": cannot create a new file beside it (" + std::strerror(errno) + ")";
+        return false;
+    }
+    mode_t mode = 0666;
+    if (exists) {
+        mode = info.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        error = Printable(path) + ": cannot write the archive (" + std::strerror(saved) + ")";
+        return false;
+    }
+    int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    char hex[16];
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t lead = uint8_t(text[i]);
+        if (lead < 0x20 || lead == 0x7F) {
+            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(lead));
+            out += hex;
+            ++i;
+            continue;
+        }
+        if (lead < 0x80) {
+            out += char(lead);
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 sequence passes, except the C1 controls U+0080..U+009F.
+        const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+        bool whole = length > 0 && i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k) whole = (uint8_t(text[i + k]) & 0xC0) == 0x80;
+        if (!whole) {
+            std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(lead));
+            out += hex;
+            ++i;
+            continue;
+        }
+        if (lead == 0xC2 && uint8_t(text[i + 1]) < 0xA0) {
+            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(text[i + 1] & 0xFF));
+            out += hex;
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
 
 std::vector<std::string> ArticleLines(const std::vector<uint8_t>& member) {
     std::vector<std::string> lines;
@@ -83,18 +216,23 @@ bool BuildFromManifest(const std::string& manifestPath, std::vector<uint8_t>& ar
         std::string where = manifestPath + ":" + std::to_string(entry.line) + ":" + std::to_string(entry.sourceColumn);
         std::string source = (folder / entry.source).lexically_normal().string();
         if (sources) sources->push_back(source);
-        std::error_code ec;
-        if (!fs::is_regular_file(source, ec)) {
-            errors.push_back(where + ": source \"" + entry.source + "\" of " + entry.name + " does not exist");
+        struct stat info;
+        if (::stat(source.c_str(), &info) != 0) {
+            errors.push_back(where + ": source " + Quoted(entry.source) + " of " + entry.name + " does not exist");
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            errors.push_back(where + ": source " + Quoted(entry.source) + " of " + entry.name + " is " +
+                             KindOfFile(info.st_mode) + ", not a file");
             continue;
         }
         Member member{entry.name, {}};
         std::string error;
         if (!FindKind(entry.kind)->compile(source, member.bytes, error)) {
             if (error.rfind(source + ":", 0) == 0) {
-                errors.push_back(error + " (member " + entry.name + ")");
+                errors.push_back(Printable(error) + " (member " + entry.name + ")");
             } else {
-                errors.push_back(where + ": " + entry.name + " (" + entry.kind + " from " + entry.source + "): " + error);
+                errors.push_back(where + ": " + entry.name + " (" + entry.kind + " from " + Printable(entry.source) + "): " + Printable(error));
             }
             continue;
         }
@@ -155,9 +293,9 @@ void CheckPicture(const std::string& name, const std::vector<uint8_t>& member, b
         PcxPicture picture;
         DecodePcx(member, header.bytesPerLine, picture);
         int strips = (header.height + 15) / 16;
-        if (record > 0 && strips != bm14::ArticlePictures[record].lines) {
+        if (record > 0 && strips != bm14::IssueArticlePictures[record].lines) {
             problem(std::to_string(header.height) + " rows make " + std::to_string(strips) + " strips; the viewer draws " +
-                    std::to_string(bm14::ArticlePictures[record].lines));
+                    std::to_string(bm14::IssueArticlePictures[record].lines));
         }
         if (!picture.complete) {
             problem("the pixel data end before the last row");
@@ -218,7 +356,6 @@ std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file) {
         }
     }
 
-    bm14::BuildCatalogue();
     for (const bm14::IssueMember& needed : bm14::IssueMembers()) {
         uint16_t index = bm14::FindMember(directory, needed.name);
         if (index == 0) {
@@ -241,12 +378,12 @@ std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file) {
                 break;
             }
             case bm14::MemberUse::Font:
-                if (member.size() != size_t(bm14::kFontSize)) {
+                if (member.size() != size_t(bm14::kFontBytes)) {
                     problems.push_back(needed.name + ": a font is 4096 bytes, this one " + std::to_string(member.size()));
                 }
                 break;
             case bm14::MemberUse::Artwork:
-                if (member.size() < size_t(bm14::kArtworkMinimumSize)) {
+                if (member.size() < size_t(bm14::kArtworkBytes)) {
                     problems.push_back(needed.name + ": the artwork needs at least 125312 bytes, this one has " +
                                        std::to_string(member.size()));
                 }

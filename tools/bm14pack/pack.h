@@ -8,15 +8,17 @@
 #include <vector>
 
 #include "archive/directory.h"
+#include "archive/line_splitter.h"
+#include "magazine/pcx_format.h"
 
 namespace bm14pack {
 
-inline constexpr int kArticleLineLimit = 80;     // what the readers show of a line
-inline constexpr int kArticleMaxLines = 32767;   // what the loader's 16-bit count holds
+inline constexpr int kArticleLineLimit = bm14::kPlainLineCapacity;  // what the readers show of a line
+inline constexpr int kArticleMaxLines = bm14::kMaxArticleLines;     // what the loader's 16-bit count holds
 inline constexpr int kPictureMaxWidth = 640, kPictureMaxHeight = 480;  // mode 101h
-inline constexpr int kInlineColours = 71;        // palette entries 160..230
-inline constexpr int kInlineMaxWidth = 320;      // the viewer's 5,124-byte strip buffer
-inline constexpr int kInlineMaxHeight = 256;     // the viewer's 16 text rows
+inline constexpr int kInlineColours = bm14::kArticlePictureColours;    // palette entries 160..230
+inline constexpr int kInlineMaxWidth = bm14::kArticlePictureMaxWidth;  // the viewer's 5,124-byte strip buffer
+inline constexpr int kInlineMaxHeight = 16 * bm14::kArticlePictureStripRows;  // the viewer's 16 text rows
 
 // An article's UTF-8 text as its member: code page 437 (ő as ô, ű as û,
 // Ő as Ö, Ű as Ü), every line scrambled and ended by CR LF. Errors name
@@ -58,5 +60,18 @@ std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file);
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Puts `bytes` at `path` in one step: they go to a new file made exclusively
+// beside it, reach the disk, and then take the name, so that the old archive
+// stays whole until the new one is. `path` must be a regular file or absent;
+// a symbolic link is followed to the regular file it names, which is replaced
+// (the link stays). Anything else is refused with a message in `error`.
+bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+// Text from outside (manifests, sources, file names) fit for a terminal:
+// control characters as U+00XX, bytes that are not UTF-8 as \xXX.
+std::string Printable(std::string_view text);
+// Printable(text) in double quotes.
+std::string Quoted(std::string_view text);
 
 }  // namespace bm14pack

@@ -9,14 +9,11 @@
 #include <memory>
 
 #include "libimagequant.h"
+#include "magazine/pcx_format.h"
 
 namespace bm14pack {
 
 namespace {
-
-uint16_t Word(const std::vector<uint8_t>& bytes, size_t offset) {
-    return uint16_t(bytes[offset] | bytes[offset + 1] << 8);
-}
 
 void PutWord(std::vector<uint8_t>& bytes, size_t offset, int value) {
     bytes[offset] = uint8_t(value);
@@ -75,17 +72,31 @@ bool Quantise(std::vector<uint8_t>& rgba, int maxColours, IndexedImage& image, s
     return true;
 }
 
+struct MemoryReader {
+    const std::vector<uint8_t>* bytes;
+    size_t position = 0;
+};
+
+void ReadFromMemory(png_structp png, png_bytep data, size_t length) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (reader->bytes->size() - reader->position < length) png_error(png, "the file ends early");
+    std::memcpy(data, reader->bytes->data() + reader->position, length);
+    reader->position += length;
+}
+
+void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
 // A palette PNG read as it is: its indices and its palette, in its order.
-// False (and no error) when the file is not a palette PNG.
-bool ReadPalettePng(const std::string& path, IndexedImage& image) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// False when the file is not a palette PNG.
+bool ReadPalettePng(const std::vector<uint8_t>& bytes, IndexedImage& image) {
+    MemoryReader reader{&bytes};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = false;
     std::vector<png_bytep> rows;  // outside the jump's reach, so it is always destroyed
     if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
+        png_set_read_fn(png, &reader, ReadFromMemory);
         png_read_info(png, info);
         if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
             png_set_packing(png);  // 1, 2 and 4 bits a pixel to one byte each
@@ -107,15 +118,32 @@ bool ReadPalettePng(const std::string& path, IndexedImage& image) {
         }
     }
     png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
-    std::fclose(file);
     return ok;
 }
 
 }  // namespace
 
 bool LoadIndexedPng(const std::string& path, int maxColours, IndexedImage& image, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot read the source";
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) bytes.insert(bytes.end(), block, block + n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        error = "cannot read the source";
+        return false;
+    }
+    return DecodeIndexedPng(bytes, maxColours, image, error);
+}
+
+bool DecodeIndexedPng(const std::vector<uint8_t>& bytes, int maxColours, IndexedImage& image, std::string& error) {
     // An indexed PNG that fits keeps the artist's palette order.
-    if (ReadPalettePng(path, image) && int(image.palette.size()) <= maxColours) {
+    if (ReadPalettePng(bytes, image) && int(image.palette.size()) <= maxColours) {
         bool inside = true;
         for (uint8_t p : image.pixels) inside = inside && p < image.palette.size();
         if (inside) return true;
@@ -123,7 +151,7 @@ bool LoadIndexedPng(const std::string& path, int maxColours, IndexedImage& image
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
         error = std::string("not a readable PNG (") + png.message + ")";
         return false;
     }
@@ -206,10 +234,11 @@ std::vector<uint8_t> EncodePcx(const IndexedImage& image) {
 }
 
 bool ReadPcxHeader(const std::vector<uint8_t>& member, PcxPicture& picture) {
-    if (member.size() < 128) return false;
-    picture.width = Word(member, 8) + 1;
-    picture.height = Word(member, 10) + 1;
-    picture.bytesPerLine = Word(member, 66);
+    if (member.size() < size_t(bm14::kPcxHeaderBytes)) return false;
+    const bm14::PcxHeader header = bm14::ReadPcxHeader(member.data(), member.size());
+    picture.width = header.xmax + 1;
+    picture.height = int(bm14::PcxHeight(header.ymax));
+    picture.bytesPerLine = header.bytesPerLine;
     return true;
 }
 
@@ -218,17 +247,10 @@ bool DecodePcx(const std::vector<uint8_t>& member, int rowLength, PcxPicture& pi
     const size_t total = size_t(rowLength) * size_t(picture.height);
     picture.pixels.clear();
     picture.pixels.reserve(total);
-    size_t i = 128;
-    while (picture.pixels.size() < total && i < member.size()) {
-        uint8_t b = member[i++];
-        if (b > 0xC0) {
-            if (i >= member.size()) break;
-            uint8_t value = member[i++];
-            for (int n = b - 0xC0; n > 0 && picture.pixels.size() < total; --n) picture.pixels.push_back(value);
-        } else {
-            picture.pixels.push_back(b);
-        }
-    }
+    size_t i = bm14::kPcxHeaderBytes;
+    bm14::DecodePcxRuns(
+        total, [&]() -> int { return i < member.size() ? member[i++] : -1; },
+        [&](uint8_t value, uint32_t count) { picture.pixels.insert(picture.pixels.end(), count, value); });
     picture.pixelEnd = i;
     picture.complete = rowLength > 0 && picture.pixels.size() == total;
     return true;

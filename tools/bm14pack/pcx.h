@@ -20,6 +20,8 @@ struct IndexedImage {
 // with libimagequant; then the darkest colour becomes index 0 (what the
 // readers show beside a picture narrower than the screen).
 bool LoadIndexedPng(const std::string& path, int maxColours, IndexedImage& image, std::string& error);
+// The same on the bytes of a PNG file.
+bool DecodeIndexedPng(const std::vector<uint8_t>& png, int maxColours, IndexedImage& image, std::string& error);
 
 // Encodes a 256-colour PCX: 128-byte header (Xmax = width - 1, Ymax =
 // height - 1, BytesPerLine = width made even), run-length rows, the marker

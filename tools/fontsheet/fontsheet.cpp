@@ -4,8 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/bm14pack/kinds.h"
-
 namespace fontsheet {
 namespace {
 

@@ -18,14 +18,20 @@
 #include <string_view>
 #include <vector>
 
+#include "magazine/font_file.h"
+
 namespace fontsheet {
 
-inline constexpr size_t kGlyphCount = 256;
-inline constexpr size_t kGlyphRows = 16;
-inline constexpr size_t kFontBytes = kGlyphCount * kGlyphRows;
+inline constexpr size_t kGlyphCount = size_t(bm14::kGlyphCount);
+inline constexpr size_t kGlyphRows = size_t(bm14::kGlyphRows);
+inline constexpr size_t kFontBytes = size_t(bm14::kFontBytes);
 
 // Compiles sheet text; name is used in messages ("name:line:column: what").
 bool CompileText(std::string_view text, const std::string& name, std::vector<uint8_t>& member,
                  std::string& error);
 
 }  // namespace fontsheet
+
+// The `font` member kind of bm14pack: the glyph sheet at sourcePath -> the
+// 4096-byte font (messages as the other member kinds give them).
+bool CompileFontSheet(const std::string& sourcePath, std::vector<uint8_t>& member, std::string& error);

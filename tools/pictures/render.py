@@ -11,20 +11,20 @@ beside article text (their colours land on palette entries 160..230).
 The palette is ordered from dark to light, so colour 0 is the darkest: it
 is also the border colour when the text reader centres a narrow picture.
 
-Afterwards docs/pictures.png, a labelled contact sheet, is rebuilt.
-Needs: librsvg2-bin, python3-pil, fonts-urw-base35, fonts-dejavu-core.
+The build draws the contact sheet, build/docs/pictures.png, from the PNGs.
+Needs: librsvg2-bin, python3-pil, fonts-urw-base35, fonts-dejavu-core (for
+the lettering in the drawings).
 """
 import os
 import subprocess
 import sys
 import tempfile
 
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SRC = os.path.join(ROOT, "issue", "pictures", "src")
 OUT = os.path.join(ROOT, "issue", "pictures")
-SHEET = os.path.join(ROOT, "docs", "pictures.png")
 
 # member, output PNG, SVG source, width, height, colours, caption
 PICTURES = [
@@ -93,48 +93,6 @@ def render(svg, width, height, colours, png):
     return used
 
 
-def contact_sheet(names):
-    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 13)
-    big = [p for p in PICTURES if p[3] == 640]
-    small = [p for p in PICTURES if p[3] == 320]
-    inline = [p for p in PICTURES if p[5] == 71]
-    pad, label = 10, 34
-    cell_w, cell_h = 320, 200
-    cols = 4
-    rows_big = (len(big) + len(small) + cols - 1) // cols
-    width = pad + cols * (cell_w + pad)
-    inline_w = sum(p[3] for p in inline) + pad * (len(inline) + 1)
-    width = max(width, inline_w)
-    height = pad + rows_big * (cell_h + label + pad) + 200 + label + pad
-    sheet = Image.new("RGB", (width, height), (40, 36, 48))
-    draw = ImageDraw.Draw(sheet)
-
-    def place(p, x, y, w, h):
-        im = Image.open(os.path.join(OUT, p[1])).convert("RGB")
-        if im.size != (w, h):
-            im = im.resize((w, h), Image.LANCZOS)
-        sheet.paste(im, (x, y))
-        draw.text((x, y + h + 2), f"{p[0]}  {p[3]}×{p[4]}, {p[5]} szín",
-                  fill=(235, 225, 200), font=font)
-        draw.text((x, y + h + 17), p[6], fill=(190, 180, 210), font=font)
-
-    for i, p in enumerate(big + small):
-        x = pad + (i % cols) * (cell_w + pad)
-        y = pad + (i // cols) * (cell_h + label + pad)
-        place(p, x, y, cell_w, cell_h)
-    x = pad
-    y = pad + rows_big * (cell_h + label + pad)
-    for p in inline:
-        im = Image.open(os.path.join(OUT, p[1])).convert("RGB")
-        sheet.paste(im, (x, y))
-        draw.text((x, y + 202), f"{p[0]} {p[3]}×{p[4]}", fill=(235, 225, 200), font=font)
-        draw.text((x, y + 217), p[6].split(": ")[1], fill=(190, 180, 210), font=font)
-        x += p[3] + pad
-    # A 256-colour sheet keeps the file small; it is only for looking at.
-    sheet, _ = quantise(sheet, 256)
-    sheet.save(SHEET, optimize=True)
-
-
 def main(argv):
     wanted = set(argv)
     for member, png, svg, w, h, colours, _ in PICTURES:
@@ -143,9 +101,6 @@ def main(argv):
         n = render(svg, w, h, colours, os.path.join(OUT, png))
         size = os.path.getsize(os.path.join(OUT, png))
         print(f"{member:13} {w}x{h} {n:3} colours {size // 1024} KiB")
-    if all(os.path.exists(os.path.join(OUT, p[1])) for p in PICTURES):
-        contact_sheet(PICTURES)
-        print("docs/pictures.png")
 
 
 if __name__ == "__main__":

@@ -1,9 +1,10 @@
-#include "gfxreader/catalogue.h"
+#include "magazine/catalogue.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "cp437/cp437.h"
+#include "magazine/font_file.h"
 
 namespace bm14 {
 
@@ -106,12 +107,6 @@ constexpr Row kTextModeRows[] = {
     {99, 19, 8, "10", "Vissza", "", ""},
 };
 
-constexpr ArticlePicture kArticlePictures[kArticlePictureCount] = {
-    {23, 13, 211, 488, 0}, {43, 13, 1, 478, 0}, {23, 13, 63, 510, 0},
-    {23, 13, 135, 512, 0}, {26, 13, 1, 490, 0}, {27, 13, 1, 488, 0},
-    {23, 13, 3, 512, 0},   {3, 13, 1, 487, 0},  {50, 13, 1, 472, 0},
-};
-
 std::string Cp437(const char* utf8) {
     std::string bytes;
     if (!cp437::FromUtf8(utf8, bytes)) std::abort();  // the tables above are fixed; a test reads them all
@@ -128,8 +123,6 @@ void Fill(CatalogueItem& item, const Row& row, bool withHeaderFields) {
         item.shortTitle = Cp437(row.shortTitle);
     }
 }
-
-}  // namespace
 
 void FillCatalogue(CatalogueTable& table) {
     table.fill(CatalogueItem{});
@@ -148,19 +141,41 @@ void FillTextCatalogue(CatalogueTable& table) {
     for (const Row& row : kTextModeRows) Fill(table[row.item], row, false);
 }
 
+}  // namespace
+
+std::string ArticlePictureMember(int k) { return std::to_string(k) + ".PCX"; }
+std::string LargeArticlePictureMember(int k) { return std::to_string(k) + "NAGY.PCX"; }
+
+const CatalogueTable& IssueCatalogue() {
+    static const CatalogueTable table = [] {
+        CatalogueTable t;
+        FillCatalogue(t);
+        return t;
+    }();
+    return table;
+}
+
+const CatalogueTable& IssueTextCatalogue() {
+    static const CatalogueTable table = [] {
+        CatalogueTable t;
+        FillTextCatalogue(t);
+        return t;
+    }();
+    return table;
+}
+
 void BuildCatalogue() {
-    FillCatalogue(Catalogue);
+    Catalogue = IssueCatalogue();
     ParentMenu.fill(1);
     ParentMenu[0] = 0;
     ParentMenu[1] = 0;
     LastPosition.fill(1);
     LastPosition[0] = 0;
-    ArticlePictures[0] = ArticlePicture{};
-    for (int k = 1; k <= kArticlePictureCount; ++k) ArticlePictures[k] = kArticlePictures[k - 1];
+    ArticlePictures = IssueArticlePictures;
 }
 
 void BuildTextCatalogue() {
-    FillTextCatalogue(TextCatalogue);
+    TextCatalogue = IssueTextCatalogue();
     ParentMenu.fill(1);
     ParentMenu[0] = 0;
     ParentMenu[1] = 0;
@@ -208,10 +223,7 @@ std::vector<IssueMember> IssueMembers() {
         members.push_back({std::move(name), use, picture});
     };
 
-    CatalogueTable graphical, text;
-    FillCatalogue(graphical);
-    FillTextCatalogue(text);
-    for (const CatalogueTable* table : {&graphical, &text}) {
+    for (const CatalogueTable* table : {&IssueCatalogue(), &IssueTextCatalogue()}) {
         for (int i = 1; i <= kCatalogueSize; ++i) {
             const CatalogueItem& item = (*table)[i];
             std::string key(item.key.View());
@@ -233,11 +245,11 @@ std::vector<IssueMember> IssueMembers() {
     add(std::string(kFarewellPicture), MemberUse::Picture);
     for (std::string_view name : kTextModeTitlePictures) add(std::string(name), MemberUse::SmallPicture);
     for (int k = 1; k <= kArticlePictureCount; ++k) {
-        add(std::to_string(k) + ".PCX", MemberUse::InlinePicture, k);
-        if (kArticlePictures[k - 1].hasLargeVersion) add(std::to_string(k) + "NAGY.PCX", MemberUse::Picture);
+        add(ArticlePictureMember(k), MemberUse::InlinePicture, k);
+        if (IssueArticlePictures[k].hasLargeVersion) add(LargeArticlePictureMember(k), MemberUse::Picture);
     }
     for (const TextModePicture& row : TextModePictures) add(std::string(row.picture), MemberUse::InlinePicture);
-    for (int n = 0; n < kFontCount; ++n) add("BMCHARS" + std::to_string(n) + ".DAT", MemberUse::Font);
+    for (int n = 0; n < kFontCount; ++n) add(FontMemberName(n), MemberUse::Font);
     add(std::string(kArtworkMember), MemberUse::Artwork);
     return members;
 }

@@ -1,6 +1,11 @@
 // The issue's table of contents, built into both readers: the catalogue
-// items, the menu tables, the pictures beside article text, and the list of
-// every archive member the readers name. Texts are code page 437 bytes.
+// items, the menu tables, the pictures beside article text, the fixed member
+// names, and the list of every archive member the readers name. Texts are
+// code page 437 bytes.
+//
+// The tables themselves are constants (IssueCatalogue and the rest); each
+// reader copies them into its globals at start-up, so a reader of the tables
+// (bm14pack check, the content tests) needs no reader state.
 #pragma once
 
 #include <array>
@@ -52,8 +57,33 @@ using CatalogueTable = std::array<CatalogueItem, kCatalogueSize + 1>;
 using MenuTable = std::array<uint8_t, kMenuCount + 1>;
 using ArticlePictureTable = std::array<ArticlePicture, kArticlePictureCount + 1>;
 
+// The pictures beside article text: record k is the member k + ".PCX"
+// (ArticlePictureMember), with a full-screen version k + "NAGY.PCX" when
+// hasLargeVersion is set.
+inline constexpr ArticlePictureTable IssueArticlePictures = {{
+    {},
+    {23, 13, 211, 488, 0},
+    {43, 13, 1, 478, 0},
+    {23, 13, 63, 510, 0},
+    {23, 13, 135, 512, 0},
+    {26, 13, 1, 490, 0},
+    {27, 13, 1, 488, 0},
+    {23, 13, 3, 512, 0},
+    {3, 13, 1, 487, 0},
+    {50, 13, 1, 472, 0},
+}};
+std::string ArticlePictureMember(int k);       // "1.PCX" .. "9.PCX"
+std::string LargeArticlePictureMember(int k);  // "1NAGY.PCX" ..
+
+// The constant catalogues, built on first use: bm14's with author and short
+// title (short titles of articles filled from the title), bm14b's with its
+// settings menus and only title, kind, key and menu.
+const CatalogueTable& IssueCatalogue();
+const CatalogueTable& IssueTextCatalogue();
+
+// The readers' copies. Only LastPosition changes after start-up.
 extern CatalogueTable Catalogue;           // bm14
-extern CatalogueTable TextCatalogue;       // bm14b: title, kind, key and menu only
+extern CatalogueTable TextCatalogue;       // bm14b
 extern MenuTable ParentMenu;               // the menu that Esc leads to; 0 quits
 extern MenuTable LastPosition;             // the row highlighted when a menu is shown
 extern ArticlePictureTable ArticlePictures;
@@ -66,10 +96,6 @@ void BuildCatalogue();
 void BuildTextCatalogue();
 // Every table empty, as before a build.
 void ResetCatalogue();
-
-// The same contents into a table of one's own.
-void FillCatalogue(CatalogueTable& table);
-void FillTextCatalogue(CatalogueTable& table);
 
 // The items of a menu in index order: their count, and their numbers in items[0..count-1].
 int MenuItems(const CatalogueTable& table, uint8_t menu, uint8_t items[kCatalogueSize]);
@@ -97,16 +123,13 @@ inline constexpr std::string_view kScrollPictures[2] = {"SCROLL2.PCX", "SCROLL3.
 inline constexpr std::string_view kFarewellPicture = "WINSUX4.PCX";
 inline constexpr std::string_view kTitlePictures[3] = {"CIMLAP.PCX", "BM14LG13.PCX", "DRAKIBIG.PCX"};
 inline constexpr std::string_view kTextModeTitlePictures[3] = {"KISCIMLP.PCX", "SMALLLG3.PCX", "DRAKI33.PCX"};
-inline constexpr int kFontCount = 6;  // BMCHARS0.DAT .. BMCHARS5.DAT
-inline constexpr int kFontSize = 4096;
-inline constexpr int kArtworkMinimumSize = 125312;
 
 // How a reader uses a member.
 enum class MemberUse {
     Article,        // scrambled text lines
     Picture,        // full-screen PCX, shown by bm14 up to 640x480
     SmallPicture,   // full-screen PCX of bm14b's start-up, 320x200
-    InlinePicture,  // picture beside article text (ArticlePictures record `picture`)
+    InlinePicture,  // picture beside article text (IssueArticlePictures record `picture`)
     Font,           // 4096-byte font
     Artwork,        // BMTHINGS.DAT
 };

@@ -1,0 +1,34 @@
+// LoadAppearance on any BM14B.CFG, the colour settings screen drawn with what
+// it gave, and the save that follows.
+#include <cstring>
+
+#include "fuzz/gfx/fuzz_support.h"
+#include "textreader/colour_settings.h"
+#include "textreader/settings_file.h"
+#include "textreader/state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace bm14b;
+    bm14::fuzz::ScratchDirectory scratch;
+    vpc::ResetMachine();
+    ResetTextReader();
+    bm14::fuzz::WriteWholeFile(kAppearanceFileName, data, size);
+    const bool loaded = LoadAppearance();
+    if (loaded != (size >= size_t(kAppearanceFileSize))) std::abort();
+    if (NeedDefaults != (size < size_t(kAppearanceBlockSize))) std::abort();
+
+    // Whatever the values, the screen draws inside the text buffer; Esc leaves it.
+    vpc::PushKeystroke(27, 1);
+    ColourSettingsScreen();
+
+    uint8_t before[kAppearanceFileSize];
+    EncodeAppearance(before);
+    if (std::memcmp(before, data, std::min(size, size_t(kAppearanceFileSize))) != 0) std::abort();
+    if (!SaveAppearance()) std::abort();
+    ResetTextReader();
+    if (!LoadAppearance()) std::abort();
+    uint8_t after[kAppearanceFileSize];
+    EncodeAppearance(after);
+    if (std::memcmp(before, after, kAppearanceFileSize) != 0) std::abort();
+    return 0;
+}

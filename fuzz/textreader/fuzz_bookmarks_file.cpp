@@ -1,0 +1,26 @@
+// ReadBookmarks on any BM14.KJL, and the write that follows it.
+#include <cstring>
+
+#include "fuzz/gfx/fuzz_support.h"
+#include "magazine/bookmark.h"
+#include "textreader/bookmarks_file.h"
+#include "textreader/state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace bm14b;
+    bm14::fuzz::ScratchDirectory scratch;
+    vpc::ResetMachine();
+    ResetTextReader();
+    bm14::fuzz::WriteWholeFile(bm14::kBookmarksFileName, data, size);
+    ReadBookmarks();
+    WriteBookmarks();
+    uint8_t expected[bm14::kBookmarkBlockSize] = {};
+    if (size >= size_t(bm14::kBookmarkBlockSize)) std::memcpy(expected, data, sizeof expected);
+    uint8_t written[bm14::kBookmarkBlockSize + 1];
+    const int file = vpc::FileOpenRead(bm14::kBookmarksFileName);
+    if (file < 0) std::abort();
+    const int32_t got = vpc::FileRead(file, written, sizeof written);
+    vpc::FileClose(file);
+    if (got != bm14::kBookmarkBlockSize || std::memcmp(written, expected, sizeof expected) != 0) std::abort();
+    return 0;
+}

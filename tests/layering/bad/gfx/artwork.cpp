@@ -1,0 +1,2 @@
+#include "gfx/artwork.h"
+#include "gfxreader/config.h"

@@ -1,0 +1,3 @@
+#include <png.h>
+#include <gtest/gtest.h>
+#include "gfxreader/menu.h"

@@ -1,0 +1,104 @@
+// The text-mode reader's appearance and files, in-process: every test runs in
+// an empty scratch directory on a fresh machine and reader state, with an
+// archive of its own making; RunScripted runs a body inside the headless
+// backend with a script, as the program would run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/directory.h"
+#include "platform/machine.h"
+#include "platform/vpc.h"
+#include "tests/support/files.h"
+#include "textreader/fonts.h"
+#include "textreader/state.h"
+#include "tools/bm14pack/pack.h"
+
+namespace bm14b::test {
+
+using bm14::test::Bytes;
+using bm14::test::ReadFile;
+using bm14::test::WriteFile;
+
+// The exit code the body ends the program with, or -1 when it returns.
+inline int ExitCodeOf(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const vpc::ProgramExit& exit) {
+        return exit.code;
+    }
+    return -1;
+}
+
+// A text screen dump (docs/automation.md), cells counted from 1.
+struct TextDump {
+    Bytes bytes;
+    bool Valid() const { return bytes.size() == 781 + 80 * 25 * 2 && bytes[8] == 0; }
+    uint8_t Char(int column, int row) const { return bytes[781 + 2 * size_t((row - 1) * 80 + column - 1)]; }
+    uint8_t Attribute(int column, int row) const { return bytes[782 + 2 * size_t((row - 1) * 80 + column - 1)]; }
+};
+
+inline std::optional<TextDump> ReadTextDump(const std::string& name) {
+    if (!std::filesystem::exists(name)) return std::nullopt;
+    TextDump d{ReadFile(name)};
+    if (!d.Valid()) return std::nullopt;
+    return d;
+}
+
+inline std::function<void()>& ScriptedBody() {
+    static std::function<void()> body;
+    return body;
+}
+
+inline int ScriptedEntry(int, char**) {
+    ScriptedBody()();
+    return 0;
+}
+
+class TextReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch_.Enter("bm14b-appearance"));
+        vpc::ResetMachine();
+        ResetTextReader();
+        bm14::ResetDirectory();
+    }
+    void TearDown() override {
+        ResetTextReader();
+        bm14::ResetDirectory();
+        vpc::ResetMachine();
+        scratch_.Leave();
+    }
+
+    // BM14.DAT of these members, its directory loaded.
+    static void MakeArchive(const std::vector<bm14pack::Member>& members) {
+        WriteFile("BM14.DAT", bm14pack::WriteArchive(members));
+        bm14::LoadDirectory();
+    }
+
+    // Runs body inside the headless backend with the script; the exit code.
+    static int RunScripted(const std::string& script, std::function<void()> body,
+                           std::vector<std::string> options = {}) {
+        WriteFile("script.txt", Bytes(script.begin(), script.end()));
+        std::vector<std::string> args = {"bm14b", "--headless", "--script", "script.txt", "--seed", "1"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ScriptedBody() = std::move(body);
+        return vpc::Run(int(args.size()), argv.data(), ScriptedEntry);
+    }
+
+    bm14::test::ScratchDirectory scratch_;
+};
+
+}  // namespace bm14b::test

@@ -1,0 +1,148 @@
+// End-to-end runs of the built bm14b: each test gets an empty working
+// directory with a copy of the issue archive (or one with some articles
+// replaced), runs bm14b headless with a script and its own parameters, and
+// looks at the text screen dumps, the files and the console output.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cp437/cp437.h"
+#include "magazine/catalogue.h"
+#include "tests/support/issue_archive.h"
+#include "tests/support/screen_dump.h"
+#include "textreader/menu.h"
+
+namespace bm14::test {
+
+// Script lines that answer the font question (after the parameters S N).
+inline const std::string kAnswerFont = "key 0\nwait 3\n";
+inline const std::string kColourNoVga = "s n";
+
+// Where menu m of the text-mode catalogue stands.
+inline bm14b::MenuBox BoxOf(uint8_t menu) {
+    static const bool built = [] {
+        BuildTextCatalogue();
+        return true;
+    }();
+    (void)built;
+    return bm14b::MenuBoxOf(menu);
+}
+
+// The positions of menu m whose bar is switched on: the blank cell at the
+// bar's left end carries a background.
+inline std::vector<int> BarsOn(const ScreenDump& d, uint8_t menu) {
+    const bm14b::MenuBox box = BoxOf(menu);
+    std::vector<int> on;
+    for (int p = 1; p <= box.n; ++p) {
+        const int row = box.top + 2 + p;
+        if (d.Char(box.left + 2, row) == 0 && (d.Attribute(box.left + 2, row) & 0x70) != 0) on.push_back(p);
+    }
+    return on;
+}
+
+// The one position whose bar is on, or 0.
+inline int Highlighted(const ScreenDump& d, uint8_t menu) {
+    const std::vector<int> on = BarsOn(d, menu);
+    return on.size() == 1 ? on[0] : 0;
+}
+
+// The box of menu m stands on the screen: its four corners.
+inline bool ShowsMenu(const ScreenDump& d, uint8_t menu) {
+    const bm14b::MenuBox b = BoxOf(menu);
+    return d.Char(b.left, b.top + 1) == 218 && d.Char(81 - b.left, b.top + 1) == 183 &&
+           d.Char(b.left, b.bottom + 2) == 212 && d.Char(81 - b.left, b.bottom + 2) == 188;
+}
+
+// Code page 437 bytes of a UTF-8 text.
+inline std::string Cp(const std::string& utf8) {
+    std::string out;
+    cp437::FromUtf8(utf8, out);
+    return out;
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;  // standard output: the console mirrored as UTF-8
+};
+
+class Bm14bRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/bm14b-run-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        const fs::path& archive = IssueArchive();
+        ASSERT_TRUE(fs::exists(archive)) << "no issue archive at " << archive;
+        fs::copy_file(archive, dir_ / "BM14.DAT");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    fs::path File(const std::string& name) const { return dir_ / name; }
+
+    // BM14.DAT built from the issue with the named article members holding
+    // these texts instead (UTF-8, one line per "\n").
+    void UseArticles(const std::map<std::string, std::string>& texts) {
+        const fs::path build = dir_ / "issue";
+        fs::remove_all(build);
+        fs::create_directories(build);
+        const fs::path issue = fs::path(BM14_SOURCE_DIR) / "issue";
+        for (const char* sub : {"articles", "pictures", "fonts", "artwork"}) {
+            fs::create_directory_symlink(issue / sub, build / sub);
+        }
+        std::istringstream manifest(ReadText(issue / "manifest.txt"));
+        std::ofstream out(build / "manifest.txt");
+        for (std::string line; std::getline(manifest, line);) {
+            const std::string name = line.substr(0, line.find(' '));
+            const auto replaced = texts.find(name);
+            if (replaced == texts.end()) {
+                out << line << "\n";
+                continue;
+            }
+            std::ofstream(build / (name + ".txt"), std::ios::binary) << replaced->second;
+            out << name << " text " << name << ".txt\n";
+        }
+        out.close();
+        fs::remove(dir_ / "BM14.DAT");
+        ASSERT_EQ(Shell("cd " + Quote(build) + " && " + Quote(fs::path(BM14_BIN_DIR) / "bm14pack") +
+                        " build manifest.txt -o " + Quote(dir_ / "BM14.DAT") + " > /dev/null"),
+                  0);
+    }
+
+    // Runs bm14b headless in the working directory: platform options, then
+    // the program's parameters.
+    RunResult Run(const std::string& script, const std::string& parameters = kColourNoVga,
+                  const std::string& options = "") {
+        std::ofstream(File("script.txt")) << script;
+        const std::string command = "cd " + Quote(dir_) + " && " + Quote(fs::path(BM14_BIN_DIR) / "bm14b") +
+                                    " --headless --timeout 20 --seed 1 --script script.txt " + options + " " +
+                                    parameters + " > out.txt 2> err.txt";
+        RunResult result;
+        result.exitCode = Shell(command);
+        result.out = ReadText(File("out.txt"));
+        EXPECT_EQ(ReadText(File("err.txt")), "") << "standard error of: " << script;
+        return result;
+    }
+
+    ScreenDump Dump(const std::string& name) {
+        std::optional<ScreenDump> d = ReadScreenDump(File(name));
+        EXPECT_TRUE(d.has_value()) << "no dump " << name;
+        return d.value_or(ScreenDump{});
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace bm14::test

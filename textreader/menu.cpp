@@ -1,0 +1,180 @@
+#include "textreader/menu.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "magazine/catalogue.h"
+#include "magazine/keys.h"
+#include "platform/vpc.h"
+#include "textreader/colours.h"
+#include "textreader/mouse.h"
+#include "textreader/screen.h"
+#include "textreader/state.h"
+#include "textreader/viewer.h"
+
+namespace bm14b {
+
+namespace {
+
+constexpr uint8_t kFrameTopLeft = 218, kFrameTop = 196, kFrameTopRight = 183;
+constexpr uint8_t kFrameLeft = 179, kFrameRight = 186;
+constexpr uint8_t kFrameBottomLeft = 212, kFrameBottom = 205, kFrameBottomRight = 188;
+
+// A cell of a box; cells off the screen are left out, so no box reaches
+// outside it.
+void PutBoxCell(int column, int row, uint8_t character, uint8_t attribute) {
+    if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
+    PutCell(column, row, character, attribute);
+}
+
+void PutFrameCell(int column, int row, uint8_t character) {
+    PutBoxCell(column, row, character, AttributeTable[character]);
+}
+
+}  // namespace
+
+MenuBox MenuBoxOf(uint8_t menu) {
+    MenuBox box;
+    for (int i = 1; i <= bm14::kCatalogueSize; ++i) {
+        const bm14::CatalogueItem& item = bm14::TextCatalogue[size_t(i)];
+        if (item.menu != menu) continue;
+        ++box.n;
+        box.w = std::max(box.w, int(item.title.length));
+    }
+    box.left = std::max((80 - (box.w + 6)) / 2 + 1, 1);
+    box.top = (24 - (box.n + 4)) / 2 + 1;
+    box.bottom = box.top + box.n + 2;
+    return box;
+}
+
+void BuildMenus() { bm14::BuildTextCatalogue(); }
+
+uint8_t ParentMenuOf(uint8_t menu) { return menu <= bm14::kMenuCount ? bm14::ParentMenu[menu] : 0; }
+
+int32_t KeyAsNumber(std::string_view key) {
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);
+    if (error != std::errc() || end != key.data() + key.size()) return 0;
+    return value;
+}
+
+void DrawTitleBar() {
+    ScreenWrite write;
+    const std::string banner = std::string(32, ' ') + "Brindlemoor XIV." + std::string(32, ' ');
+    WriteWithAttribute(1, 1, banner, AttributeTable[kEntryHeader]);
+}
+
+void DrawMenu(uint8_t menu) {
+    const MenuBox box = MenuBoxOf(menu);
+    const int l = box.left, r = 81 - box.left, t = box.top, b = box.bottom;
+    ScreenWrite write;
+    PutFrameCell(l, t + 1, kFrameTopLeft);
+    for (int c = l + 1; c <= 80 - l; ++c) PutFrameCell(c, t + 1, kFrameTop);
+    PutFrameCell(r, t + 1, kFrameTopRight);
+    for (int row = t + 2; row <= b + 1; ++row) {
+        PutFrameCell(l, row, kFrameLeft);
+        for (int c = l + 1; c <= 80 - l; ++c) PutBoxCell(c, row, 0, 0);
+        PutFrameCell(r, row, kFrameRight);
+    }
+    PutFrameCell(l, b + 2, kFrameBottomLeft);
+    for (int c = l + 1; c <= 80 - l; ++c) PutFrameCell(c, b + 2, kFrameBottom);
+    PutFrameCell(r, b + 2, kFrameBottomRight);
+
+    int k = 0;
+    for (int i = 1; i <= bm14::kCatalogueSize; ++i) {
+        const bm14::CatalogueItem& item = bm14::TextCatalogue[size_t(i)];
+        if (item.menu != menu) continue;
+        ++k;
+        int column = l + 3;
+        if (MenuAlignment == kAlignCentred) column += (box.w - item.title.length) / 2;
+        const int row = t + 2 + k;
+        for (char c : item.title.View()) {
+            PutBoxCell(column++, row, uint8_t(c), AttributeTable[uint8_t(c)]);
+        }
+    }
+}
+
+void ToggleMenuBar(const MenuBox& box, int position) {
+    ToggleHighlight(box.left + 2, box.top + 2 + position, 79 - box.left);
+}
+
+// Alt+F1..F10 in a menu: the bookmark's article at its line, then the
+// item's menu with the item highlighted. False for a slot that names no item
+// of a menu.
+bool RecallBookmark(int slot, uint8_t& menu, int& position) {
+    const bm14::Bookmark& mark = Bookmarks[size_t(slot)];
+    const uint8_t i = mark.item;
+    if (i == 0 || i > bm14::kCatalogueSize) return false;
+    const bm14::CatalogueItem& item = bm14::TextCatalogue[i];
+    if (item.menu == 0) return false;
+    menu = item.menu;
+    CurrentMenu = menu;
+    switch (item.kind) {
+        case bm14::kKindArticle: ShowArticle(item.key.View(), i, true, mark.line); break;
+        case bm14::kKindBookmarkArticle:
+            ShowArticle(std::string(item.key.View()) + "1", i, true, mark.line);
+            break;
+        case bm14::kKindArticleNoPrint: ShowArticle(item.key.View(), i, false, mark.line); break;
+        default: break;
+    }
+    position = 0;
+    for (int k = 1; k <= i; ++k) {
+        if (bm14::TextCatalogue[size_t(k)].menu == menu) ++position;
+    }
+    return true;
+}
+
+int32_t RunMenu(uint8_t menu) {
+    DrawMenu(menu);
+    MenuBox box = MenuBoxOf(menu);
+    int p = bm14::LastPosition[menu];
+    ToggleMenuBar(box, p);
+    uint8_t code = bm14::kKeyNone;
+    while (code != bm14::kKeyEnter && code != bm14::kKeyEscape) {
+        code = bm14::kKeyNone;
+        if (vpc::KeyPressed()) code = vpc::ReadKey();
+        if (MousePresent) {
+            if (MouseLeftDown()) {
+                const int column = MouseColumn(), row = MouseRow();
+                if (column >= box.left + 2 && column <= 79 - box.left && row >= box.top + 3 &&
+                    row <= box.top + box.n + 2) {
+                    ToggleMenuBar(box, p);
+                    p = row - box.top - 2;
+                    ToggleMenuBar(box, p);
+                    WaitLeftReleased();
+                    code = bm14::kKeyEnter;
+                }
+            }
+            if (MouseRightDown()) {
+                WaitRightReleased();
+                if (menu != 1) code = bm14::kKeyEscape;
+            }
+        }
+        if (code != bm14::kKeyExtended) continue;
+        const uint8_t scan = vpc::ReadKey();
+        if (scan == bm14::kScanHome || scan == bm14::kScanUp || scan == bm14::kScanEnd || scan == bm14::kScanDown) {
+            ToggleMenuBar(box, p);
+            if (scan == bm14::kScanHome) p = 1;
+            if (scan == bm14::kScanUp) --p;
+            if (scan == bm14::kScanEnd) p = box.n;
+            if (scan == bm14::kScanDown) ++p;
+            if (p < 1) p = box.n;
+            if (p > box.n) p = 1;
+            ToggleMenuBar(box, p);
+        } else if (const int slot = bm14::BookmarkRecallSlot(scan)) {
+            if (RecallBookmark(slot, menu, p)) {
+                DrawTitleBar();
+                DrawBackground();
+                DrawMenu(menu);
+                box = MenuBoxOf(menu);
+                ToggleMenuBar(box, p);
+            }
+        }
+        code = bm14::kKeyNone;
+    }
+    bm14::LastPosition[menu] = uint8_t(p);
+    return bm14::MakeMenuChoice(code, bm14::ItemAtPosition(bm14::TextCatalogue, menu, p));
+}
+
+}  // namespace bm14b

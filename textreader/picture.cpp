@@ -1,0 +1,167 @@
+#include "textreader/picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archive/archive.h"
+#include "magazine/pcx_format.h"
+#include "platform/vpc.h"
+#include "textreader/mouse.h"
+#include "textreader/state.h"
+
+namespace bm14b {
+
+namespace {
+
+constexpr int kFileNotFound = 2;
+constexpr int kReadError = 100;
+
+constexpr int kChunkBytes = 4096;
+constexpr int kRowBufferPixels = 640;
+constexpr uint32_t kScreenWidth = 320, kScreenHeight = 200;
+
+uint8_t InputBuffer[kChunkBytes];
+uint8_t RowBuffer[kRowBufferPixels];
+uint8_t OutputRow[kScreenWidth];
+
+void ReadExact(int file, uint8_t* into, int32_t count) {
+    if (vpc::FileRead(file, into, count) != count) vpc::RunTimeError(kReadError);
+}
+
+void BlackPalette() {
+    for (int i = 0; i < 256; ++i) SetDacColour(uint8_t(i), 0, 0, 0);
+}
+
+// Collects decoded pixels into rows of the picture's width and puts each
+// finished row on the screen; rows and columns beyond the screen are dropped.
+struct RowWriter {
+    uint32_t width;    // W, even
+    uint32_t xOffset;  // centring; 0 for rows of 320 pixels or more
+    uint32_t row = 0;  // 0-based row being filled
+    uint32_t fill = 0;
+
+    void FinishRow() {
+        if (row < kScreenHeight) {
+            uint8_t* line = vpc::VideoMemory() + kScreenWidth * row;
+            if (xOffset == 0) {  // rows of 320 pixels or more: their first 320
+                std::memcpy(line, RowBuffer, kScreenWidth);
+            } else {
+                std::memset(OutputRow, 0, sizeof OutputRow);
+                std::memcpy(OutputRow + xOffset, RowBuffer, width);
+                std::memcpy(line, OutputRow, kScreenWidth);
+            }
+        }
+        ++row;
+        fill = 0;
+    }
+
+    void Put(uint8_t value, uint32_t count) {
+        // Most runs end inside the row and inside the buffer.
+        if (fill + count < width && fill + count <= uint32_t(kRowBufferPixels)) {
+            if (count == 1) {
+                RowBuffer[fill] = value;
+            } else {
+                std::memset(RowBuffer + fill, value, count);
+            }
+            fill += count;
+            return;
+        }
+        while (count > 0) {
+            const uint32_t take = std::min(count, width - fill);
+            if (fill < uint32_t(kRowBufferPixels)) {
+                std::memset(RowBuffer + fill, value, std::min<uint32_t>(take, kRowBufferPixels - fill));
+            }
+            fill += take;
+            count -= take;
+            if (fill == width) FinishRow();
+        }
+    }
+};
+
+}  // namespace
+
+void SetDacColour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    // On the real card the three data writes run with interrupts off; nothing
+    // here can interrupt between them.
+    vpc::PortOut(0x3C8, index);
+    vpc::PortOut(0x3C9, red);
+    vpc::PortOut(0x3C9, green);
+    vpc::PortOut(0x3C9, blue);
+}
+
+uint8_t GreyOf(uint8_t red, uint8_t green, uint8_t blue) {
+    // (r + g + b) / 3 rounded to the nearest integer; a third is never a half.
+    return uint8_t((unsigned(red) + green + blue + 1) / 3);
+}
+
+void DrawPictureVga(std::string_view member, uint8_t inColour) {
+    const uint16_t index = bm14::FindMember(member);
+    if (index == 0) vpc::Halt(0);
+    const bm14::ArchiveEntry& entry = bm14::Directory.entries[index];
+    const int32_t size = entry.size;
+
+    const int file = vpc::FileOpenRead(bm14::ArchiveFileName);
+    if (file < 0) vpc::RunTimeError(kFileNotFound);
+    if (!vpc::FileSeek(file, entry.offset)) vpc::RunTimeError(kReadError);
+
+    // The member's bytes taken so far: chunks read, and of them consumed.
+    int32_t done = 0;
+    int32_t chunkLength = 0, at = 0;
+    auto readChunk = [&] {
+        chunkLength = std::min<int32_t>(kChunkBytes, size - done);
+        ReadExact(file, InputBuffer, chunkLength);
+        done += chunkLength;
+        at = 0;
+    };
+
+    int32_t consumed = 0;  // member bytes up to the last one decoded
+    if (size > 0) {
+        readChunk();
+        const bm14::PcxHeader header = bm14::ReadPcxHeader(InputBuffer, size_t(chunkLength));
+        const uint32_t width = bm14::PcxRowLength(header.xmax);
+        const uint32_t height = bm14::PcxHeight(header.ymax);
+        vpc::SetVideoMode(vpc::kMode320x200);
+        BlackPalette();  // the mode set cleared the screen to index 0
+
+        RowWriter rows{width, width < kScreenWidth ? (kScreenWidth - width) / 2 : 0};
+        at = std::min<int32_t>(chunkLength, bm14::kPcxHeaderBytes);
+        auto next = [&]() -> int {
+            if (at == chunkLength) {
+                if (done >= size) return -1;
+                readChunk();
+            }
+            return InputBuffer[at++];
+        };
+        bm14::DecodePcxRuns(uint64_t(width) * height, next,
+                            [&](uint8_t value, uint32_t count) { rows.Put(value, count); });
+        consumed = done - (chunkLength - at);
+    }
+
+    // The palette: the member's last 768 bytes, when that many follow the
+    // pixel data; with fewer there is no whole palette and the screen stays black.
+    if (size - consumed >= bm14::kPcxPaletteBytes) {
+        uint8_t palette[bm14::kPcxPaletteBytes];
+        if (!vpc::FileSeek(file, entry.offset + size - bm14::kPcxPaletteBytes)) vpc::RunTimeError(kReadError);
+        ReadExact(file, palette, bm14::kPcxPaletteBytes);
+        for (int i = 0; i < 256; ++i) {
+            uint8_t* rgb = palette + 3 * i;
+            if (inColour == 0) rgb[0] = rgb[1] = rgb[2] = GreyOf(rgb[0], rgb[1], rgb[2]);
+            SetDacColour(uint8_t(i), rgb[0] / 4, rgb[1] / 4, rgb[2] / 4);
+        }
+    }
+    vpc::FileClose(file);
+}
+
+void ShowPictureVga(std::string_view member, uint8_t inColour) {
+    DrawPictureVga(member, inColour);
+    for (;;) {
+        if (vpc::KeyPressed()) break;
+        if (MousePresent && MouseLeftDown()) break;
+        if (vpc::Closing()) break;
+    }
+    while (vpc::KeyPressed()) vpc::ReadKey();
+    BlackPalette();
+    vpc::SetVideoMode(vpc::kModeText);
+}
+
+}  // namespace bm14b

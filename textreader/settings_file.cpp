@@ -1,0 +1,54 @@
+#include "textreader/settings_file.h"
+
+#include <cstring>
+
+#include "platform/vpc.h"
+#include "textreader/state.h"
+
+namespace bm14b {
+
+void EncodeAppearance(uint8_t bytes[kAppearanceFileSize]) {
+    std::memcpy(bytes, AttributeTable.data(), kAttributeCount);
+    bytes[262] = MonoMode;
+    bytes[263] = MenuHighlight;
+    bytes[264] = MenuAlignment;
+    bytes[265] = BackgroundMode;
+    bytes[266] = VgaMode;
+    bytes[267] = FontNumber;
+}
+
+void DecodeAppearance(const uint8_t bytes[kAppearanceFileSize]) {
+    std::memcpy(AttributeTable.data(), bytes, kAttributeCount);
+    MonoMode = bytes[262];
+    MenuHighlight = bytes[263];
+    MenuAlignment = bytes[264];
+    BackgroundMode = bytes[265];
+    VgaMode = bytes[266];
+    FontNumber = bytes[267];
+}
+
+bool LoadAppearance() {
+    const int file = vpc::FileOpenRead(kAppearanceFileName);
+    if (file < 0) {
+        NeedDefaults = true;
+        return false;
+    }
+    // Each field takes what the file holds of it and keeps the rest of its
+    // old value: the bytes read laid over the settings as they are.
+    uint8_t bytes[kAppearanceFileSize];
+    EncodeAppearance(bytes);
+    int32_t got = vpc::FileRead(file, bytes, kAppearanceFileSize);
+    vpc::FileClose(file);
+    if (got < 0) got = 0;
+    DecodeAppearance(bytes);
+    if (got < kAppearanceBlockSize) NeedDefaults = true;
+    return got == kAppearanceFileSize;
+}
+
+bool SaveAppearance() {
+    uint8_t bytes[kAppearanceFileSize];
+    EncodeAppearance(bytes);
+    return vpc::FileReplace(kAppearanceFileName, bytes, kAppearanceFileSize);
+}
+
+}  // namespace bm14b

@@ -1,0 +1,334 @@
+#include "textreader/viewer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "archive/article.h"
+#include "magazine/bookmark.h"
+#include "magazine/catalogue.h"
+#include "magazine/keys.h"
+#include "platform/vpc.h"
+#include "textreader/fonts.h"
+#include "textreader/mouse.h"
+#include "textreader/picture.h"
+#include "textreader/program.h"
+#include "textreader/screen.h"
+#include "textreader/state.h"
+
+namespace bm14b {
+
+namespace {
+
+constexpr int kFirstTextRow = 2, kTextRows = 23, kStatusRow = 25;
+constexpr uint8_t kArrowUp = 24, kArrowDown = 25, kLeftGuillemet = 174, kRightGuillemet = 175;
+
+// The status line's fields, by column.
+bool InHeldUp(int column) { return column >= 4 && column <= 9; }
+bool InHeldDown(int column) { return column >= 16 && column <= 21; }
+bool InClickUp(int column) { return column >= 28 && column <= 29; }
+bool InClickDown(int column) { return column >= 34 && column <= 35; }
+bool InBack(int column) { return column >= 40 && column <= 45; }
+bool InPicture(int column) { return column >= 50 && column <= 54; }
+
+// The bottom of TopLine's range; with 22 lines or fewer it is 1 or less.
+int16_t LastTop() { return int16_t(bm14::Article.lineCount - 22); }
+
+int16_t Clamp(int topLine) {
+    topLine = std::min<int>(topLine, LastTop());
+    return int16_t(std::max(topLine, 1));
+}
+
+
+// The line at the top of the page: the first line stepped on topLine - 1
+// times, staying on the last; the index made when the article was loaded
+// saves the walk.
+std::vector<const bm14::TextLine*> LineIndex;
+const bm14::TextLine* IndexedFirst = nullptr;
+
+const bm14::TextLine* LineAt(int16_t topLine) {
+    if (!bm14::Article.first) return &BlankLine;
+    if (IndexedFirst == bm14::Article.first && int(LineIndex.size()) == bm14::Article.lineCount) {
+        const int k = std::clamp<int>(topLine, 1, int(LineIndex.size()));
+        return LineIndex[size_t(k - 1)];
+    }
+    const bm14::TextLine* line = bm14::Article.first;
+    for (int step = 1; step < topLine && line->next; ++step) line = line->next;
+    return line;
+}
+
+// Each code's cell (character, attribute, in screen byte order) and the
+// blank cell, made
+// again whenever the attributes of codes 0..255 differ from those it was
+// made from.
+struct CellTable {
+    uint8_t attributes[256] = {};
+    uint16_t cell[256] = {};
+    uint16_t blank = 0;
+    bool made = false;
+};
+
+const CellTable& CurrentCells() {
+    static CellTable table;
+    if (!table.made || std::memcmp(table.attributes, AttributeTable.data(), 256) != 0) {
+        std::memcpy(table.attributes, AttributeTable.data(), 256);
+        for (int c = 0; c < 256; ++c) {
+            const uint8_t bytes[2] = {uint8_t(c), table.attributes[c]};
+            std::memcpy(&table.cell[c], bytes, 2);
+        }
+        table.blank = table.cell[' '];
+        table.made = true;
+    }
+    return table;
+}
+
+struct Viewer {
+    std::string_view picture;
+    std::string_view title;
+    uint8_t itemIndex = 0;
+    bool printable = false;
+    int16_t topLine = 1;
+
+    bool HasPicture() const { return !picture.empty(); }
+
+    void DrawMoved() {
+        DrawTextPage(topLine);
+        DrawPositionFields(topLine);
+    }
+
+    void DrawAll() {
+        DrawViewerTitle(title);
+        DrawStatusLine(HasPicture());
+        DrawMoved();
+    }
+
+    void ShowPicture() {
+        if (!HasPicture() || VgaMode != 1) return;
+        if (MousePresent) MouseHide();
+        ShowPictureVga(picture, uint8_t(1 - MonoMode));
+        vpc::SetVideoMode(vpc::kModeText);
+        if (VgaMode == 1 && FontNumber != 0) InstallTextFont();
+        if (MousePresent) MouseShow();
+        HideCursor();
+        DrawAll();
+    }
+
+    void Print() {
+        if (!printable) {
+            // The bell, written at the top left corner, the cursor put back.
+            vpc::ConsoleGotoXY(1, 1);
+            vpc::ConsoleWrite("\a");
+            vpc::ConsoleGotoXY(1, 1);
+            return;
+        }
+        vpc::PrinterWriteLine("");
+        vpc::PrinterWriteLine(PrintHeader(title));
+        vpc::PrinterWriteLine("");
+        vpc::PrinterWriteLine("");
+        for (const bm14::TextLine* line = bm14::Article.first; line; line = line->next) {
+            if (!vpc::PrinterWriteLine(line->text.View())) break;
+        }
+        vpc::PrinterEndJob();
+    }
+
+    // One extended key: move, clamp, store a bookmark, redraw.
+    void ExtendedKey(uint8_t scan) {
+        int top = topLine;
+        switch (scan) {
+            case bm14::kScanHome: top = 1; break;
+            case bm14::kScanUp: top -= 1; break;
+            case bm14::kScanPgUp: top -= 20; break;
+            case bm14::kScanEnd: top = LastTop(); break;
+            case bm14::kScanDown: top += 1; break;
+            case bm14::kScanPgDn: top += 20; break;
+            default: break;
+        }
+        topLine = Clamp(top);
+        if (const int slot = bm14::BookmarkSetSlot(scan)) Bookmarks[size_t(slot)] = {itemIndex, topLine};
+        DrawMoved();
+    }
+
+    // One pass of the mouse; false when the reader leaves.
+    bool Mouse() {
+        if (MouseLeftDown() && MouseRow() == kStatusRow) {
+            const int column = MouseColumn();
+            if (InHeldUp(column) || InClickUp(column) || InHeldDown(column) || InClickDown(column)) {
+                const bool up = InHeldUp(column) || InClickUp(column);
+                topLine = Clamp(topLine + (up ? -1 : 1));
+                DrawMoved();
+                if (InClickUp(column) || InClickDown(column)) WaitLeftReleased();
+            } else if (InBack(column)) {
+                return false;
+            } else if (InPicture(column) && HasPicture()) {
+                ShowPicture();
+            }
+        }
+        if (MouseRightDown()) {
+            if (MouseRow() < kStatusRow) {
+                WaitRightReleased();
+                return false;
+            }
+            const int column = MouseColumn();
+            if (InHeldUp(column) || InClickUp(column) || InHeldDown(column) || InClickDown(column)) {
+                const bool up = InHeldUp(column) || InClickUp(column);
+                topLine = up ? 1 : Clamp(LastTop());
+                DrawMoved();
+                WaitRightReleased();
+            }
+        }
+        return true;
+    }
+
+    void Run(int32_t startLine) {
+        topLine = int16_t(uint16_t(uint32_t(startLine) & 0xFFFF));
+        if (topLine > bm14::Article.lineCount) topLine = bm14::Article.lineCount;
+        DrawStatusLine(HasPicture());
+        DrawMoved();
+        for (;;) {
+            if (vpc::KeyPressed()) {
+                const uint8_t code = vpc::ReadKey();
+                if (code == bm14::kKeyExtended) {
+                    ExtendedKey(vpc::ReadKey());
+                } else if (code == 'P' || code == 'p') {
+                    Print();
+                } else if (code == 'K' || code == 'k') {
+                    ShowPicture();
+                } else if (code == bm14::kKeyEscape) {
+                    return;
+                }
+            }
+            if (MousePresent && !Mouse()) return;
+        }
+    }
+};
+
+}  // namespace
+
+namespace {
+
+// A number right-aligned in `width` columns, keeping its rightmost characters.
+void RightAlignedNumber(long value, char* out, int width) {
+    char digits[24];
+    int n = 0;
+    unsigned long magnitude = value < 0 ? 0ul - (unsigned long)value : (unsigned long)value;
+    do {
+        digits[sizeof digits - 1 - n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[sizeof digits - 1 - n++] = '-';
+    const char* text = digits + sizeof digits - n;
+    for (int i = 0; i < width; ++i) {
+        const int from = n - width + i;
+        out[i] = from >= 0 ? text[from] : ' ';
+    }
+}
+
+long Percentage(int16_t topLine, int16_t lineCount) {
+    if (topLine >= lineCount - 22) return 100;
+    return std::lround(double(topLine - 1) * 100.0 / double(lineCount - 23));
+}
+
+}  // namespace
+
+std::string LineNumberField(int16_t topLine) {
+    char field[4];
+    RightAlignedNumber(topLine, field, 4);
+    return std::string(field, 4);
+}
+
+std::string PercentageField(int16_t topLine, int16_t lineCount) {
+    char field[3];
+    RightAlignedNumber(Percentage(topLine, lineCount), field, 3);
+    return std::string(field, 3);
+}
+
+std::string PrintHeader(std::string_view title) {
+    std::string banner = "Brindlemoor XIV." + std::string(63, ' ');
+    if (title.size() < 80) banner.resize(std::min(banner.size(), 80 - title.size()));
+    else banner.clear();
+    return banner + std::string(title);
+}
+
+void DrawViewerTitle(std::string_view title) {
+    ScreenWrite write;
+    const uint8_t header = AttributeTable[kEntryHeader];
+    std::string row = " Brindlemoor XIV.";
+    row.resize(80, ' ');
+    WriteWithAttribute(1, 1, row, header);
+    if (!title.empty()) WriteWithAttribute(int(80 - std::min<size_t>(title.size(), 79)), 1, title, header);
+}
+
+void DrawStatusLine(bool withPicture) {
+    std::string row(80, ' ');
+    auto put = [&row](int column, std::string_view text) { row.replace(size_t(column - 1), text.size(), text); };
+    put(4, std::string(6, char(kArrowUp)));
+    put(16, std::string(6, char(kArrowDown)));
+    put(28, std::string(2, char(kArrowUp)));
+    put(34, std::string(2, char(kArrowDown)));
+    put(40, "Vissza");
+    if (withPicture) put(50, std::string{char(kLeftGuillemet), 'K', char(0x82), 'p', char(kRightGuillemet)});
+    put(59, "Sor:");
+    put(78, "%");
+    ScreenWrite write;
+    WriteWithAttribute(1, kStatusRow, row, AttributeTable[kEntryHeader]);
+}
+
+void DrawPositionFields(int16_t topLine) {
+    char line[4], percent[3];
+    RightAlignedNumber(topLine, line, 4);
+    RightAlignedNumber(Percentage(topLine, bm14::Article.lineCount), percent, 3);
+    ScreenWrite write;
+    const uint8_t header = AttributeTable[kEntryHeader];
+    WriteWithAttribute(64, kStatusRow, std::string_view(line, 4), header);
+    WriteWithAttribute(74, kStatusRow, std::string_view(percent, 3), header);
+}
+
+void DrawTextPage(int16_t topLine) {
+    const bm14::TextLine* line = LineAt(topLine);
+    const CellTable& cells = CurrentCells();
+    ScreenWrite write;
+    uint8_t* out = Cell(1, kFirstTextRow);
+    for (int row = 0; row < kTextRows; ++row, out += 2 * kColumns) {
+        const size_t length = std::min<size_t>(line->text.length, kColumns);
+        const uint8_t* text = reinterpret_cast<const uint8_t*>(line->text.chars);
+        uint16_t image[kColumns];
+        for (uint16_t& cell : image) cell = cells.blank;
+        for (size_t column = 0; column < length; ++column) image[column] = cells.cell[text[column]];
+        std::memcpy(out, image, sizeof image);
+        line = line->next ? line->next : &BlankLine;
+    }
+}
+
+void IndexArticleLines() {
+    LineIndex.clear();
+    LineIndex.reserve(size_t(std::max<int16_t>(bm14::Article.lineCount, 0)));
+    for (const bm14::TextLine* line = bm14::Article.first; line; line = line->next) LineIndex.push_back(line);
+    IndexedFirst = bm14::Article.first;
+}
+
+void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, int32_t startLine) {
+    Viewer viewer;
+    viewer.picture = bm14::TextModePictureOf(fileKey);
+    viewer.itemIndex = itemIndex;
+    viewer.printable = printable;
+    viewer.title = bm14::TextCatalogue[itemIndex <= bm14::kCatalogueSize ? itemIndex : 0].title.View();
+    bm14::LoadArticleText(fileKey, bm14::TextReaderLoading);
+    IndexArticleLines();
+    {
+        ScreenWrite write;
+        vpc::ConsoleClear();
+    }
+    DrawViewerTitle(viewer.title);
+    try {
+        viewer.Run(startLine);
+    } catch (...) {
+        bm14::FreeArticleText();
+        LineIndex.clear();
+        throw;
+    }
+    bm14::FreeArticleText();
+    LineIndex.clear();
+}
+
+}  // namespace bm14b
