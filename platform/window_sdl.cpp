@@ -158,6 +158,8 @@ public:
             return false;
         }
         if (!RealDisplay(error)) return false;
+        start_ = SDL_GetPerformanceCounter();
+        frequency_ = SDL_GetPerformanceFrequency();
         // The window fits the screen the program spends its time on, at the
         // largest whole factor the desktop has room for; it keeps its size
         // when the program changes mode.
