@@ -5,6 +5,7 @@
 #include "archive/allocate.h"
 #include "archive/archive.h"
 #include "archive/line_splitter.h"
+#include "archive/member_stream.h"
 #include "platform/vpc.h"
 
 namespace bm14 {
@@ -46,15 +47,6 @@ void DeleteNode(TextLine* node) {
     vpc::HeapFree(node, uint32_t(sizeof(TextLine)));
 }
 
-// The member located for the text-mode reader: its own lookup, no screen change.
-int OpenMemberPlain(std::string_view name, uint16_t& index) {
-    index = FindMember(name);
-    if (index == 0) vpc::Halt(0);
-    int file = vpc::FileOpenRead(ArchiveFileName);
-    if (file >= 0) vpc::FileSeek(file, Directory.entries[index].offset);
-    return file;
-}
-
 }  // namespace
 
 void LoadArticleText(std::string_view name, const ArticleLoading& loading) {
@@ -64,14 +56,11 @@ void LoadArticleText(std::string_view name, const ArticleLoading& loading) {
     Article.first = filling;
     Article.lineCount = 1;
 
-    uint16_t index = 0;
-    int file;
-    if (loading.allocation == NodeAllocation::Guarded) {
-        index = OpenMember(file, name);
-    } else {
-        file = OpenMemberPlain(name, index);
-    }
-    const int32_t total = Directory.entries[index].size;
+    // bm14 goes through its guarded open; bm14b ends without touching the screen.
+    MemberStream member;
+    member.Open(name,
+                loading.allocation == NodeAllocation::Guarded ? MissingMember::TextModeThenEnd : MissingMember::End,
+                ReadFailure::EndsMember);
     int32_t chunk = loading.chunkSize;
     if (chunk < 1 || chunk > kMaxChunkSize) chunk = kMaxChunkSize;
 
@@ -95,17 +84,13 @@ void LoadArticleText(std::string_view name, const ArticleLoading& loading) {
         ++Article.lineCount;
     };
 
-    int32_t consumed = 0;
-    while (consumed < total && !full) {
-        int32_t wanted = total - consumed < chunk ? total - consumed : chunk;
-        int32_t got = file >= 0 ? vpc::FileRead(file, block, wanted) : -1;
-        if (got <= 0) break;  // a failed read ends the member where it stands
+    while (!full) {
+        const int32_t got = member.Read(block, chunk);  // a failed read ends the member where it stands
+        if (got <= 0) break;
         splitter.Feed(block, size_t(got), complete);
-        consumed += got;
-        if (got < wanted) break;
     }
     splitter.Finish(complete);
-    if (file >= 0) vpc::FileClose(file);
+    member.Close();
 
     // The node being filled is the empty one after the last line.
     if (filling) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "archive/allocate.h"
-#include "archive/archive.h"
+#include "archive/member_stream.h"
 #include "magazine/catalogue.h"
 #include "gfx/vesa.h"
 #include "platform/vpc.h"
@@ -38,16 +38,9 @@ constexpr int kTopPanelBytes = ImageRecordBytes(kTopPanelWidth, kTopPanelHeight)
 
 // Reads a member in order; what lies beyond the member's end reads as 0.
 struct MemberReader {
-    int file = -1;
-    int32_t remaining = 0;
+    MemberStream member;
 
-    void Read(uint8_t* into, uint32_t count) {
-        uint32_t take = remaining > 0 ? (uint32_t(remaining) < count ? uint32_t(remaining) : count) : 0;
-        int32_t got = take ? vpc::FileRead(file, into, int32_t(take)) : 0;
-        if (got < 0) got = 0;
-        std::memset(into + got, 0, count - uint32_t(got));
-        remaining -= int32_t(take);
-    }
+    void Read(uint8_t* into, uint32_t count) { member.ReadZeroFilled(into, int32_t(count)); }
     // An image record of the fixed dimensions.
     void ReadImage(uint8_t* into, uint16_t width, uint16_t height) {
         Read(into, uint32_t(width) * height + kImageHeader);
@@ -57,10 +50,8 @@ struct MemberReader {
 
 MemberReader OpenArtwork(int32_t skip) {
     MemberReader reader;
-    uint16_t index = OpenMember(reader.file, kArtworkMember);
-    const ArchiveEntry& entry = Directory.entries[index];
-    if (skip > 0 && reader.file >= 0) vpc::FileSeek(reader.file, entry.offset + skip);
-    reader.remaining = entry.size > skip ? entry.size - skip : 0;
+    reader.member.Open(kArtworkMember, MissingMember::TextModeThenEnd, ReadFailure::EndsMember);
+    if (skip > 0) reader.member.Seek(skip);
     return reader;
 }
 
@@ -125,7 +116,7 @@ void LoadArtwork() {
     }
     reader.ReadImage(SlotEmptyImage.data(), kSlotImageSize, kSlotImageSize);
     reader.ReadImage(SlotSetImage.data(), kSlotImageSize, kSlotImageSize);
-    vpc::FileClose(reader.file);
+    reader.member.Close();
 }
 
 void ApplyArtworkPalette() {
@@ -139,7 +130,7 @@ void DrawFrame() {
     PageOffset = 0;
     MemberReader reader = OpenArtwork(kArtworkPanelsOffset);
     DrawPanels(reader);
-    vpc::FileClose(reader.file);
+    reader.member.Close();
     ClearDrawnButtons();
 }
 

@@ -14,8 +14,6 @@ uint8_t FontTable[kFontBytes];
 
 void ResetFont() { std::memset(FontTable, 0, sizeof FontTable); }
 
-std::string FontMemberName(int n) { return "BMCHARS" + std::to_string(n) + ".DAT"; }
-
 void LoadFont(int n) {
     int file = -1;
     OpenMember(file, FontMemberName(n));

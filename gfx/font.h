@@ -1,22 +1,19 @@
-// Bitmap fonts and graphic text. A font member "BMCHARS" + n + ".DAT" holds
-// 256 glyphs of 8 x 16 pixels, 16 bytes each (code k at 16 k), top row
-// first; bit 7 of a row byte is the leftmost pixel, a 1 bit is ink.
+// Bitmap fonts and graphic text, in the font files of magazine/font_file.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "magazine/font_file.h"
+
 namespace bm14 {
 
-inline constexpr int kFontBytes = 4096;
 inline constexpr int kMaxTextLength = 255;
 
 extern uint8_t FontTable[kFontBytes];
 void ResetFont();  // an empty (all zero) table
 
-// "BMCHARS" + n in decimal + ".DAT".
-std::string FontMemberName(int n);
 // Reads the font member's first 4096 bytes into FontTable. A missing member
 // ends the program (through OpenMember).
 void LoadFont(int n);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "archive/archive.h"
+#include "archive/member_stream.h"
 #include "gfx/image.h"
 #include "gfx/mouse.h"
 #include "gfx/vesa.h"
@@ -26,19 +26,12 @@ int PictureXOffset(uint8_t mode, uint32_t width) {
 
 namespace {
 
-constexpr int kReadError = 100;
-constexpr int kFileNotFound = 2;
-
 uint32_t ScreenRows(uint8_t mode) {
     switch (mode) {
     case kPicture320x200: return 200;
     case kPicture640x400: return 400;
     default: return 480;
     }
-}
-
-void ReadExact(int file, uint8_t* into, int32_t count) {
-    if (vpc::FileRead(file, into, count) != count) vpc::RunTimeError(kReadError);
 }
 
 void SetPictureMode(uint8_t mode) {
@@ -96,18 +89,12 @@ struct RowSink {
 }  // namespace
 
 void DrawPicture(std::string_view name, uint8_t& mode) {
-    const uint16_t index = FindMember(name);
-    if (index == 0) vpc::Halt(0);
-    const ArchiveEntry& entry = Directory.entries[index];
-    const int32_t total = entry.size;
-
-    int file = vpc::FileOpenRead(ArchiveFileName);
-    if (file < 0) vpc::RunTimeError(kFileNotFound);
-    if (!vpc::FileSeek(file, entry.offset)) vpc::RunTimeError(kReadError);
+    MemberStream member;
+    member.Open(name, MissingMember::End, ReadFailure::RunTimeError);
+    const int32_t total = member.Size();
 
     int32_t blockStart = 0;  // member position of Block[0]
-    int32_t blockLength = std::min<int32_t>(total, kPcxBlockBytes);
-    ReadExact(file, Block, blockLength);
+    int32_t blockLength = member.Read(Block, kPcxBlockBytes);
 
     const PcxHeader header = ReadPcxHeader(Block, size_t(blockLength));
     const uint32_t width = PictureWidth(header.xmax);
@@ -129,8 +116,7 @@ void DrawPicture(std::string_view name, uint8_t& mode) {
         if (at == blockLength) {
             if (blockStart + blockLength >= total) return -1;  // the member is exhausted
             blockStart += blockLength;
-            blockLength = std::min<int32_t>(total - blockStart, kPcxBlockBytes);
-            ReadExact(file, Block, blockLength);
+            blockLength = member.Read(Block, kPcxBlockBytes);
             at = 0;
         }
         return Block[at++];
@@ -142,14 +128,14 @@ void DrawPicture(std::string_view name, uint8_t& mode) {
         uint8_t palette[kPcxPaletteBytes] = {};
         const int32_t from = std::max(pixelEnd, total - kPcxPaletteBytes);
         const int32_t count = total - from;
-        if (!vpc::FileSeek(file, entry.offset + from)) vpc::RunTimeError(kReadError);
-        ReadExact(file, palette + (kPcxPaletteBytes - count), count);
+        member.Seek(from);
+        member.Read(palette + (kPcxPaletteBytes - count), count);
         WaitRetrace();
         for (int i = 0; i < 256; ++i) {
             SetDacColour(uint8_t(i), palette[3 * i] / 4, palette[3 * i + 1] / 4, palette[3 * i + 2] / 4);
         }
     }
-    vpc::FileClose(file);
+    member.Close();
 }
 
 void ShowPicture(std::string_view name, uint8_t& mode) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "archive/allocate.h"
-#include "archive/archive.h"
+#include "archive/member_stream.h"
 #include "gfx/artwork.h"
 #include "gfx/image.h"
 #include "gfx/vesa.h"
@@ -16,34 +16,18 @@ LoadedPicture InlinePicture;
 
 namespace {
 
-// The member read in blocks of 4096 bytes, from a file or from memory.
+// The member read in blocks of 4096 bytes, from a file or from memory; a
+// failed read ends the member there.
 struct BlockReader {
-    int file = -1;
-    const uint8_t* memory = nullptr;
-    int32_t remaining = 0;  // member bytes not yet in a block
+    MemberStream member;
     uint8_t block[kPictureBlockBytes];
     int32_t blockSize = 0;
     int32_t position = 0;
 
     bool NextBlock() {
-        if (remaining <= 0) return false;
-        const int32_t n = remaining < kPictureBlockBytes ? remaining : kPictureBlockBytes;
-        int32_t got;
-        if (memory) {
-            std::memcpy(block, memory, size_t(n));
-            memory += n;
-            got = n;
-        } else {
-            got = vpc::FileRead(file, block, n);
-            if (got <= 0) {  // a failed read ends the member here
-                remaining = 0;
-                return false;
-            }
-        }
-        remaining -= n;
-        blockSize = got;
+        blockSize = member.Read(block, kPictureBlockBytes);
         position = 0;
-        return true;
+        return blockSize > 0;
     }
     // The next byte, or -1 at the member's end.
     int Next() {
@@ -163,18 +147,15 @@ void FreeInlinePicture() {
 void LoadInlinePicture(uint8_t n) {
     static BlockReader reader;
     reader = BlockReader{};
-    const std::string name = std::to_string(n) + ".PCX";
-    const uint16_t index = OpenMember(reader.file, name);
-    reader.remaining = Directory.entries[index].size;
+    reader.member.Open(ArticlePictureMember(n), MissingMember::TextModeThenEnd, ReadFailure::EndsMember);
     Decode(reader, n, ArticlePictures[n]);
-    vpc::FileClose(reader.file);
+    reader.member.Close();
 }
 
 void LoadInlinePictureFrom(const uint8_t* member, int32_t size, uint8_t n, const ArticlePicture& record) {
     static BlockReader reader;
     reader = BlockReader{};
-    reader.memory = member;
-    reader.remaining = size;
+    reader.member.OpenMemory(member, size);
     Decode(reader, n, record);
 }
 

@@ -16,6 +16,8 @@ namespace bm14 {
 
 inline constexpr int kPcxHeaderBytes = 128;
 inline constexpr int kPcxPaletteBytes = 768;  // the last bytes of a full-screen picture, 8-bit values
+// bm14b's start-up pictures fill the 320 x 200 screen of mode 13h at most.
+inline constexpr int kSmallPictureWidth = 320, kSmallPictureHeight = 200;
 
 // Pictures beside article text: rows of BytesPerLine pixels, cut into strips
 // of 16 rows, pixel v shown in palette entry v + 160; after the pixels a marker

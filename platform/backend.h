@@ -1,4 +1,4 @@
-// What the services need from a backend (headless.cpp, window_sdl.cpp).
+// What the services need from a backend (headless.cpp, window_sdl.cpp, terminal.cpp).
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,9 @@ struct Options;
 // The SDL2 window backend (window_sdl.cpp), or nullptr with a reason when it
 // cannot start or the build has none (window_none.cpp).
 Backend* CreateWindowBackend(const Options& options, std::string& error);
+// The terminal backend (terminal.cpp), or nullptr with a reason when
+// standard input and output are not a terminal.
+Backend* CreateTerminalBackend(const Options& options, std::string& error);
 // The headless backend (headless.cpp): virtual clock, script-driven input.
 Backend* CreateHeadlessBackend(const Options& options);
 }  // namespace vpc

@@ -97,7 +97,9 @@ void ConsoleWrite(std::string_view text) {
     std::string mirror;
     for (unsigned char byte : text) {
         switch (byte) {
-        case 7: continue;  // bell
+        case 7:  // the bell: rung by the terminal the program was started from
+            mirror += '\a';
+            continue;
         case 8:
             if (v.cursorColumn > 0) --v.cursorColumn;
             continue;
@@ -123,7 +125,7 @@ void ConsoleWrite(std::string_view text) {
         cp437::AppendUtf8(mirror, byte ? cp437::HungarianReading(byte) : U' ');
         c.mirrorMidLine = true;
     }
-    if (!mirror.empty()) {
+    if (!mirror.empty() && c.mirror) {
         std::fwrite(mirror.data(), 1, mirror.size(), stdout);
         std::fflush(stdout);
     }

@@ -26,6 +26,20 @@ struct VideoState {
     uint8_t font[256 * 16];                 // character generator, block 0
     uint8_t cursorStart = 13, cursorEnd = 14;  // bit 5 of start hides
     uint8_t cursorRow = 0, cursorColumn = 0;
+    // How often graphics memory was handed to the program or cleared: the
+    // pixels can have changed only when this has moved (or shortly after,
+    // while the program still writes through the pointer it got).
+    uint32_t memoryHandouts = 0;
+};
+
+// The last hash of the displayed graphics memory and what it was taken of.
+struct SnapshotCache {
+    bool valid = false;
+    uint32_t handouts = 0;
+    uint64_t hashFrame = 0, handoutFrame = 0;
+    size_t start = 0;
+    int width = 0, height = 0;
+    uint64_t hash = 0;
 };
 
 struct KeyboardState {
@@ -58,6 +72,7 @@ struct MouseState {
 struct ConsoleState {
     uint8_t textColour = 7, backgroundColour = 0;
     bool ansi = false;          // colour the standard output mirror (set when it is a terminal)
+    bool mirror = true;         // off while the terminal backend draws on standard output
     int mirrorAttribute = -1;   // attribute of the last ANSI colour sent; -1 none
     bool mirrorMidLine = false; // the mirror's last line is not ended yet
 };
@@ -106,6 +121,7 @@ struct DesktopState {
 // Platform options as given on the command line.
 struct Options {
     bool headless = false;
+    bool terminal = false;  // --terminal: run in the terminal the program was started from
     std::string scriptPath;
     bool haveSeed = false;
     uint32_t seed = 0;
@@ -131,6 +147,7 @@ struct Options {
 
 struct Machine {
     VideoState video;
+    SnapshotCache snapshot;
     KeyboardState keyboard;
     MouseState mouse;
     ConsoleState console;

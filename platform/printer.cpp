@@ -95,6 +95,10 @@ void Feed(PrinterState& p) {
 
 // Starts `lp` reading the job from a pipe; run directly, never through a shell.
 bool StartLpJob(PrinterState& p) {
+#ifdef __EMSCRIPTEN__
+    (void)p;
+    return false;  // a page starts no programs: no spooler, not ready
+#else
     Reap(p);
     bool room = false;
     for (int pid : p.spoolers) room = room || pid < 0;
@@ -122,6 +126,7 @@ bool StartLpJob(PrinterState& p) {
     p.pending.clear();
     p.jobComplete = false;
     return true;
+#endif
 }
 
 bool LpWriteLine(PrinterState& p, const std::string& bytes) {

@@ -1,7 +1,9 @@
 // Presents the machine's video state the way a VGA card shows it.
 #include "platform/render.h"
 
+#ifndef VPC_NO_PNG
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -60,6 +62,12 @@ void BuildPalette(uint32_t palette[256]) {
     }
 }
 
+void BuildTextColours(uint32_t colours[16]) {
+    uint32_t palette[256];
+    BuildPalette(palette);
+    for (int c = 0; c < 16; ++c) colours[c] = palette[kTextDacEntry[c]];
+}
+
 namespace {
 
 // Two pixels per lookup: the host pixels of every pair of indices, built
@@ -111,6 +119,17 @@ void ConvertIndexed(const uint8_t* source, int count, const uint32_t palette[256
 bool CharactersBlinkVisible(uint64_t frame) { return (frame / 16) % 2 == 0; }
 bool CursorBlinkVisible(uint64_t frame) { return (frame / 8) % 2 == 0; }
 
+bool ScreenBlinks() {
+    const VideoState& v = TheMachine().video;
+    if (v.biosMode != kModeText) return false;
+    int column, row, first, last;
+    if (TextCursorShown(column, row, first, last)) return true;
+    for (int i = 1; i < kColumns * kRows * 2; i += 2) {
+        if (v.textColour[i] & 0x80) return true;
+    }
+    return false;
+}
+
 bool TextPointerCell(int& column, int& row) {
     const Machine& m = TheMachine();
     if (m.video.biosMode != kModeText || !m.mouse.present || m.mouse.showCounter != 0) return false;
@@ -139,10 +158,8 @@ static void RenderText(Frame& out, ScreenCache* cache, ScreenRect* dirty) {
     out.width = kColumns * kCellWidth, out.height = kRows * kCellHeight;
     out.pixels.resize(size_t(out.width) * out.height);
 
-    uint32_t palette[256];
-    BuildPalette(palette);
     uint32_t colours[16];
-    for (int c = 0; c < 16; ++c) colours[c] = palette[kTextDacEntry[c]];
+    BuildTextColours(colours);
 
     bool all = !cache || !cache->valid || !sized || !cache->text ||
                std::memcmp(cache->colours, colours, sizeof colours) != 0 ||
@@ -287,8 +304,22 @@ void VisitSnapshot(Emit&& emit, bool stateOnly = false) {
         return;
     }
     // The displayed pixels by a 64-bit hash: it reads the memory once, where
-    // a comparison with a copy would read twice as much.
-    size_t start = DisplayStart(v);
+    // a comparison with a copy would read twice as much. It is taken anew
+    // only when the program may have written: graphics memory handed out
+    // since (or within the last two frames, for writes through a pointer it
+    // still holds), and at least every seventh frame whatever happens.
+    const size_t start = DisplayStart(v);
+    SnapshotCache& cache = TheMachine().snapshot;
+    if (cache.handouts != v.memoryHandouts) cache.handoutFrame = m.frameCount;
+    const bool fresh = cache.valid && cache.handouts == v.memoryHandouts && cache.start == start &&
+                       cache.width == width && cache.height == height && m.frameCount > cache.handoutFrame + 2 &&
+                       m.frameCount < cache.hashFrame + 7;
+    if (fresh) {
+        uint8_t bytes[8];
+        std::memcpy(bytes, &cache.hash, sizeof bytes);
+        emit(bytes, sizeof bytes);
+        return;
+    }
     uint8_t scratch[640];
     // Sixteen independent 32-bit lanes, each step a bijection (xor, odd
     // multiply), so that the loop vectorises and any single changed word
@@ -305,6 +336,7 @@ void VisitSnapshot(Emit&& emit, bool stateOnly = false) {
     }
     uint64_t hash = 0;
     for (int i = 0; i < 16; ++i) hash ^= std::rotl(uint64_t(lanes[i]) * 0x9E3779B97F4A7C15ull, i * 4);
+    cache = SnapshotCache{true, v.memoryHandouts, m.frameCount, cache.handoutFrame, start, width, height, hash};
     uint8_t bytes[8];
     std::memcpy(bytes, &hash, sizeof bytes);
     emit(bytes, sizeof bytes);
@@ -334,6 +366,9 @@ bool ScreenMatchesSnapshot(const std::vector<uint8_t>& snapshot, bool stateOnly)
     return same && (stateOnly || at == snapshot.size());
 }
 
+#ifdef VPC_NO_PNG
+bool WritePng(const std::string&, const Frame&) { return false; }
+#else
 bool WritePng(const std::string& path, const Frame& frame) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() < size_t(frame.width) * frame.height) {
@@ -365,6 +400,7 @@ bool WritePng(const std::string& path, const Frame& frame) {
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0 && ok;
 }
+#endif
 
 bool WriteDump(const std::string& path) {
     const VideoState& v = TheMachine().video;

@@ -23,6 +23,9 @@ void RenderScreen(Frame& out);
 
 // The 256 DAC entries as host pixels (0xFFRRGGBB).
 void BuildPalette(uint32_t palette[256]);
+// The 16 text colours as the attribute controller shows them through the
+// DAC (0xFFRRGGBB).
+void BuildTextColours(uint32_t colours[16]);
 // Palette indices to host pixels.
 void ConvertIndexed(const uint8_t* source, int count, const uint32_t palette[256],
                     uint32_t* destination);
@@ -34,6 +37,9 @@ bool CursorBlinkVisible(uint64_t frame);
 bool TextPointerCell(int& column, int& row);
 // Text mode: the cursor's cell and scan lines while the shape shows one.
 bool TextCursorShown(int& column, int& row, int& firstLine, int& lastLine);
+// True when the screen's look changes with time alone: a text screen with
+// the cursor shown or a blinking cell.
+bool ScreenBlinks();
 
 // Everything that decides what RenderScreen shows (mode, DAC, text cells and
 // font, cursor and blink phase, pointer cell; the displayed graphics memory

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/backend.h"
 #include "platform/desktop.h"
 #include "platform/machine.h"
@@ -71,6 +73,9 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string& v, Action&) { return o.dataDir = v, !v.empty(); }, true},
     {"--headless", 0, nullptr, "run without a window, on a virtual clock (for scripts)", nullptr,
      [](Options& o, const std::string&, Action&) { return o.headless = true; }, false},
+    {"--terminal", 0, nullptr, "run in this terminal (docs/terminal.md); taken by itself when no "
+     "display can be opened and this is a terminal", nullptr,
+     [](Options& o, const std::string&, Action&) { return o.terminal = true; }, false},
     {"--script", 0, "FILE", "feed keys, mouse and screenshots from FILE (docs/automation.md)",
      "needs a file name",
      [](Options& o, const std::string& v, Action&) { return o.scriptPath = v, !v.empty(); }, false},
@@ -249,9 +254,24 @@ int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& option
         std::fprintf(stderr, "%s: unexpected argument %s (--help lists the options)\n", program, argv[i]);
         return 2;
     }
+    if (options.headless && options.terminal) {
+        std::fprintf(stderr, "%s: --headless and --terminal exclude each other\n", program);
+        return 2;
+    }
     first = i;
     return -1;
 }
+
+bool HaveDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the web page
+#endif
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+bool OnTerminal() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
@@ -430,12 +450,31 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
     }
 
     std::unique_ptr<Backend> backend;
+    std::string error;
     if (options.headless) {
         backend.reset(CreateHeadlessBackend(options));
-    } else {
-        std::string error;
-        backend.reset(CreateWindowBackend(options, error));
+    } else if (options.terminal) {
+        backend.reset(CreateTerminalBackend(options, error));
         if (!backend) {
+            std::fprintf(stderr, "%s: cannot run in the terminal: %s\n", argv[0], error.c_str());
+            return 1;
+        }
+    } else {
+        // No display, or a window that cannot open: a terminal will do.
+        if (HaveDisplay() || !OnTerminal()) backend.reset(CreateWindowBackend(options, error));
+        if (!backend && OnTerminal()) {
+            std::string why = HaveDisplay() ? "cannot open the window (" + error + ")" : "no display";
+            std::string terminalError;
+            backend.reset(CreateTerminalBackend(options, terminalError));
+            if (backend) {
+                // Kept by the backend and shown after the end, like the rest of standard error.
+                std::fprintf(stderr, "%s: %s; running in the terminal (--terminal)\n", argv[0], why.c_str());
+            } else if (error.empty()) {
+                error = terminalError;
+            }
+        }
+        if (!backend) {
+            if (error.empty()) error = "no display";
             std::fprintf(stderr, "%s: cannot open the window: %s (--headless runs without one)\n",
                          argv[0], error.c_str());
             return 1;

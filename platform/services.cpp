@@ -51,6 +51,7 @@ void CommonModeSet(VideoState& v, uint8_t biosMode, bool keepMemory) {
             ClearText(v);
         } else {
             std::memset(v.memory, 0, sizeof v.memory);
+            ++v.memoryHandouts;
         }
     }
 }
@@ -118,7 +119,11 @@ uint8_t* TextMemory(uint16_t segment) {
 
 // ---------------------------------------------------------------- VESA BIOS
 
-uint8_t* VideoMemory() { return TheMachine().video.memory; }
+uint8_t* VideoMemory() {
+    VideoState& v = TheMachine().video;
+    ++v.memoryHandouts;
+    return v.memory;
+}
 
 uint16_t VbeControllerInfo(uint8_t info[512]) {
     std::memset(info, 0, 512);
@@ -530,12 +535,32 @@ uint32_t Ticks() {
 
 [[noreturn]] void Halt(int code) { throw ProgramExit{code}; }
 
+const char* RunTimeErrorName(int number) {
+    switch (number) {
+        case 2: return "file not found";
+        case 3: return "path not found";
+        case 4: return "too many open files";
+        case 5: return "file access denied";
+        case 100: return "disk read error";
+        case 101: return "disk write error";
+        case 103: return "file not open";
+        case 203: return "heap overflow";
+        default: return nullptr;
+    }
+}
+
 [[noreturn]] void RunTimeError(int number) {
     char line[40];
     std::snprintf(line, sizeof line, "Runtime error %d", number);
     ConsoleWriteLine(line);
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", line);
+    // The console keeps the run-time library's line; standard error, read
+    // where no one knows the numbers, names the error as well.
+    if (const char* name = RunTimeErrorName(number)) {
+        std::fprintf(stderr, "%s: %s\n", line, name);
+    } else {
+        std::fprintf(stderr, "%s\n", line);
+    }
     throw ProgramExit{number};
 }
 

@@ -56,10 +56,13 @@ struct CloseRequest {};
 // The DOS "terminate with return code".
 [[noreturn]] void Halt(int code);
 
-// The run-time library's error exit: "Runtime error N" on the console and
-// standard error, exit code N (2 file not found, 100 read error, 203 heap
-// overflow, ...).
+// The run-time library's error exit: "Runtime error N" on the console, the
+// same with the error's name on standard error ("Runtime error 100: disk read
+// error"), exit code N (2 file not found, 100 read error, 203 heap overflow,
+// ...).
 [[noreturn]] void RunTimeError(int number);
+// The name standard error gives error N, or null for a number without one.
+const char* RunTimeErrorName(int number);
 
 // True once a close request has been delivered. From then on waits do not
 // block: ReadKey returns 27 (Esc) when no key is waiting, WaitVerticalRetrace

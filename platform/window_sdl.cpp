@@ -38,6 +38,8 @@ constexpr uint64_t kTick = kSecond / 70;  // one vertical retrace
 constexpr uint64_t kBusyInterval = kSecond / 1000;
 constexpr uint64_t kPumpInterval = kSecond / 1000;
 constexpr uint64_t kRealPumpInterval = kSecond / 10;  // SDL's own upkeep
+constexpr uint64_t kIdleSettle = kSecond / 2;  // unchanged this long: idle
+constexpr uint64_t kIdleWake = kSecond / 10;   // then a look this often
 // Input status bit 3 is set for the first tenth of each frame (services.cpp).
 constexpr uint64_t kRetraceLength = kTick / 10;
 constexpr const char* kWindowClass = "brindlemoor14";
@@ -189,8 +191,17 @@ public:
             error = SDL_GetError();
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (renderer_ && !SDL_getenv("SDL_RENDER_DRIVER") && SoftwareGl()) {
+        // Where GL can only be software, the renderer is not even tried: making
+        // one loads the whole GL stack (tens of MB) only to throw it away.
+        const bool renderDriverChosen = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+        renderer_ = !renderDriverChosen && X11WithoutDirectRendering() ? nullptr : SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_ && !renderDriverChosen && X11WithoutDirectRendering()) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            if (!SDL_GetWindowSurface(window_)) {
+                error = std::string("no window surface: ") + SDL_GetError();
+                return false;
+            }
+        } else if (renderer_ && !renderDriverChosen && SoftwareGl()) {
             // A GL without a GPU (Xvfb, llvmpipe) costs far more CPU per frame
             // than scaling into the window's own surface and sending only
             // what changed.
@@ -253,8 +264,11 @@ public:
             retracePolls_ = 0;
             if (input) {
                 emptyPolls_ = 0;
+                idleSince_ = 0;
             } else if (++emptyPolls_ >= 2 && ScreenIdle()) {
-                WaitUntil(NextTick());
+                WaitUntil(IdleWakeUp());
+            } else {
+                idleSince_ = 0;
             }
             break;
         }
@@ -303,6 +317,22 @@ public:
     SDL_Window* Window() const { return window_; }
 
 private:
+    // An X server that offers no direct rendering (Xvfb, most remote
+    // displays) gives GL only in software.
+    bool X11WithoutDirectRendering() const {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+        void* lib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib) return false;
+        using QueryExtension = int (*)(void*, const char*, int*, int*, int*);
+        auto query = reinterpret_cast<QueryExtension>(::dlsym(lib, "XQueryExtension"));
+        if (!query) return false;
+        int opcode, event, error;
+        return !query(info.info.x11.display, "DRI3", &opcode, &event, &error) &&
+               !query(info.info.x11.display, "DRI2", &opcode, &event, &error);
+    }
+
     bool SoftwareGl() const {
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
@@ -372,6 +402,19 @@ private:
         std::string path = cwd ? std::string(cwd) + "/" + name : name;
         std::free(cwd);
         return path;
+    }
+
+    // When the program has polled for a while with nothing changing, it is
+    // woken a few times a second instead of at every frame: input and the
+    // script's actions still end the wait at once. Not while the screen
+    // blinks or the printer still has lines to hand on.
+    uint64_t IdleWakeUp() {
+        uint64_t now = Now();
+        if (idleSince_ == 0) idleSince_ = now;
+        if (now - idleSince_ < kIdleSettle || ScreenBlinks() || !TheMachine().printer.pending.empty()) {
+            return NextTick();
+        }
+        return now + kIdleWake;
     }
 
     // The shown shape of an unscaled picture: the text screen, 640x400 and
@@ -877,6 +920,7 @@ private:
     bool redraw_ = true;
     bool textAfterChord_ = false;
     int emptyPolls_ = 0, retracePolls_ = 0;
+    uint64_t idleSince_ = 0;  // when the idle polls began (0: not idle)
     bool justWaited_ = false;
     Frame frame_;
     ScreenCache cache_;

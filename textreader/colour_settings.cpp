@@ -82,7 +82,9 @@ int Wrap(int value, int count) {
     return value;
 }
 
-// One pass's key code: kKeyNone when no key is waiting.
+// One pass's key code: kKeyNone when no key is waiting. (On a monochrome
+// adapter every read would wait; the platform's one text buffer is the colour
+// adapter's, and the screen opens only in the colour scheme.)
 uint8_t PollKey() { return vpc::KeyPressed() ? vpc::ReadKey() : kKeyNone; }
 
 void ToggleBar(int row) { ToggleHighlight(kBarFirst, row, kBarLast); }

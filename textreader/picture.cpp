@@ -138,11 +138,17 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
     }
 
     // The palette: the member's last 768 bytes, when that many follow the
-    // pixel data; with fewer there is no whole palette and the screen stays black.
-    if (size - consumed >= bm14::kPcxPaletteBytes) {
-        uint8_t palette[bm14::kPcxPaletteBytes];
-        if (!vpc::FileSeek(file, entry.offset + size - bm14::kPcxPaletteBytes)) vpc::RunTimeError(kReadError);
-        ReadExact(file, palette, bm14::kPcxPaletteBytes);
+    // pixel data; with fewer there is no whole palette and the screen stays
+    // black. The member is read to its end either way, so an archive cut
+    // short there is a read error.
+    const int32_t rest = size - consumed;
+    uint8_t palette[bm14::kPcxPaletteBytes];
+    if (rest > 0) {
+        const int32_t tail = std::min<int32_t>(rest, bm14::kPcxPaletteBytes);
+        if (!vpc::FileSeek(file, entry.offset + size - tail)) vpc::RunTimeError(kReadError);
+        ReadExact(file, palette, tail);
+    }
+    if (rest >= bm14::kPcxPaletteBytes) {
         for (int i = 0; i < 256; ++i) {
             uint8_t* rgb = palette + 3 * i;
             if (inColour == 0) rgb[0] = rgb[1] = rgb[2] = GreyOf(rgb[0], rgb[1], rgb[2]);

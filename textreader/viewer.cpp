@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "archive/article.h"
 #include "magazine/bookmark.h"
@@ -42,20 +41,10 @@ int16_t Clamp(int topLine) {
 
 
 // The line at the top of the page: the first line stepped on topLine - 1
-// times, staying on the last; the index made when the article was loaded
-// saves the walk.
-std::vector<const bm14::TextLine*> LineIndex;
-const bm14::TextLine* IndexedFirst = nullptr;
-
+// times, staying on the last; the loader's index of the lines saves the walk.
 const bm14::TextLine* LineAt(int16_t topLine) {
     if (!bm14::Article.first) return &BlankLine;
-    if (IndexedFirst == bm14::Article.first && int(LineIndex.size()) == bm14::Article.lineCount) {
-        const int k = std::clamp<int>(topLine, 1, int(LineIndex.size()));
-        return LineIndex[size_t(k - 1)];
-    }
-    const bm14::TextLine* line = bm14::Article.first;
-    for (int step = 1; step < topLine && line->next; ++step) line = line->next;
-    return line;
+    return bm14::ArticleLine(std::clamp<int>(topLine, 1, bm14::Article.lineCount));
 }
 
 // Each code's cell (character, attribute, in screen byte order) and the
@@ -226,6 +215,9 @@ void RightAlignedNumber(long value, char* out, int width) {
 
 long Percentage(int16_t topLine, int16_t lineCount) {
     if (topLine >= lineCount - 22) return 100;
+    // Only a start line of 0 in an article of 23 lines gets here with nothing
+    // to divide by; its page holds the whole article.
+    if (lineCount == 23) return 100;
     return std::lround(double(topLine - 1) * 100.0 / double(lineCount - 23));
 }
 
@@ -300,13 +292,6 @@ void DrawTextPage(int16_t topLine) {
     }
 }
 
-void IndexArticleLines() {
-    LineIndex.clear();
-    LineIndex.reserve(size_t(std::max<int16_t>(bm14::Article.lineCount, 0)));
-    for (const bm14::TextLine* line = bm14::Article.first; line; line = line->next) LineIndex.push_back(line);
-    IndexedFirst = bm14::Article.first;
-}
-
 void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, int32_t startLine) {
     Viewer viewer;
     viewer.picture = bm14::TextModePictureOf(fileKey);
@@ -314,7 +299,6 @@ void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, in
     viewer.printable = printable;
     viewer.title = bm14::TextCatalogue[itemIndex <= bm14::kCatalogueSize ? itemIndex : 0].title.View();
     bm14::LoadArticleText(fileKey, bm14::TextReaderLoading);
-    IndexArticleLines();
     {
         ScreenWrite write;
         vpc::ConsoleClear();
@@ -324,11 +308,9 @@ void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, in
         viewer.Run(startLine);
     } catch (...) {
         bm14::FreeArticleText();
-        LineIndex.clear();
         throw;
     }
     bm14::FreeArticleText();
-    LineIndex.clear();
 }
 
 }  // namespace bm14b

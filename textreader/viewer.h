@@ -20,8 +20,6 @@ void DrawViewerTitle(std::string_view title);
 void DrawStatusLine(bool withPicture);
 void DrawPositionFields(int16_t topLine);
 void DrawTextPage(int16_t topLine);
-// Indexes the lines of bm14::Article for DrawTextPage (after loading it).
-void IndexArticleLines();
 
 // The text of the position fields: the line number in four columns and the
 // percentage in three, each keeping its rightmost characters.

@@ -1,27 +1,47 @@
 #!/bin/sh
-# CPU use of vpc-demo waiting in its polling loop (KeyPressed and
-# MouseGetState, like a reader in a menu) in the window backend for 10 s,
-# under Xvfb unless a display is given. Target: below 1% of one core.
+# CPU use of a program waiting for the reader in the window backend, under
+# Xvfb unless a display is given:
+#   - vpc-demo in its polling loop (KeyPressed and MouseGetState) on SCREEN 1..n,
+#   - bm14 in its main menu (WHAT=menu) or in the article viewer (WHAT=viewer).
+# Target: below 0.3% of one core.
 #
-#   bench/platform-render/idle_cpu.sh [BUILD_DIR] [SCREEN] [SECONDS]
+#   bench/platform-render/idle_cpu.sh [BUILD_DIR] [SCREEN|menu|viewer] [SECONDS]
 set -eu
 build=${1:-build}
-screen=${2:-1}
+what=${2:-1}
 seconds=${3:-10}
-demo=$(cd "$build/bin" && pwd)/vpc-demo
-[ -x "$demo" ] || { echo "no $demo: build the vpc-demo target first" >&2; exit 2; }
+bin=$(cd "$build/bin" && pwd)
 
 if [ -z "${DISPLAY:-}" ]; then
     command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed" >&2; exit 2; }
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$screen" "$seconds"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$what" "$seconds"
 fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-"$demo" "$screen" >/dev/null &
+case "$what" in
+    menu|viewer)
+        [ -x "$bin/bm14" ] && [ -f "$bin/BM14.DAT" ] || { echo "no $bin/bm14 or BM14.DAT: build first" >&2; exit 2; }
+        cp "$bin/BM14.DAT" .
+        # Past the question and the title picture into the main menu; for the
+        # viewer on into an article. Then nothing for a long time.
+        {
+            printf 'wait 5\ntext "i"\nwait 20\nkey Space\nwait 30\n'
+            [ "$what" = viewer ] && printf 'key End Up Up\nwait 5\nkey Enter\nwait 30\n'
+            printf 'wait 1000000\n'
+        } >script.txt
+        "$bin/bm14" --script script.txt >/dev/null &
+        name="bm14 $what"
+        ;;
+    *)
+        [ -x "$bin/vpc-demo" ] || { echo "no $bin/vpc-demo: build the vpc-demo target first" >&2; exit 2; }
+        "$bin/vpc-demo" "$what" >/dev/null &
+        name="vpc-demo screen $what"
+        ;;
+esac
 pid=$!
-sleep 1  # let the window open and settle
+sleep 3  # let the window open and the program reach its wait
 clk=$(getconf CLK_TCK)
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 before=$(ticks)
@@ -29,8 +49,8 @@ sleep "$seconds"
 after=$(ticks)
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
-awk -v b="$before" -v a="$after" -v hz="$clk" -v s="$seconds" -v screen="$screen" 'BEGIN {
+awk -v b="$before" -v a="$after" -v hz="$clk" -v s="$seconds" -v name="$name" 'BEGIN {
     cpu = (a - b) / hz / s * 100
-    printf "vpc-demo screen %s idling %s s: %.2f%% of one core (target below 1%%)\n", screen, s, cpu
-    exit cpu < 1 ? 0 : 1
+    printf "%s idling %s s: %.2f%% of one core (target below 0.3%%)\n", name, s, cpu
+    exit cpu < 0.3 ? 0 : 1
 }'

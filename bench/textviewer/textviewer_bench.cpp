@@ -60,7 +60,6 @@ bool SetUpViewer() {
     bm14b::MouseShow();
     vpc::SetVideoMode(vpc::kModeText);
     bm14::LoadArticleText(kLongest, bm14::TextReaderLoading);
-    bm14b::IndexArticleLines();
     return bm14::Article.lineCount > 23;
 }
 

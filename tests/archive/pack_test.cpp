@@ -421,6 +421,22 @@ TEST_F(BuildTest, ProgramSaysWhatIsWrongWithTheCommandLine) {
     EXPECT_EQ(onTerminal("BEVEZETO.DAT --raw"), 2);
 }
 
+TEST_F(BuildTest, ProgramShowsNamesFromArchivesAndItsCommandLineEscaped) {
+    const std::string program = std::string(BM14_BIN_DIR) + "/bm14pack";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "bm14pack is not built";
+    // An archive made elsewhere may hold any bytes in a member's name.
+    testsupport::WriteBytes("ODD.DAT", WriteArchive({{"\x1B]0;owned\x07", Bytes("x")}}));
+    const std::string said = (folder.path() / "said.txt").string();
+    for (const std::string& args : {std::string("list ODD.DAT"), std::string("'frob\x1B[2J'"),
+                                    std::string("build '-\x1B[2J'"), std::string("extract ODD.DAT X '\x1B[2J'")}) {
+        std::system(("cd '" + folder.path().string() + "' && '" + program + "' " + args + " >'" + said + "' 2>&1").c_str());
+        const std::vector<uint8_t> text = FileBytes(said);
+        const std::string shown(text.begin(), text.end());
+        EXPECT_EQ(shown.find_first_of("\x07\x1B"), std::string::npos) << args << ": " << shown;
+        EXPECT_NE(shown.find("U+001B"), std::string::npos) << args << ": " << shown;
+    }
+}
+
 TEST(Check, ReportsStructureAndMembers) {
     EXPECT_EQ(CheckArchive(Bytes("Brindlemoor 14?")), std::vector<std::string>{DescribeStatus(bm14::DirectoryStatus::BadSignature)});
 

@@ -148,7 +148,7 @@ TEST_F(PlatformTest, HaltAndRunTimeErrorEndThroughProgramExit) {
     std::string out = testing::internal::GetCapturedStdout();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("Runtime error 100"), std::string::npos);
-    EXPECT_NE(err.find("Runtime error 100"), std::string::npos);
+    EXPECT_NE(err.find("Runtime error 100: disk read error"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- writing safely

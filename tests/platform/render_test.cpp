@@ -367,4 +367,26 @@ TEST_F(RenderTest, SnapshotsChangeWithWhatIsShown) {
     EXPECT_FALSE(vpc::ScreenMatchesSnapshot(before));
 }
 
+// The shown pixels are hashed again only when the program may have
+// written; a write through a pointer it kept is still seen within a few
+// frames.
+TEST_F(RenderTest, SnapshotsSeeWritesThroughAKeptPointerWithinSevenFrames) {
+    ASSERT_EQ(vpc::VbeSetMode(0x100), vpc::kVbeOk);
+    vpc::Machine& m = vpc::TheMachine();
+    uint8_t* kept = vpc::VideoMemory();
+    std::vector<uint8_t> before;
+    m.frameCount = 100;
+    vpc::SnapshotScreen(before);
+    m.frameCount = 103;  // past the frames right after the hand-out
+    EXPECT_TRUE(vpc::ScreenMatchesSnapshot(before));
+    kept[640 * 10 + 10] ^= 0x21;
+    bool seen = false;
+    for (; m.frameCount <= 110 && !seen; ++m.frameCount) seen = !vpc::ScreenMatchesSnapshot(before);
+    EXPECT_TRUE(seen);
+    vpc::VideoMemory()[640 * 10 + 10] ^= 0x21;  // a new hand-out is looked at at once
+    EXPECT_TRUE(vpc::ScreenMatchesSnapshot(before));
+    vpc::VideoMemory()[640 * 20] ^= 1;
+    EXPECT_FALSE(vpc::ScreenMatchesSnapshot(before));
+}
+
 }  // namespace

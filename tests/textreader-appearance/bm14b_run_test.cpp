@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "magazine/catalogue.h"
 #include "tests/support/issue_archive.h"
@@ -224,16 +225,44 @@ TEST_F(Bm14bRunTest, TheIssuesFontShowsAfterAPictureAndTheAdaptersAfterFontZero)
     EXPECT_NE(Read("three.png"), Read("plain.png"));
 }
 
-TEST_F(Bm14bRunTest, FontZeroNeedsItsMemberInTheArchive) {
+TEST_F(Bm14bRunTest, TheIssuesFontIsBackAfterTheArticlesPicture) {
+    // Item 3 of menu 1 has a picture; "K" shows it, a key ends it.
+    const std::string toArticle = std::string(kPastPicture) + "key Down Down Enter\nwait 3\n";
+    Run(toArticle + "shot before.png\nkey K\nwait 5\ndump picture.dmp\nkey Space\nwait 5\nshot after.png\n" + kQuit,
+        "s v 2");
+    ASSERT_EQ(Read("picture.dmp").size(), 781u + 64000u);
+    EXPECT_FALSE(Read("before.png").empty());
+    EXPECT_EQ(Read("after.png"), Read("before.png"));
+}
+
+// BM14.DAT again with `change` applied to each member: false drops it.
+void RewriteArchive(const fs::path& file, const std::function<bool(const std::string&, Bytes&)>& change) {
     bm14pack::LoadedArchive archive;
     std::string error;
-    ASSERT_TRUE(bm14pack::LoadArchiveFile(File("BM14.DAT").string(), archive, error)) << error;
+    ASSERT_TRUE(bm14pack::LoadArchiveFile(file.string(), archive, error)) << error;
     std::vector<bm14pack::Member> members;
     for (int i = 1; i <= archive.directory.count; ++i) {
         const std::string name(archive.directory.entries[i].name.View());
-        if (name != "BMCHARS0.DAT") members.push_back({name, archive.Member(uint16_t(i))});
+        Bytes bytes = archive.Member(uint16_t(i));
+        if (change(name, bytes)) members.push_back({name, bytes});
     }
-    Write("BM14.DAT", bm14pack::WriteArchive(members));
+    WriteFile(file, bm14pack::WriteArchive(members));
+}
+
+TEST_F(Bm14bRunTest, AShortFontMemberEndsTheProgramWithARunTimeError) {
+    RewriteArchive(File("BM14.DAT"), [](const std::string& name, Bytes& bytes) {
+        if (name == "BMCHARS2.DAT") bytes.resize(4095);
+        return true;
+    });
+    Write("BM14.KJL", Bytes(50, 3));
+    RunResult r = Run(kQuit, "s n 2");
+    EXPECT_EQ(r.exitCode, 100);
+    EXPECT_EQ(r.err, "Runtime error 100: disk read error\n");
+    EXPECT_EQ(Read("BM14.KJL"), Bytes(50, 3)) << "an end through an error saves nothing";
+}
+
+TEST_F(Bm14bRunTest, FontZeroNeedsItsMemberInTheArchive) {
+    RewriteArchive(File("BM14.DAT"), [](const std::string& name, Bytes&) { return name != "BMCHARS0.DAT"; });
     Write("BM14.KJL", Bytes(50, 0));
     RunResult r = Run(std::string(kToSettings) + ChooseFont(1) + "wait 5\ndump after.dmp\n" + kQuit, "s n 2");
     EXPECT_EQ(r.exitCode, 0);

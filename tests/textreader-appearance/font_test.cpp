@@ -70,7 +70,7 @@ TEST_F(TextFontTest, AShortMemberOrAFailedReadIsARunTimeError) {
     MakeArchive({{"BMCHARS1.DAT", FontMember(1, 4095)}, {"AFTER.DAT", Bytes(100, 0xEE)}});
     testing::internal::CaptureStderr();
     EXPECT_EQ(ExitCodeOf([] { LoadTextFont(1); }), 100);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 100\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 100: disk read error\n");
     EXPECT_EQ(Buffer(), Bytes(bm14::kFontBytes, 0));
 
     // The archive cut short after its directory was read.
@@ -78,13 +78,13 @@ TEST_F(TextFontTest, AShortMemberOrAFailedReadIsARunTimeError) {
     std::filesystem::resize_file("BM14.DAT", std::filesystem::file_size("BM14.DAT") - 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ExitCodeOf([] { LoadTextFont(1); }), 100);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 100\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 100: disk read error\n");
 
     // No archive at all any more.
     std::filesystem::remove("BM14.DAT");
     testing::internal::CaptureStderr();
     EXPECT_EQ(ExitCodeOf([] { LoadTextFont(1); }), 2);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 2\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 2: file not found\n");
 }
 
 }  // namespace

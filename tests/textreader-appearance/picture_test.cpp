@@ -197,7 +197,16 @@ TEST_F(PictureVgaTest, AMissingMemberEndsTheProgramAndAFailedReadIsARunTimeError
     std::filesystem::resize_file("BM14.DAT", std::filesystem::file_size("BM14.DAT") - 100);
     testing::internal::CaptureStderr();
     EXPECT_EQ(ExitCodeOf([] { DrawPictureVga("P.PCX", 1); }), 100);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 100\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 100: disk read error\n");
+
+    // Ten bytes after the pixels, too few for a palette, and the last of them
+    // missing from the archive: still read, still an error.
+    const Bytes whole = Picture(319, 9, Pixels(320, 10));
+    MakeArchive({{"TEN.PCX", Bytes(whole.begin(), whole.end() - 758)}});
+    std::filesystem::resize_file("BM14.DAT", std::filesystem::file_size("BM14.DAT") - 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ExitCodeOf([] { DrawPictureVga("TEN.PCX", 1); }), 100);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 100: disk read error\n");
 }
 
 }  // namespace

@@ -1,12 +1,64 @@
-// Pieces of bm14b without a run: the mouse cell conversion and the viewer's
-// fields and printout header.
+// Pieces of bm14b without a run: the menu's result, the mouse cell
+// conversion and the viewer's fields and printout header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "magazine/catalogue.h"
+#include "magazine/keys.h"
+#include "platform/machine.h"
+#include "platform/vpc.h"
+#include "textreader/appearance.h"
+#include "textreader/menu.h"
 #include "textreader/mouse.h"
+#include "textreader/state.h"
 #include "textreader/viewer.h"
 
 namespace bm14b {
 namespace {
+
+TEST(RunMenuTest, ResultIsKeyTimes2000PlusTheItem) {
+    vpc::ResetMachine();
+    ResetTextReader();
+    bm14::ResetCatalogue();
+    bm14::BuildTextCatalogue();
+    SetDefaultAppearance();
+    vpc::SetVideoMode(vpc::kModeText);
+    // End then Enter in menu 1: item 100, "Kívézétô".
+    vpc::PushKeystroke(0, bm14::kScanEnd);
+    vpc::PushKeystroke(bm14::kKeyEnter, 28);
+    EXPECT_EQ(RunMenu(1), 26100);
+    EXPECT_EQ(bm14::LastPosition[1], 11);
+    // Esc returns the highlighted item, which the menu keeps.
+    vpc::PushKeystroke(0, bm14::kScanUp);
+    vpc::PushKeystroke(bm14::kKeyEscape, 1);
+    EXPECT_EQ(RunMenu(1), 27 * 2000 + 10);
+    EXPECT_EQ(bm14::LastPosition[1], 10);
+    bm14::ResetCatalogue();
+    vpc::ResetMachine();
+}
+
+TEST(DrawMenuTest, ABoxTallerThanTheScreenStaysOnIt) {
+    vpc::ResetMachine();
+    ResetTextReader();
+    bm14::ResetCatalogue();
+    bm14::BuildTextCatalogue();
+    SetDefaultAppearance();
+    vpc::SetVideoMode(vpc::kModeText);
+    // 24 items in menu 50: the frame would run from row 0 to row 27.
+    for (int i = 1; i <= 24; ++i) bm14::TextCatalogue[size_t(i)].menu = 50;
+    uint8_t* memory = vpc::TextMemory(0xB800);
+    std::fill(memory + 4000, memory + vpc::kTextMemorySize, uint8_t(0xEE));
+    DrawMenu(50);
+    ToggleMenuBar(MenuBoxOf(50), 24);
+    EXPECT_TRUE(std::all_of(memory + 4000, memory + vpc::kTextMemorySize, [](uint8_t b) { return b == 0xEE; }));
+    // T = -1: what fits is drawn, the sides from row 1 to row 25.
+    const int left = MenuBoxOf(50).left;
+    EXPECT_EQ(memory[(left - 1) * 2], 179);
+    EXPECT_EQ(memory[24 * 160 + (left - 1) * 2], 179);
+    bm14::ResetCatalogue();
+    vpc::ResetMachine();
+}
 
 TEST(TextMouseTest, DriverPositionsToCells) {
     const struct {
@@ -27,7 +79,7 @@ TEST(ViewerFieldsTest, LineNumberAndPercentage) {
         {1, 10, "   1", "100"},   {1, 23, "   1", "100"},   {1, 24, "   1", "  0"},   {2, 24, "   2", "100"},
         {2, 31, "   2", " 13"},   // 12.5 rounds away from zero
         {5, 100, "   5", "  5"},  {40, 100, "  40", " 51"}, {78, 100, "  78", "100"}, {12345, 30000, "2345", " 41"},
-        {0, 100, "   0", " -1"},  {-1, 100, "  -1", " -3"}, {1, 0, "   1", "100"},
+        {0, 100, "   0", " -1"},  {0, 23, "   0", "100"},  {-1, 100, "  -1", " -3"}, {1, 0, "   1", "100"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LineNumberField(c.top), c.line) << c.top << " of " << c.count;

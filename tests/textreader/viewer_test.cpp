@@ -1,5 +1,7 @@
 // bm14b's article viewer end to end: the page and its colours, scrolling by
 // keys and mouse, the position fields, bookmarks, printing and the picture.
+#include <algorithm>
+
 #include "tests/textreader/bm14b_run.h"
 
 namespace bm14::test {
@@ -131,9 +133,11 @@ TEST_F(ViewerTest, PrintsTheArticleByteForByte) {
 
 TEST_F(ViewerTest, AnArticleThatMayNotBePrintedOnlyRings) {
     // Item 11, the first of menu 2 (item 4 of menu 1 opens it), may not be printed.
-    Run(kAnswerFont + "key Down Down Down Enter\nwait 3\nkey Enter\nwait 3\ndump before.dmp\nkey P\nwait 3\n" +
-            "dump after.dmp\n",
-        kColourNoVga, "--printer raw:lpt1.prn");
+    const RunResult r =
+        Run(kAnswerFont + "key Down Down Down Enter\nwait 3\nkey Enter\nwait 3\ndump before.dmp\nkey P\nwait 3\n" +
+                "dump after.dmp\n",
+            kColourNoVga, "--printer raw:lpt1.prn");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\a'), 1) << "the bell, once";
     EXPECT_FALSE(std::filesystem::exists(File("lpt1.prn")));
     EXPECT_EQ(Dump("after.dmp"), Dump("before.dmp"));
     EXPECT_EQ(Dump("after.dmp").Chars(1, 52, 79), Cp("Aurelius : Kieran történetei"));

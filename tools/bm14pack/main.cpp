@@ -59,9 +59,11 @@ constexpr const char* kHelp =
     "                             read or written\n"
     "  2                          a wrong command line\n";
 
-// Says what was wrong, then how the commands are written.
+// Says what was wrong, then how the commands are written. The problem quotes
+// the command line, so its control bytes are shown, not sent to the terminal.
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "bm14pack: %s\n%s(bm14pack --help explains them)\n", problem.c_str(), kUsage);
+    std::fprintf(stderr, "bm14pack: %s\n%s(bm14pack --help explains them)\n", bm14pack::Printable(problem).c_str(),
+                 kUsage);
     return 2;
 }
 
@@ -108,7 +110,8 @@ int List(const std::vector<std::string>& args) {
     for (int i = 1; i <= archive.directory.count; ++i) {
         const uint8_t* record = archive.bytes.data() + bm14::kHeaderSize + size_t(i - 1) * bm14::kEntrySize;
         bm14::StoredEntry stored = bm14::DecodeEntry(record);  // the values as stored
-        std::string name = cp437::ToUtf8(archive.directory.entries[i].name.View(), true);
+        // ToUtf8 passes control bytes through; a name may hold any byte.
+        std::string name = bm14pack::Printable(cp437::ToUtf8(archive.directory.entries[i].name.View(), true));
         std::printf("%5d  %-12s  %10d  %10d\n", i, name.c_str(), stored.offset, stored.size);
     }
     return 0;
@@ -169,7 +172,8 @@ int Extract(const std::vector<std::string>& args) {
     }
     if (output.empty()) {
         if (!article && ::isatty(STDOUT_FILENO)) {
-            std::fprintf(stderr, "bm14pack: %s is not text; -o FILE names where it goes\n", name.c_str());
+            std::fprintf(stderr, "bm14pack: %s is not text; -o FILE names where it goes\n",
+                         bm14pack::Quoted(name).c_str());
             return 2;
         }
         std::fwrite(member.data(), 1, member.size(), stdout);

@@ -302,18 +302,19 @@ void CheckPicture(const std::string& name, const std::vector<uint8_t>& member, b
             return;
         }
         if (member.size() < picture.pixelEnd + 1 + 3 * size_t(kInlineColours)) {
-            problem("no palette of 71 colours after the pixel data");
+            problem("no palette of " + std::to_string(kInlineColours) + " colours after the pixel data");
         }
         for (uint8_t p : picture.pixels) {
             if (p >= kInlineColours) {
-                problem("uses colour " + std::to_string(p) + "; a picture beside the text has colours 0..70");
+                problem("uses colour " + std::to_string(p) + "; a picture beside the text has colours 0.." +
+                        std::to_string(kInlineColours - 1));
                 break;
             }
         }
         return;
     }
-    int maxWidth = use == bm14::MemberUse::SmallPicture ? 320 : kPictureMaxWidth;
-    int maxHeight = use == bm14::MemberUse::SmallPicture ? 200 : kPictureMaxHeight;
+    int maxWidth = use == bm14::MemberUse::SmallPicture ? bm14::kSmallPictureWidth : kPictureMaxWidth;
+    int maxHeight = use == bm14::MemberUse::SmallPicture ? bm14::kSmallPictureHeight : kPictureMaxHeight;
     if (header.width > maxWidth || header.height > maxHeight) {
         problem("picture is " + std::to_string(header.width) + "x" + std::to_string(header.height) + ", at most " +
                 std::to_string(maxWidth) + "x" + std::to_string(maxHeight) + " can be shown");
@@ -323,8 +324,8 @@ void CheckPicture(const std::string& name, const std::vector<uint8_t>& member, b
     DecodePcx(member, header.width + (header.width & 1), picture);
     if (!picture.complete) {
         problem("the pixel data end before the last row");
-    } else if (member.size() < picture.pixelEnd + 768) {
-        problem("no 768-byte palette after the pixel data");
+    } else if (member.size() < picture.pixelEnd + size_t(bm14::kPcxPaletteBytes)) {
+        problem("no " + std::to_string(bm14::kPcxPaletteBytes) + "-byte palette after the pixel data");
     }
 }
 
@@ -371,7 +372,8 @@ std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file) {
                 std::vector<std::string> lines = ArticleLines(member);
                 for (size_t n = 0; n < lines.size(); ++n) {
                     if (lines[n].size() > size_t(kArticleLineLimit)) {
-                        problems.push_back(needed.name + ": line " + std::to_string(n + 1) + " is longer than 80 characters");
+                        problems.push_back(needed.name + ": line " + std::to_string(n + 1) + " is longer than " +
+                                           std::to_string(kArticleLineLimit) + " characters");
                         break;
                     }
                 }
@@ -379,12 +381,13 @@ std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file) {
             }
             case bm14::MemberUse::Font:
                 if (member.size() != size_t(bm14::kFontBytes)) {
-                    problems.push_back(needed.name + ": a font is 4096 bytes, this one " + std::to_string(member.size()));
+                    problems.push_back(needed.name + ": a font is " + std::to_string(bm14::kFontBytes) + " bytes, this one " + std::to_string(member.size()));
                 }
                 break;
             case bm14::MemberUse::Artwork:
                 if (member.size() < size_t(bm14::kArtworkBytes)) {
-                    problems.push_back(needed.name + ": the artwork needs at least 125312 bytes, this one has " +
+                    problems.push_back(needed.name + ": the artwork needs at least " + std::to_string(bm14::kArtworkBytes) +
+                                       " bytes, this one has " +
                                        std::to_string(member.size()));
                 }
                 break;

@@ -1,0 +1,570 @@
+// The terminal backend: the machine's screen in the terminal the program was
+// started from (the alternate screen, raw input, SGR mouse reports), on the
+// real clock. Everything happens inside Poll and the waits, on the program's
+// own thread; signal handlers only set flags and put the terminal back.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "cp437/cp437.h"
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/render.h"
+#include "platform/script.h"
+#include "platform/terminal_graphics.h"
+#include "platform/terminal_input.h"
+#include "platform/terminal_screen.h"
+
+namespace vpc {
+
+namespace {
+
+constexpr uint64_t kSecond = 1'000'000'000;
+constexpr uint64_t kTick = kSecond / 70;
+constexpr uint64_t kPumpInterval = kSecond / 1000;
+constexpr uint64_t kRetraceLength = kTick / 10;
+// Graphics frames cost the terminal far more than text: at most this often.
+constexpr uint64_t kGraphicsInterval = kSecond / 25;
+constexpr uint64_t kPixelsInterval = kSecond / 10;
+
+// Switching on: the alternate screen, the cursor hidden, SGR mouse reports
+// of presses, drags and motion.
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+// Switching off, whatever state the terminal was left in.
+constexpr char kLeave[] =
+    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[r\x1b[0 q\x1b[?25h\x1b[?1049l";
+
+// ---------------------------------------------------------------- signals
+// What a handler needs to put the terminal back, set while the backend runs.
+
+volatile sig_atomic_t active = 0;
+volatile sig_atomic_t closeSignal = 0;
+volatile sig_atomic_t resized = 0;
+int inputFd = STDIN_FILENO, outputFd = STDOUT_FILENO;
+termios savedModes;
+int wakePipe[2] = {-1, -1};
+int savedStderr = -1, capturedStderr = -1;  // standard error while the terminal is ours
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previousEnd[4], previousCrash[5], previousWinch;
+
+void WriteAll(int fd, const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t n = ::write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n, count -= size_t(n);
+    }
+}
+
+// Async-signal-safe: the modes, the main screen, and what the program wrote
+// to standard error meanwhile.
+void PutTerminalBack() {
+    if (!active) return;
+    active = 0;
+    WriteAll(outputFd, kLeave, sizeof kLeave - 1);
+    ::tcsetattr(inputFd, TCSAFLUSH, &savedModes);
+    if (savedStderr >= 0) {
+        ::dup2(savedStderr, STDERR_FILENO);
+        ::close(savedStderr);
+        savedStderr = -1;
+        if (capturedStderr >= 0 && ::lseek(capturedStderr, 0, SEEK_SET) == 0) {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(capturedStderr, buffer, sizeof buffer)) > 0) {
+                WriteAll(STDERR_FILENO, buffer, size_t(n));
+            }
+        }
+    }
+    if (capturedStderr >= 0) ::close(capturedStderr);
+    capturedStderr = -1;
+}
+
+void Wake() {
+    if (wakePipe[1] >= 0) {
+        char byte = 1;
+        [[maybe_unused]] ssize_t n = ::write(wakePipe[1], &byte, 1);
+    }
+}
+
+void OnEndSignal(int signal) {
+    if (closeSignal) {  // asked twice: end now
+        int saved = errno;
+        PutTerminalBack();
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        errno = saved;
+        return;
+    }
+    closeSignal = signal;
+    Wake();
+}
+
+void OnCrashSignal(int signal) {
+    PutTerminalBack();
+    for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+        if (kCrashSignals[i] == signal) ::sigaction(signal, &previousCrash[i], nullptr);
+    }
+    ::raise(signal);
+}
+
+void OnResize(int) {
+    resized = 1;
+    Wake();
+}
+
+void AtExit() { PutTerminalBack(); }
+
+uint64_t MonotonicNow() {
+    timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint64_t(t.tv_sec) * kSecond + uint64_t(t.tv_nsec);
+}
+
+// Size of the program's screen as HostPointerMoved counts it.
+void PointerSpace(int& width, int& height) {
+    const VideoState& v = TheMachine().video;
+    if (v.biosMode == kModeVesa) {
+        width = 640, height = v.vesaMode == 0x101 ? 480 : 400;
+    } else if (v.biosMode == kModeText) {
+        width = 640, height = 400;
+    } else {
+        width = 320, height = 200;
+    }
+}
+
+class TerminalBackend final : public Backend {
+public:
+    bool Open(const Options&, std::string& error) {
+        if (!::isatty(inputFd) || !::isatty(outputFd)) {
+            error = "standard input and output are not a terminal";
+            return false;
+        }
+        if (::tcgetattr(inputFd, &savedModes) != 0) {
+            error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+            return false;
+        }
+        if (::pipe(wakePipe) != 0) {
+            error = "no pipe";
+            return false;
+        }
+        for (int fd : wakePipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        for (int fd : wakePipe) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        start_ = MonotonicNow();
+
+        painter_.SetColours(DetectTerminalColours(std::getenv("COLORTERM"), std::getenv("TERM")));
+        graphics_.SetPixels(TerminalGraphics::Detect());
+
+        // Raw: no echo, no line editing, no signals from Ctrl+C, Ctrl+Z,
+        // Ctrl+\, no flow control; those are keys for the program.
+        termios raw = savedModes;
+        raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+        raw.c_oflag &= ~tcflag_t(OPOST);
+        raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw.c_cflag |= CS8;
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        action.sa_handler = OnEndSignal;
+        for (size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &action, &previousEnd[i]);
+        action.sa_handler = OnCrashSignal;
+        for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+            ::sigaction(kCrashSignals[i], &action, &previousCrash[i]);
+        }
+        action.sa_handler = OnResize;
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGWINCH, &action, &previousWinch);
+        installed_ = true;
+        static bool atExitSet = false;
+        if (!atExitSet) std::atexit(AtExit), atExitSet = true;
+
+        // Messages on standard error would land on the alternate screen and
+        // vanish with it: they are kept and shown after the end.
+        if (::isatty(STDERR_FILENO)) {
+            std::fflush(stderr);
+            char name[] = "/tmp/vpc-stderr-XXXXXX";
+            capturedStderr = ::mkstemp(name);
+            if (capturedStderr >= 0) {
+                ::unlink(name);
+                savedStderr = ::dup(STDERR_FILENO);
+                ::dup2(capturedStderr, STDERR_FILENO);
+            }
+        }
+        ::tcsetattr(inputFd, TCSAFLUSH, &raw);
+        active = 1;
+        closeSignal = 0;
+        resized = 1;
+        WriteAll(outputFd, kEnter, sizeof kEnter - 1);
+        TheMachine().console.mirror = false;
+        return true;
+    }
+
+    ~TerminalBackend() override {
+        bool wasActive = active;
+        PutTerminalBack();
+        if (wasActive) PrintFarewell();
+        if (!installed_) return;
+        for (size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &previousEnd[i], nullptr);
+        for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+            ::sigaction(kCrashSignals[i], &previousCrash[i], nullptr);
+        }
+        ::sigaction(SIGWINCH, &previousWinch, nullptr);
+        for (int& fd : wakePipe) {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+        }
+        TheMachine().console.mirror = true;
+    }
+
+    uint64_t Now() const override { return MonotonicNow() - start_; }
+
+    void Poll(PollKind kind) override {
+        programIdle_ = false;
+        bool input = TakeInput(false);
+        input |= Service();
+        if (TheMachine().closeRequested) return;
+        switch (kind) {
+        case PollKind::KeyWait:
+            if (!input) WaitUntil(NextTick());
+            break;
+        case PollKind::Retrace:
+            if (justWaited_ || input) {
+                retracePolls_ = 0;
+            } else if (++retracePolls_ >= 2) {
+                uint64_t now = Now(), frameStart = now / kTick * kTick;
+                WaitUntil(now - frameStart < kRetraceLength ? frameStart + kRetraceLength
+                                                            : frameStart + kTick);
+            }
+            break;
+        case PollKind::Keyboard:
+        case PollKind::Mouse:
+            retracePolls_ = 0;
+            if (input) {
+                emptyPolls_ = 0;
+            } else if (++emptyPolls_ >= 2 && ScreenIdle()) {
+                WaitUntil(NextTick());
+            }
+            break;
+        }
+        justWaited_ = false;
+    }
+
+    void WaitRetrace() override {
+        if (TheMachine().closeRequested) return;
+        programIdle_ = false;
+        WaitUntil(NextTick());
+        justWaited_ = true;
+    }
+
+    void Delay(uint32_t milliseconds) override {
+        programIdle_ = false;
+        uint64_t deadline = Now() + uint64_t(milliseconds) * 1'000'000;
+        while (!TheMachine().closeRequested) {
+            uint64_t now = Now();
+            if (now >= deadline) break;
+            WaitUntil(std::min(deadline, NextTick()));
+        }
+        justWaited_ = true;
+    }
+
+private:
+    uint64_t NextTick() const { return (Now() / kTick + 1) * kTick; }
+
+    // Reads what the terminal sent and hands it to the machine; true when
+    // it was input for the program. Reads at most once a millisecond
+    // unless forced (after a wait found the terminal readable).
+    bool TakeInput(bool force) {
+        uint64_t now = Now();
+        if (!force && now - lastRead_ < kPumpInterval) return false;
+        lastRead_ = now;
+        bool input = TakeSignals();
+        if (!hungUp_) {
+            pollfd watch{inputFd, POLLIN, 0};
+            while (::poll(&watch, 1, 0) > 0) {
+                if (watch.revents & (POLLERR | POLLNVAL)) {
+                    HangUp();
+                    break;
+                }
+                char buffer[4096];
+                ssize_t n = ::read(inputFd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {  // the terminal is gone
+                    HangUp();
+                    break;
+                }
+                const char* p = buffer;
+                size_t left = size_t(n);
+                while (left > 0) {
+                    size_t taken = input_.Push(p, left);
+                    p += taken, left -= taken;
+                    input |= DeliverEvents(false);
+                    if (taken == 0) break;
+                }
+                waitingSince_ = now;
+                if (size_t(n) < sizeof buffer) break;
+            }
+        }
+        input |= DeliverEvents(false);
+        // A lone Esc (or a cut sequence) after a short silence is what it is.
+        if (input_.Waiting() && now - waitingSince_ >= uint64_t(input_.WaitMilliseconds()) * 1'000'000) {
+            input |= DeliverEvents(true);
+        }
+        return input;
+    }
+
+    void HangUp() {
+        hungUp_ = true;
+        HostCloseRequest();
+    }
+
+    bool TakeSignals() {
+        char drain[64];
+        while (wakePipe[0] >= 0 && ::read(wakePipe[0], drain, sizeof drain) > 0) {
+        }
+        bool input = false;
+        if (closeSignal && !TheMachine().closeRequested) {
+            HostCloseRequest();
+            input = true;
+        }
+        if (resized) {
+            resized = 0;
+            winsize size{};
+            if (::ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+                columns_ = size.ws_col, rows_ = size.ws_row;
+                if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
+                    graphics_.SetCellSize(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
+                }
+            }
+            redraw_ = true;
+        }
+        return input;
+    }
+
+    bool DeliverEvents(bool force) {
+        bool any = false;
+        TerminalEvent event;
+        while (input_.Next(event, force)) {
+            any = true;
+            switch (event.kind) {
+            case TerminalEvent::Kind::Key: HostKeyPress(event.key, event.character, event.modifiers); break;
+            case TerminalEvent::Kind::WheelUp: HostKeyPress(HostKey::Up, 0, {}); break;
+            case TerminalEvent::Kind::WheelDown: HostKeyPress(HostKey::Down, 0, {}); break;
+            case TerminalEvent::Kind::MousePress:
+            case TerminalEvent::Kind::MouseRelease:
+            case TerminalEvent::Kind::MouseMove:
+                PointerAt(event.column, event.row);
+                if (event.kind != TerminalEvent::Kind::MouseMove) {
+                    HostMouseButton(event.button, event.kind == TerminalEvent::Kind::MousePress);
+                }
+                break;
+            }
+        }
+        return any;
+    }
+
+    // The terminal cell (1-based) under the terminal's pointer as a pixel
+    // of the program's screen: the cell's own place in text mode, the pixel
+    // under the cell's middle in graphics modes.
+    void PointerAt(int column, int row) {
+        int width, height, x, y;
+        PointerSpace(width, height);
+        bool text = TheMachine().video.biosMode == kModeText;
+        if (!text && (area_.columns <= 0 || area_.rows <= 0)) return;
+        TerminalArea area = text ? TerminalArea{textLeft_, textTop_, 80, 25} : area_;
+        TerminalPointerPixel(column, row, text, area, width, height, x, y);
+        HostPointerMoved(x, y);
+    }
+
+    // Due work of the clock: the frame count, the script, and a new picture
+    // when a presentation slot has come and the screen differs.
+    bool Service() {
+        Machine& m = TheMachine();
+        uint64_t now = Now();
+        m.frameCount = std::max<uint64_t>(m.frameCount, now / kTick);
+        bool scripted = false;
+        ScriptRunner& script = TheScript();
+        if (script.NextActionTime() <= now) {
+            script.Advance(now);
+            scripted = true;
+        }
+        if (now < nextPresent_ && !redraw_) return scripted;
+        uint64_t interval = m.video.biosMode == kModeText ? kTick
+                            : graphics_.Pixels() == TerminalPixels::Symbols ? kGraphicsInterval
+                                                                              : kPixelsInterval;
+        nextPresent_ = (now / interval + 1) * interval;
+        if (redraw_ || shown_.empty() || !ScreenMatchesSnapshot(shown_, programIdle_)) {
+            SnapshotScreen(shown_);
+            Present();
+        }
+        return scripted;
+    }
+
+    bool ScreenIdle() {
+        uint64_t now = Now();
+        if (now < busyUntil_) return false;
+        if (ScreenMatchesSnapshot(shown_)) return programIdle_ = true;
+        busyUntil_ = nextPresent_;
+        return false;
+    }
+
+    void Present() {
+        if (hungUp_) return;
+        bool full = redraw_;
+        redraw_ = false;
+        out_.clear();
+        const VideoState& v = TheMachine().video;
+        bool text = v.biosMode == kModeText;
+        if (text != shownText_) full = true;
+        shownText_ = text;
+        if (full) painter_.Invalidate();
+        if (text && (columns_ < 80 || rows_ < 25)) {
+            if (full || !tooSmall_) {
+                char line[160];
+                std::snprintf(line, sizeof line,
+                              "\x1b[0m\x1b[2J\x1b[HPlease enlarge the terminal to 80x25 (it is %dx%d).",
+                              columns_, rows_);
+                out_ += line;
+            }
+            tooSmall_ = true;
+            painter_.Invalidate();
+        } else if (text) {
+            tooSmall_ = false;
+            textLeft_ = (columns_ - 80) / 2, textTop_ = (rows_ - 25) / 2;
+            BuildTextPicture(picture_);
+            painter_.Paint(picture_, textLeft_, textTop_, out_);
+        } else {
+            tooSmall_ = false;
+            RenderScreen(frame_);
+            area_ = graphics_.Fit(columns_, rows_);
+            if (graphics_.Pixels() == TerminalPixels::Symbols) {
+                graphics_.DrawCells(frame_, area_, picture_);
+                painter_.Paint(picture_, area_.left, area_.top, out_);
+            } else {
+                if (full) out_ += "\x1b[0m\x1b[2J";
+                if (graphics_.Pixels() == TerminalPixels::Kitty) out_ += "\x1b_Ga=d\x1b\\";
+                char move[48];
+                std::snprintf(move, sizeof move, "\x1b[?25l\x1b[%d;%dH", area_.top + 1, area_.left + 1);
+                out_ += move;
+                graphics_.DrawPixels(frame_, area_, out_);
+            }
+        }
+        if (!out_.empty()) WriteAll(outputFd, out_.data(), out_.size());
+    }
+
+    // Sleeps until the deadline, reading the terminal and serving the clock
+    // on the way; returns early when input arrives.
+    void WaitUntil(uint64_t deadline) {
+        deadline = std::min(deadline, TheScript().NextActionTime());
+        for (;;) {
+            uint64_t now = Now();
+            if (input_.Waiting()) {
+                deadline = std::min(deadline, waitingSince_ + uint64_t(input_.WaitMilliseconds()) * 1'000'000);
+            }
+            if (now >= deadline) break;
+            int timeout = int((deadline - now + 999'999) / 1'000'000);
+            pollfd watch[2] = {{hungUp_ ? -1 : inputFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+            int ready = ::poll(watch, 2, timeout);
+            if (ready > 0) {
+                bool input = TakeInput(true);
+                if (input || TheMachine().closeRequested) break;
+            }
+        }
+        TakeInput(true);
+        Service();
+    }
+
+    // The text screen the program left, on the main screen after the end.
+    void PrintFarewell() {
+        const VideoState& v = TheMachine().video;
+        if (v.biosMode != kModeText) return;
+        TerminalPicture picture;
+        BuildTextPicture(picture);
+        auto blank = [&](int column, int row) {
+            const TerminalCell& c = picture.At(column, row);
+            return c.character == U' ' && (c.background & 0xFFFFFF) == 0;
+        };
+        int lastRow = -1;
+        for (int row = 0; row < 25; ++row) {
+            for (int column = 0; column < 80; ++column) {
+                if (!blank(column, row)) lastRow = row;
+            }
+        }
+        std::string out;
+        for (int row = 0; row <= lastRow; ++row) {
+            int end = 80;
+            while (end > 0 && blank(end - 1, row)) --end;
+            TerminalPicture line;
+            line.columns = end, line.rows = 1;
+            line.cells.assign(picture.cells.begin() + row * 80, picture.cells.begin() + row * 80 + end);
+            out += ColouredLine(line);
+            out += "\x1b[0m\n";
+        }
+        WriteAll(outputFd, out.data(), out.size());
+    }
+
+    // One line of cells as text with colour codes, for the main screen.
+    std::string ColouredLine(const TerminalPicture& line) {
+        TerminalPainter pen;
+        pen.SetColours(painter_.Colours());
+        std::string drawn;
+        pen.Paint(line, 0, 0, drawn);
+        // Keep the colours and the characters, not the clearing and positioning.
+        std::string out;
+        for (size_t i = 0; i < drawn.size();) {
+            if (drawn[i] == '\x1b' && i + 1 < drawn.size() && drawn[i + 1] == '[') {
+                size_t j = i + 2;
+                while (j < drawn.size() && !(drawn[j] >= '@' && drawn[j] <= '~')) ++j;
+                if (j < drawn.size() && drawn[j] == 'm') out.append(drawn, i, j + 1 - i);
+                i = j + 1;
+                continue;
+            }
+            out += drawn[i++];
+        }
+        return out;
+    }
+
+    uint64_t start_ = 0;
+    TerminalInput input_;
+    TerminalPainter painter_;
+    TerminalGraphics graphics_;
+    TerminalPicture picture_;
+    TerminalArea area_;
+    Frame frame_;
+    std::string out_;
+    std::vector<uint8_t> shown_;
+    int columns_ = 80, rows_ = 25;
+    int textLeft_ = 0, textTop_ = 0;
+    bool redraw_ = true, tooSmall_ = false, shownText_ = true, hungUp_ = false;
+    uint64_t nextPresent_ = 0, busyUntil_ = 0, lastRead_ = 0, waitingSince_ = 0;
+    int emptyPolls_ = 0, retracePolls_ = 0;
+    bool justWaited_ = false, programIdle_ = false;
+    bool installed_ = false;  // the signal handlers
+};
+
+}  // namespace
+
+Backend* CreateTerminalBackend(const Options& options, std::string& error) {
+    auto* backend = new TerminalBackend();
+    if (!backend->Open(options, error)) {
+        delete backend;
+        return nullptr;
+    }
+    return backend;
+}
+
+}  // namespace vpc

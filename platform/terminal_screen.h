@@ -1,0 +1,94 @@
+// The terminal backend's picture: the machine's screen as character cells,
+// and the escape sequences that bring a terminal from the last picture sent
+// to the next one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vpc {
+
+// What the terminal can show: 24-bit colour, the xterm 256, or the 16 ANSI colours.
+enum class TerminalColours : uint8_t { Direct, Palette256, Palette16 };
+
+struct TerminalCell {
+    char32_t character = U' ';
+    uint32_t foreground = 0, background = 0;  // 0xRRGGBB
+    bool operator==(const TerminalCell&) const = default;
+};
+
+enum class TerminalCursorShape : uint8_t { Block, Underline };
+
+struct TerminalPicture {
+    int columns = 0, rows = 0;
+    std::vector<TerminalCell> cells;  // row by row
+    bool cursorShown = false;
+    int cursorColumn = 0, cursorRow = 0;
+    TerminalCursorShape cursorShape = TerminalCursorShape::Underline;
+    TerminalCell& At(int column, int row) { return cells[size_t(row) * columns + column]; }
+    const TerminalCell& At(int column, int row) const { return cells[size_t(row) * columns + column]; }
+};
+
+// The terminal cells a picture takes (0-based).
+struct TerminalArea {
+    int left = 0, top = 0, columns = 0, rows = 0;
+};
+
+// The pixel of the program's screen under terminal cell (column, row),
+// 1-based as mouse reports count: in text mode the cell's own top left
+// pixel of 640x400 (so the driver counts 8x8 per cell on its 640x200), in
+// graphics modes the pixel under the cell's middle. width x height is the
+// screen as HostPointerMoved counts it.
+void TerminalPointerPixel(int column, int row, bool text, const TerminalArea& area, int width,
+                          int height, int& x, int& y);
+
+// Text mode as 80x25 cells: the characters in the magazine's reading, the
+// colours through the palette registers and the DAC, blinking characters
+// hidden in the off phase, the mouse driver's text pointer, the cursor.
+void BuildTextPicture(TerminalPicture& out);
+
+// The nearest colour of the xterm 256 (16..255: the cube and the greys, whose
+// values are fixed, unlike the first 16 that themes change).
+int NearestColour256(uint32_t rgb);
+uint32_t Colour256(int index);
+// The nearest of the 16 VGA text colours (0 black, 1 blue, ... 15 white).
+int NearestColour16(uint32_t rgb);
+uint32_t Colour16(int index);
+
+// How COLORTERM and TERM describe the terminal's colours.
+TerminalColours DetectTerminalColours(const char* colorterm, const char* term);
+
+// Sends only what changed: cells that differ, moved blocks of rows by
+// scrolling a region, the colour and cursor state when it changes.
+class TerminalPainter {
+public:
+    void SetColours(TerminalColours colours) {
+        colours_ = colours;
+        Invalidate();
+    }
+    TerminalColours Colours() const { return colours_; }
+    // The next Paint clears the terminal and draws everything.
+    void Invalidate() { valid_ = false; }
+    // Appends to out what turns the terminal into `picture` with its top
+    // left cell at (left, top), 0-based.
+    void Paint(const TerminalPicture& picture, int left, int top, std::string& out);
+
+private:
+    void MoveTo(int column, int row, std::string& out);  // picture coordinates
+    void SetPen(const TerminalCell& cell, std::string& out);
+    void HideCursor(std::string& out);
+    bool Scroll(const TerminalPicture& picture, std::string& out);
+
+    TerminalColours colours_ = TerminalColours::Direct;
+    bool valid_ = false;
+    TerminalPicture shown_;
+    std::vector<bool> known_;  // cells of shown_ that the terminal really shows
+    int left_ = 0, top_ = 0;
+    int penForeground_ = -1, penBackground_ = -1;  // colour or palette index; -1 unknown
+    int atColumn_ = -1, atRow_ = -1;                // terminal cursor; -1 unknown
+    bool cursorVisible_ = true;                      // as far as the terminal knows
+    int cursorShape_ = -1;
+};
+
+}  // namespace vpc

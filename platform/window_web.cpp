@@ -1,0 +1,234 @@
+// The web backend: the machine's screen in the page's canvas, the page's
+// keyboard and mouse as the host's. The program's waits suspend it through
+// ASYNCIFY (vpc_web_wait), so the browser runs between them and the
+// program's loops stay as they are. The page's side is web/library.js (the
+// imports below) and web/reader.js (events, layout, files).
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/render.h"
+#include "platform/script.h"
+
+extern "C" {
+// Suspends the program for up to `milliseconds`; input from the page ends
+// the wait early.
+void vpc_web_wait(int milliseconds);
+// Takes the oldest input event of the page into event[0..3]; 0 when none.
+int vpc_web_next_event(int32_t* event);
+// Puts the part (x, y, w, h) of a width x height RGBA picture on the canvas.
+void vpc_web_present(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+}
+
+namespace vpc {
+
+namespace {
+
+constexpr uint64_t kSecond = 1'000'000'000;
+constexpr uint64_t kTick = kSecond / 70;
+constexpr uint64_t kRetraceLength = kTick / 10;
+// A working program is suspended this often so that the page shows what it
+// drew and takes input.
+constexpr uint64_t kYieldInterval = kSecond / 60;
+
+// The page's events (reader.js sends the same numbers).
+enum EventKind : int32_t { kKeyEvent = 1, kPointerEvent = 2, kButtonEvent = 3, kCloseEvent = 4 };
+// A key event carries a HostKey by number: keep reader.js's table in step.
+static_assert(int(HostKey::Character) == 1 && int(HostKey::Enter) == 2 && int(HostKey::Up) == 7 &&
+              int(HostKey::Delete) == 16 && int(HostKey::F1) == 17 && int(HostKey::F12) == 28);
+constexpr int32_t kPointerUnit = 65536;  // pointer positions: fractions of the canvas
+
+void PointerSpace(int& width, int& height) {
+    const VideoState& v = TheMachine().video;
+    if (v.biosMode == kModeVesa) {
+        width = 640, height = v.vesaMode == 0x101 ? 480 : 400;
+    } else if (v.biosMode == kModeText) {
+        width = 640, height = 400;
+    } else {
+        width = 320, height = 200;
+    }
+}
+
+class WebBackend final : public Backend {
+public:
+    WebBackend() : start_(emscripten_get_now()) {}
+
+    void Poll(PollKind kind) override {
+        programIdle_ = false;
+        bool input = TakeEvents();
+        input |= Service();
+        if (TheMachine().closeRequested) return;
+        switch (kind) {
+        case PollKind::KeyWait:
+            if (!input) WaitUntil(NextTick());
+            break;
+        case PollKind::Retrace:
+            if (justWaited_ || input) {
+                retracePolls_ = 0;
+            } else if (++retracePolls_ >= 2) {
+                uint64_t now = Now(), frameStart = now / kTick * kTick;
+                WaitUntil(now - frameStart < kRetraceLength ? frameStart + kRetraceLength
+                                                            : frameStart + kTick);
+            }
+            break;
+        case PollKind::Keyboard:
+        case PollKind::Mouse:
+            retracePolls_ = 0;
+            if (input) {
+                emptyPolls_ = 0;
+            } else if (++emptyPolls_ >= 2 && ScreenIdle()) {
+                WaitUntil(NextTick());  // a menu waiting for the reader sleeps
+            }
+            break;
+        }
+        justWaited_ = false;
+        if (Now() - lastYield_ >= kYieldInterval) WaitUntil(Now());
+    }
+
+    void WaitRetrace() override {
+        if (TheMachine().closeRequested) return;
+        programIdle_ = false;
+        WaitUntil(NextTick());
+        justWaited_ = true;
+    }
+
+    void Delay(uint32_t milliseconds) override {
+        programIdle_ = false;
+        uint64_t deadline = Now() + uint64_t(milliseconds) * 1'000'000;
+        while (!TheMachine().closeRequested && Now() < deadline) WaitUntil(std::min(deadline, NextTick()));
+        justWaited_ = true;
+    }
+
+    uint64_t Now() const override { return uint64_t((emscripten_get_now() - start_) * 1e6); }
+
+private:
+    uint64_t NextTick() const { return (Now() / kTick + 1) * kTick; }
+
+    bool TakeEvents() {
+        bool input = false;
+        int32_t e[4];
+        while (vpc_web_next_event(e)) {
+            switch (e[0]) {
+            case kKeyEvent: {
+                KeyModifiers mods;
+                mods.shift = e[3] & 1, mods.ctrl = e[3] & 2, mods.alt = e[3] & 4;
+                HostKeyPress(HostKey(e[1]), char32_t(e[2]), mods);
+                input = true;
+                break;
+            }
+            case kPointerEvent: {
+                int width, height;
+                PointerSpace(width, height);
+                int x = int(int64_t(e[1]) * width / kPointerUnit), y = int(int64_t(e[2]) * height / kPointerUnit);
+                HostPointerMoved(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
+                input = true;
+                break;
+            }
+            case kButtonEvent:
+                if (e[1] == 0 || e[1] == 1) HostMouseButton(e[1], e[2] != 0);
+                input = true;
+                break;
+            case kCloseEvent:
+                HostCloseRequest();
+                input = true;
+                break;
+            default: break;
+            }
+        }
+        return input;
+    }
+
+    // The clock's due work: frame count, script, and a new picture at most
+    // once a frame when the screen differs. True when the script gave input.
+    bool Service() {
+        Machine& m = TheMachine();
+        uint64_t now = Now();
+        m.frameCount = std::max<uint64_t>(m.frameCount, now / kTick);
+        bool scripted = false;
+        ScriptRunner& script = TheScript();
+        if (script.NextActionTime() <= now) {
+            script.Advance(now);
+            scripted = true;
+        }
+        if (now < nextPresent_) return scripted;
+        nextPresent_ = (now / kTick + 1) * kTick;
+        if (frame_.width == 0 || !ScreenMatchesSnapshot(shown_, programIdle_)) {
+            SnapshotScreen(shown_);
+            Present();
+        }
+        return scripted;
+    }
+
+    // As in the window: the program has changed nothing since the last look.
+    bool ScreenIdle() {
+        uint64_t now = Now();
+        if (now < busyUntil_) return false;
+        if (ScreenMatchesSnapshot(shown_)) return programIdle_ = true;
+        busyUntil_ = nextPresent_;
+        return false;
+    }
+
+    void Present() {
+        int oldWidth = frame_.width, oldHeight = frame_.height;
+        ScreenRect dirty = RenderScreenUpdate(frame_, cache_);
+        if (frame_.width != oldWidth || frame_.height != oldHeight || rgba_.empty()) {
+            dirty = ScreenRect{0, 0, frame_.width, frame_.height};
+            rgba_.assign(size_t(frame_.width) * frame_.height, 0);
+        }
+        if (dirty.width <= 0 || dirty.height <= 0) return;
+        // 0xAARRGGBB to the canvas's R, G, B, A bytes (little-endian words).
+        for (int y = dirty.y; y < dirty.y + dirty.height; ++y) {
+            const size_t row = size_t(y) * frame_.width;
+            for (int x = dirty.x; x < dirty.x + dirty.width; ++x) {
+                uint32_t p = frame_.pixels[row + x];
+                rgba_[row + x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16) | 0xFF000000u;
+            }
+        }
+        vpc_web_present(reinterpret_cast<const uint8_t*>(rgba_.data()), frame_.width, frame_.height, dirty.x,
+                        dirty.y, dirty.width, dirty.height);
+    }
+
+    // Suspends until the deadline or the page's next input; a deadline in
+    // the past still lets the page run once. After a close request nothing
+    // waits: the program ends within the page's unload.
+    void WaitUntil(uint64_t deadline) {
+        deadline = std::min(deadline, TheScript().NextActionTime());
+        bool input = false;
+        do {
+            if (TheMachine().closeRequested) break;
+            uint64_t now = Now();
+            int milliseconds = deadline > now ? int((deadline - now + 999'999) / 1'000'000) : 0;
+            vpc_web_wait(milliseconds);
+            lastYield_ = Now();
+            input = TakeEvents();
+        } while (!input && Now() < deadline);
+        Service();
+    }
+
+    double start_;
+    uint64_t nextPresent_ = 0, busyUntil_ = 0, lastYield_ = 0;
+    int emptyPolls_ = 0, retracePolls_ = 0;
+    bool justWaited_ = false;
+    bool programIdle_ = false;
+    Frame frame_;
+    ScreenCache cache_;
+    std::vector<uint32_t> rgba_;
+    std::vector<uint8_t> shown_;
+};
+
+}  // namespace
+
+// The web build's "window" is the page; it has no terminal.
+Backend* CreateWindowBackend(const Options&, std::string&) { return new WebBackend(); }
+
+Backend* CreateTerminalBackend(const Options&, std::string& error) {
+    error = "a web page has no terminal";
+    return nullptr;
+}
+
+}  // namespace vpc

@@ -1,0 +1,369 @@
+// The terminal backend's picture and input: what it sends, read back through
+// a real terminal emulator (libvterm), and what it makes of the bytes that
+// terminals send.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cp437/cp437.h"
+#include "platform/render.h"
+#include "platform/terminal_input.h"
+#include "platform/terminal_screen.h"
+#include "tests/platform/platform_fixture.h"
+#include "tests/support/vterm_screen.h"
+
+namespace {
+
+using vpc::TerminalColours;
+
+constexpr uint8_t kTextDacEntry[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kTermColumns = 100, kTermRows = 30, kLeft = 10, kTop = 2;
+
+uint32_t DacColour(int entry) {
+    const auto& dac = vpc::TheMachine().video.dac[entry];
+    return uint32_t(vpc::ExpandDac(dac[0])) << 16 | uint32_t(vpc::ExpandDac(dac[1])) << 8 |
+           vpc::ExpandDac(dac[2]);
+}
+
+uint8_t* Cells() { return vpc::TextMemory(0xB800); }
+
+enum class Screen { AllCharacters, AllAttributes, ReprogrammedDac, BlinkOff };
+
+void FillScreen(Screen screen) {
+    uint8_t* cells = Cells();
+    for (int i = 0; i < 2000; ++i) {
+        switch (screen) {
+        case Screen::AllCharacters: cells[i * 2] = uint8_t(i), cells[i * 2 + 1] = 0x07; break;
+        default: cells[i * 2] = uint8_t('A' + i % 26), cells[i * 2 + 1] = uint8_t(i); break;
+        }
+    }
+    if (screen == Screen::ReprogrammedDac) {
+        for (int c = 0; c < 16; ++c) vpc::SetDac(kTextDacEntry[c], uint8_t(c * 4), uint8_t(63 - c), uint8_t(9 * c % 64));
+    }
+    vpc::TheMachine().frameCount = screen == Screen::BlinkOff ? 16 : 0;
+}
+
+int ChannelError(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
+    return worst;
+}
+
+class TerminalScreenTest : public PlatformTest,
+                           public ::testing::WithParamInterface<std::tuple<Screen, TerminalColours>> {};
+
+TEST_P(TerminalScreenTest, TheTerminalShowsTheTextScreen) {
+    auto [screen, colours] = GetParam();
+    vpc::SetCursorShape(0x20, 0);
+    FillScreen(screen);
+    vpc::TerminalPicture picture;
+    vpc::BuildTextPicture(picture);
+    vpc::TerminalPainter painter;
+    painter.SetColours(colours);
+    std::string out;
+    painter.Paint(picture, kLeft, kTop, out);
+    bm14test::VtermScreen term(kTermRows, kTermColumns);
+    term.Feed(out);
+
+    const bool blinkOff = screen == Screen::BlinkOff;
+    int mismatches = 0;
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            const uint8_t* cell = Cells() + (row * 80 + column) * 2;
+            uint8_t code = cell[0], attribute = cell[1];
+            char32_t expected = (blinkOff && (attribute & 0x80)) || code == 0 ? U' ' : cp437::HungarianReading(code);
+            uint32_t foreground = DacColour(kTextDacEntry[attribute & 15]);
+            uint32_t background = DacColour(kTextDacEntry[(attribute >> 4) & 7]);
+            int tc = kLeft + column, tr = kTop + row, fgIndex, bgIndex;
+            // (For palette colours libvterm's own values differ from xterm's: the index counts.)
+            uint32_t fg = term.Foreground(tc, tr, &fgIndex), bg = term.Background(tc, tr, &bgIndex);
+            bool ok = term.Character(tc, tr) == expected;
+            switch (colours) {
+            case TerminalColours::Direct: ok = ok && fg == foreground && bg == background; break;
+            case TerminalColours::Palette256:
+                ok = ok && fgIndex == vpc::NearestColour256(foreground) &&
+                     bgIndex == vpc::NearestColour256(background) &&
+                     ChannelError(vpc::Colour256(fgIndex), foreground) <= 48 &&
+                     ChannelError(vpc::Colour256(bgIndex), background) <= 48;
+                break;
+            case TerminalColours::Palette16: {
+                int f = vpc::NearestColour16(foreground), b = vpc::NearestColour16(background);
+                ok = ok && fgIndex == kAnsi[f & 7] + (f & 8) && bgIndex == kAnsi[b & 7] + (b & 8);
+                // The standard colours are the terminal's own 16.
+                if (screen == Screen::AllAttributes) ok = ok && f == (attribute & 15) && b == ((attribute >> 4) & 7);
+                break;
+            }
+            }
+            if (!ok && ++mismatches <= 5) {
+                ADD_FAILURE() << "cell " << column << "," << row << " code " << int(code) << " attribute "
+                              << int(attribute) << ": U+" << std::hex << uint32_t(term.Character(tc, tr))
+                              << " fg " << fg << " bg " << bg;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    // The margins stay blank.
+    for (int column = 0; column < kLeft; ++column) EXPECT_EQ(term.Character(column, kTop), U' ');
+    EXPECT_EQ(term.Character(kLeft + 80, kTop + 24), U' ');
+    EXPECT_FALSE(term.cursorVisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TerminalScreenTest,
+    ::testing::Combine(::testing::Values(Screen::AllCharacters, Screen::AllAttributes, Screen::ReprogrammedDac,
+                                         Screen::BlinkOff),
+                       ::testing::Values(TerminalColours::Direct, TerminalColours::Palette256,
+                                         TerminalColours::Palette16)));
+
+TEST_F(PlatformTest, TerminalCursorFollowsTheHardwareCursor) {
+    struct Case {
+        uint8_t start, end;
+        bool visible;
+        int shape;
+    } cases[] = {
+        {13, 14, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+        {0, 15, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+        {0x20, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        vpc::ResetMachine();
+        vpc::SetCursorShape(c.start, c.end);
+        vpc::SetCursorPosition(7, 33);
+        vpc::TerminalPicture picture;
+        vpc::BuildTextPicture(picture);
+        vpc::TerminalPainter painter;
+        std::string out;
+        painter.Paint(picture, kLeft, kTop, out);
+        bm14test::VtermScreen term(kTermRows, kTermColumns);
+        term.Feed(out);
+        EXPECT_EQ(term.cursorVisible, c.visible) << int(c.start);
+        if (!c.visible) continue;
+        int column, row;
+        term.Cursor(column, row);
+        EXPECT_EQ(column, kLeft + 33);
+        EXPECT_EQ(row, kTop + 7);
+        EXPECT_EQ(term.cursorShape, c.shape);
+        EXPECT_TRUE(term.cursorBlink);
+    }
+}
+
+// A screen like an article page: a title row, 22 text rows, a status row.
+void ArticlePage(int firstLine) {
+    uint8_t* cells = Cells();
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            uint8_t* cell = cells + (row * 80 + column) * 2;
+            int line = firstLine + row - 1;
+            if (row == 0 || row == 24) {
+                cell[0] = uint8_t(row == 0 ? '=' : '-'), cell[1] = 0x1F;
+            } else {
+                // Words of different lengths, so that shifted lines differ.
+                cell[0] = uint8_t((column * 7 + line * 13) % 11 < 2 ? ' ' : 'a' + (line + column) % 26);
+                cell[1] = uint8_t(0x07 + (line % 3) * 0x10);
+            }
+        }
+    }
+}
+
+TEST_F(PlatformTest, TerminalSendsOnlyWhatChanged) {
+    vpc::SetCursorShape(0x20, 0);
+    struct Case {
+        const char* name;
+        int nextFirstLine;
+    } cases[] = {{"one line down", 11}, {"one line up", 9}, {"three lines down", 13}};
+    for (const Case& c : cases) {
+        ArticlePage(10);
+        vpc::TerminalPicture picture;
+        vpc::BuildTextPicture(picture);
+        vpc::TerminalPainter painter;
+        bm14test::VtermScreen term(kTermRows, kTermColumns);
+        std::string full;
+        painter.Paint(picture, kLeft, kTop, full);
+        term.Feed(full);
+
+        std::string again;
+        painter.Paint(picture, kLeft, kTop, again);
+        EXPECT_EQ(again, "") << "an unchanged frame sends nothing";
+
+        ArticlePage(c.nextFirstLine);
+        vpc::BuildTextPicture(picture);
+        std::string step;
+        painter.Paint(picture, kLeft, kTop, step);
+        term.Feed(step);
+        EXPECT_LT(step.size() * 3, full.size()) << c.name;
+        for (int row = 0; row < 25; ++row) {
+            for (int column = 0; column < 80; ++column) {
+                const vpc::TerminalCell& want = picture.At(column, row);
+                ASSERT_EQ(term.Character(kLeft + column, kTop + row), want.character)
+                    << c.name << " at " << column << "," << row;
+                ASSERT_EQ(term.Foreground(kLeft + column, kTop + row), want.foreground) << c.name;
+                ASSERT_EQ(term.Background(kLeft + column, kTop + row), want.background) << c.name;
+            }
+        }
+        EXPECT_EQ(term.Character(kLeft - 1, kTop + 5), U' ') << "margins stay blank";
+    }
+}
+
+TEST(TerminalColoursTest, FromTheEnvironment) {
+    EXPECT_EQ(vpc::DetectTerminalColours("truecolor", "xterm"), TerminalColours::Direct);
+    EXPECT_EQ(vpc::DetectTerminalColours("24bit", "xterm-256color"), TerminalColours::Direct);
+    EXPECT_EQ(vpc::DetectTerminalColours(nullptr, "tmux-256color"), TerminalColours::Palette256);
+    EXPECT_EQ(vpc::DetectTerminalColours("", "linux"), TerminalColours::Palette16);
+    EXPECT_EQ(vpc::DetectTerminalColours(nullptr, nullptr), TerminalColours::Palette16);
+}
+
+TEST(TerminalPointerTest, CellsAndPixels) {
+    struct Case {
+        int column, row;
+        bool text;
+        vpc::TerminalArea area;
+        int width, height, x, y;
+    } cases[] = {
+        // Text: the cell's top left pixel of 640x400 (driver 8x8 per cell).
+        {11, 3, true, {10, 2, 80, 25}, 640, 400, 0, 0},
+        {90, 27, true, {10, 2, 80, 25}, 640, 400, 632, 384},
+        {1, 1, true, {10, 2, 80, 25}, 640, 400, 0, 0},        // left of the screen: clamped
+        {100, 30, true, {10, 2, 80, 25}, 640, 400, 632, 384},  // beyond: clamped
+        {51, 15, true, {10, 2, 80, 25}, 640, 400, 320, 192},
+        // Graphics: the pixel under the cell's middle.
+        {1, 1, false, {0, 0, 80, 30}, 640, 400, 4, 6},
+        {80, 30, false, {0, 0, 80, 30}, 640, 400, 636, 393},
+        {41, 16, false, {0, 0, 80, 30}, 320, 200, 162, 103},
+        {11, 1, false, {10, 0, 60, 25}, 640, 480, 5, 9},
+    };
+    for (const Case& c : cases) {
+        int x, y;
+        vpc::TerminalPointerPixel(c.column, c.row, c.text, c.area, c.width, c.height, x, y);
+        EXPECT_EQ(x, c.x) << c.column << "," << c.row;
+        EXPECT_EQ(y, c.y) << c.column << "," << c.row;
+    }
+}
+
+// ---------------------------------------------------------------- input
+
+struct Keystroke {
+    int code, scan;
+    bool operator==(const Keystroke&) const = default;
+};
+
+std::vector<Keystroke> Decode(vpc::TerminalInput& input, const std::string& bytes) {
+    std::vector<Keystroke> keys;
+    size_t at = 0;
+    vpc::TerminalEvent event;
+    auto drain = [&](bool force) {
+        while (input.Next(event, force)) {
+            if (event.kind != vpc::TerminalEvent::Kind::Key) {
+                keys.push_back({-1, int(event.kind)});
+                continue;
+            }
+            uint8_t code, scan;
+            if (vpc::TranslateKey(event.key, event.character, event.modifiers, code, scan)) {
+                keys.push_back({code, scan});
+            }
+        }
+    };
+    while (at < bytes.size()) {
+        at += input.Push(bytes.data() + at, bytes.size() - at);
+        drain(false);
+    }
+    drain(true);
+    return keys;
+}
+
+class TerminalKeysTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TerminalKeysTest, SequencesBecomeBiosKeystrokes) {
+    vpc::TerminalInput input(GetParam());
+    struct Case {
+        const char* bytes;
+        Keystroke key;
+    } cases[] = {
+        {"a", {'a', 30}}, {"Z", {'Z', 44}}, {"7", {'7', 0}}, {" ", {32, 57}}, {"\r", {13, 28}},
+        {"\x7f", {8, 14}}, {"\x08", {8, 35}}, {"\t", {9, 15}}, {"\x1b[Z", {0, 15}},
+        {"\x03", {3, 46}}, {"\x1a", {26, 44}}, {"\x1c", {-2, -2}},  // Ctrl+\ is no BIOS key
+        {"\x1b[A", {0, 72}}, {"\x1b[B", {0, 80}}, {"\x1b[D", {0, 75}}, {"\x1b[C", {0, 77}},
+        {"\x1bOA", {0, 72}}, {"\x1b[H", {0, 71}}, {"\x1b[F", {0, 79}}, {"\x1bOH", {0, 71}},
+        {"\x1b[1~", {0, 71}}, {"\x1b[4~", {0, 79}}, {"\x1b[7~", {0, 71}}, {"\x1b[8~", {0, 79}},
+        {"\x1b[5~", {0, 73}}, {"\x1b[6~", {0, 81}}, {"\x1b[2~", {0, 82}}, {"\x1b[3~", {0, 83}},
+        {"\x1b[1;5H", {0, 119}}, {"\x1b[1;5D", {0, 115}}, {"\x1b[5;5~", {0, 132}},
+        {"\x1bOP", {0, 59}}, {"\x1bOS", {0, 62}}, {"\x1b[11~", {0, 59}}, {"\x1b[15~", {0, 63}},
+        {"\x1b[21~", {0, 68}}, {"\x1b[23~", {0, 133}}, {"\x1b[24~", {0, 134}},
+        {"\x1b[[A", {0, 59}}, {"\x1b[[E", {0, 63}},  // the Linux console's F1, F5
+        {"\x1b[1;2P", {0, 84}}, {"\x1b[21;2~", {0, 93}}, {"\x1b[24;5~", {0, 138}},
+        {"\x1bx", {0, 45}}, {"\x1b" "a", {0, 30}}, {"\x1b" "1", {0, 120}},
+        {"\xc5\x91", {0x93, 0}}, {"\xc5\xb1", {0x96, 0}}, {"\xc5\x90", {0x99, 0}}, {"\xc3\x81", {0x8F, 0}},
+        {"\xc3\xa9", {0x82, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Keystroke> got = Decode(input, c.bytes);
+        std::vector<Keystroke> want;
+        if (c.key.code != -2) want.push_back(c.key);
+        EXPECT_EQ(got, want) << "sequence " << ::testing::PrintToString(std::string(c.bytes)) << " gave "
+                             << (got.empty() ? -9 : got[0].code) << "," << (got.empty() ? -9 : got[0].scan);
+    }
+    // Every bookmark chord: Ctrl+F1..F10 store, Alt+F1..F10 recall.
+    const char* fkeys[10] = {"1;%dP", "1;%dQ", "1;%dR", "1;%dS", "15;%d~", "17;%d~", "18;%d~", "19;%d~", "20;%d~", "21;%d~"};
+    for (int modifier : {5, 3}) {
+        for (int n = 0; n < 10; ++n) {
+            char sequence[24] = "\x1b[";
+            std::snprintf(sequence + 2, sizeof sequence - 2, fkeys[n], modifier);
+            int scan = (modifier == 5 ? 94 : 104) + n;
+            EXPECT_EQ(Decode(input, sequence), (std::vector<Keystroke>{{0, scan}})) << sequence + 1;
+        }
+    }
+}
+
+TEST_P(TerminalKeysTest, ALoneEscapeWaitsForTheTimeout) {
+    vpc::TerminalInput input(GetParam());
+    vpc::TerminalEvent event;
+    input.Push("\x1b", 1);
+    EXPECT_FALSE(input.Next(event));  // maybe the start of a sequence
+    EXPECT_TRUE(input.Waiting());
+    ASSERT_TRUE(input.Next(event, true));
+    EXPECT_EQ(event.key, vpc::HostKey::Escape);
+    EXPECT_FALSE(input.Waiting());
+    // Two keys in one read: both arrive, in order.
+    EXPECT_EQ(Decode(input, "\x1b[Aq"), (std::vector<Keystroke>{{0, 72}, {'q', 16}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest, ::testing::Values("xterm-256color", "tmux-256color", "linux"));
+
+TEST(TerminalMouseTest, SgrReports) {
+    using Kind = vpc::TerminalEvent::Kind;
+    struct Case {
+        const char* bytes;
+        Kind kind;
+        int button, column, row;
+    } cases[] = {
+        {"\x1b[<0;10;5M", Kind::MousePress, 0, 10, 5},
+        {"\x1b[<0;10;5m", Kind::MouseRelease, 0, 10, 5},
+        {"\x1b[<2;1;1M", Kind::MousePress, 1, 1, 1},
+        {"\x1b[<2;200;60m", Kind::MouseRelease, 1, 200, 60},
+        {"\x1b[<1;3;4M", Kind::MousePress, 2, 3, 4},
+        {"\x1b[<32;11;5M", Kind::MouseMove, 0, 11, 5},   // drag with the left button
+        {"\x1b[<35;12;6M", Kind::MouseMove, 0, 12, 6},   // motion, no button
+        {"\x1b[<64;7;8M", Kind::WheelUp, 0, 7, 8},
+        {"\x1b[<65;7;8M", Kind::WheelDown, 0, 7, 8},
+        {"\x1b[<4;10;5M", Kind::MousePress, 0, 10, 5},   // with Shift held
+    };
+    for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+        vpc::TerminalInput input(term);
+        for (const Case& c : cases) {
+            input.Push(c.bytes, std::strlen(c.bytes));
+            vpc::TerminalEvent event;
+            ASSERT_TRUE(input.Next(event, true)) << term << " " << c.bytes + 1;
+            EXPECT_EQ(event.kind, c.kind) << term << " " << c.bytes + 1;
+            EXPECT_EQ(event.column, c.column) << c.bytes + 1;
+            EXPECT_EQ(event.row, c.row) << c.bytes + 1;
+            if (c.kind == Kind::MousePress || c.kind == Kind::MouseRelease) {
+                EXPECT_EQ(event.button, c.button) << c.bytes + 1;
+            }
+            EXPECT_FALSE(input.Next(event, true)) << "one event per report: " << c.bytes + 1;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+#!/usr/bin/env python3
+"""The readers in a real browser: headless Chromium through WebDriver against
+a local server of build-web/site. Every screen the page shows is compared
+with what the native program's headless backend shows after the same input
+(its screen dumps and shots), so the web backend must draw, take keys and
+clicks, and keep files exactly as the other backends do.
+
+Run by `bash tools/dev web-test`:
+    web_test.py --site build-web/site --bin build/bin --shots build-web/shots
+"""
+import argparse
+import base64
+import gzip
+import http.server
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.keys import Keys
+
+SEED = 3
+# What may differ between a page and a headless run of the same screen: the
+# text cursor's blink phase (a 9x2 cell), nothing else.
+TOLERANCE = 0.001
+TIMEOUT = 30.0
+
+# ------------------------------------------------------------ expected screens
+
+
+def dump_rgba(path):
+    """A graphics screen dump (docs/automation.md) as width, height, RGBA."""
+    data = open(path, 'rb').read()
+    assert data[:8] == b'VPCDUMP1', path
+    kind = data[8]
+    width, height = struct.unpack_from('<HH', data, 9)
+    assert kind == 1, f'{path}: not a graphics screen'
+    dac = data[13:13 + 768]
+    palette = []
+    for i in range(256):
+        r, g, b = (((v << 2) | (v >> 4)) & 0xFF for v in dac[i * 3:i * 3 + 3])
+        palette.append(bytes((r, g, b, 255)))
+    pixels = data[781:781 + width * height]
+    return width, height, b''.join(palette[p] for p in pixels)
+
+
+def png_rgba(path):
+    """An 8-bit RGB or RGBA PNG (the headless shots) as width, height, RGBA."""
+    data = open(path, 'rb').read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', path
+    at, idat, width, height, channels = 8, b'', 0, 0, 3
+    while at < len(data):
+        length, kind = struct.unpack_from('>I4s', data, at)
+        body = data[at + 8:at + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, colour = struct.unpack_from('>IIBB', body)
+            assert depth == 8 and colour in (2, 6), path
+            channels = 3 if colour == 2 else 4
+        elif kind == b'IDAT':
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    pixels = b''.join(rows)
+    if channels == 3:
+        out = bytearray(width * height * 4)
+        out[0::4], out[1::4], out[2::4] = pixels[0::3], pixels[1::3], pixels[2::3]
+        out[3::4] = b'\xff' * (width * height)
+        pixels = bytes(out)
+    return width, height, pixels
+
+
+def headless(bin_dir, archive, program, args, steps, files=None):
+    """Runs PROGRAM headless in a fresh directory (the DOS way: the archive
+    beside its files). steps: (name, script lines, 'dump'|'shot'). Returns the
+    directory, where NAME.dmp or NAME.png hold each step's screen."""
+    directory = tempfile.mkdtemp(prefix=f'web-test-{program}-')
+    shutil.copy(archive, os.path.join(directory, 'BM14.DAT'))
+    for name, data in (files or {}).items():
+        open(os.path.join(directory, name), 'wb').write(data)
+    script = []
+    for name, lines, kind in steps:
+        script += lines
+        script += ['wait 20', f'dump {name}.dmp' if kind == 'dump' else f'shot {name}.png']
+    open(os.path.join(directory, 'script.txt'), 'w').write('\n'.join(script) + '\n')
+    command = [os.path.join(bin_dir, program), '--headless', '--seed', str(SEED), '--script', 'script.txt'] + args
+    result = subprocess.run(command, cwd=directory, capture_output=True, timeout=120)
+    assert result.returncode == 0, f'{command}: {result.returncode} {result.stderr.decode(errors="replace")}'
+    return directory
+
+
+def expected(directory, name, kind):
+    return dump_rgba(os.path.join(directory, name + '.dmp')) if kind == 'dump' else \
+        png_rgba(os.path.join(directory, name + '.png'))
+
+# -------------------------------------------------------------------- browser
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    handler = lambda *a, **k: Quiet(*a, directory=site, **k)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f'http://127.0.0.1:{server.server_address[1]}/'
+
+
+def browser(profile, downloads):
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which('chromium') or '/usr/bin/chromium'
+    for arg in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+                '--window-size=1000,800', f'--user-data-dir={profile}'):
+        options.add_argument(arg)
+    options.add_experimental_option('prefs', {'download.default_directory': downloads,
+                                              'download.prompt_for_download': False})
+    driver = webdriver.Chrome(service=Service(shutil.which('chromedriver') or '/usr/bin/chromedriver'),
+                              options=options)
+    driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+    return driver
+
+
+CANVAS_PIXELS = '''
+var c = document.getElementById('canvas');
+var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+var s = '';
+for (var i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+return [c.width, c.height, btoa(s)];
+'''
+
+
+def difference(shown, wanted):
+    """The share of pixels that differ, 1.0 for another size."""
+    (w1, h1, a), (w2, h2, b) = shown, wanted
+    if (w1, h1) != (w2, h2):
+        return 1.0
+    differ = sum(1 for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3])
+    return differ / (w1 * h1)
+
+
+class Page:
+    def __init__(self, driver, shots):
+        self.driver, self.shots = driver, shots
+
+    def open(self, url):
+        self.driver.get(url)
+        self.wait_for('return !!(window.Module && Module.vpcFrames)', 'the first frame')
+
+    def js(self, script):
+        return self.driver.execute_script(script)
+
+    def wait_for(self, condition, what, timeout=TIMEOUT):
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.js(condition):
+                return
+            time.sleep(0.05)
+        raise AssertionError(f'waited in vain for {what}')
+
+    def canvas(self):
+        width, height, data = self.js(CANVAS_PIXELS)
+        return width, height, base64.b64decode(data)
+
+    def expect(self, name, wanted):
+        """Waits until the canvas shows WANTED; a shot of the page either way."""
+        end = time.time() + TIMEOUT
+        share = 1.0
+        while time.time() < end:
+            share = difference(self.canvas(), wanted)
+            if share <= TOLERANCE:
+                break
+            time.sleep(0.1)
+        self.driver.save_screenshot(os.path.join(self.shots, name + '.png'))
+        assert share <= TOLERANCE, f'{name}: {share:.2%} of the pixels differ from the headless run'
+
+    def keys(self, *names):
+        for name in names:
+            chain = ActionChains(self.driver)
+            mods = []
+            while '+' in name and len(name) > 1:
+                mod, name = name.split('+', 1)
+                mods.append({'Ctrl': Keys.CONTROL, 'Alt': Keys.ALT, 'Shift': Keys.SHIFT}[mod])
+            key = {'Space': ' ', 'Enter': Keys.ENTER, 'Esc': Keys.ESCAPE, 'Down': Keys.DOWN, 'Up': Keys.UP,
+                   'PgDn': Keys.PAGE_DOWN, 'PgUp': Keys.PAGE_UP, 'Home': Keys.HOME, 'End': Keys.END}.get(name)
+            if key is None and name.startswith('F') and name[1:].isdigit():
+                key = getattr(Keys, name)
+            if key is None:
+                key = name
+            for mod in mods:
+                chain.key_down(mod)
+            chain.send_keys(key)
+            for mod in reversed(mods):
+                chain.key_up(mod)
+            chain.perform()
+            time.sleep(0.05)
+
+    def point(self, x, y, width=640, height=400):
+        """The host pointer over pixel (x, y) of the program's screen."""
+        r = self.js('var r = document.getElementById("canvas").getBoundingClientRect();'
+                    'return [r.left, r.top, r.width, r.height];')
+        action = ActionBuilder(self.driver)
+        action.pointer_action.move_to_location(round(r[0] + (x + 0.5) * r[2] / width),
+                                               round(r[1] + (y + 0.5) * r[3] / height))
+        action.perform()
+
+    def click(self):
+        action = ActionBuilder(self.driver)
+        action.pointer_action.click()
+        action.perform()
+
+    def away(self):
+        """The pointer off the canvas, so that a new page gets no pointer move."""
+        action = ActionBuilder(self.driver)
+        action.pointer_action.move_to_location(1, 1)
+        action.perform()
+
+    def saved(self, name):
+        return self.js(f'try {{ return Array.from(Module.FS.readFile("/save/{name}")); }}'
+                       f' catch (e) {{ return null; }}')
+
+    def cpu_share(self, seconds=3.0):
+        """The page's main thread busy share while nothing happens."""
+        self.driver.execute_cdp_cmd('Performance.enable', {})
+        def task():
+            metrics = self.driver.execute_cdp_cmd('Performance.getMetrics', {})['metrics']
+            return {m['name']: m['value'] for m in metrics}['TaskDuration']
+        start = task()
+        time.sleep(seconds)
+        return (task() - start) / seconds
+
+# ---------------------------------------------------------------------- tests
+
+
+def bm14_steps_first_run():
+    # (name, headless script lines, kind, what the page does)
+    return [
+        ('bm14-question', [], 'shot', lambda p: None),
+        ('bm14-title', ['text "i"'], 'dump', lambda p: p.keys('i')),
+        ('bm14-menu1', ['key Space'], 'dump', lambda p: p.keys('Space')),
+        ('bm14-article-by-keys', ['key Down', 'key Enter'], 'dump', lambda p: p.keys('Down', 'Enter')),
+        ('bm14-menu1-again', ['key Esc'], 'dump', lambda p: p.keys('Esc')),
+        ('bm14-row3-clicked', ['move 320 164', 'wait 2', 'click left'], 'dump',
+         lambda p: (p.point(320, 164), p.click())),
+        ('bm14-article-by-clicks', ['click left'], 'dump', lambda p: p.click()),
+        ('bm14-scrolled', ['key PgDn'], 'dump', lambda p: p.keys('PgDn')),
+        ('bm14-printed', ['key p'], 'dump', lambda p: p.keys('p')),
+        ('bm14-bookmarked', ['key Ctrl+F2'], 'dump', lambda p: p.keys('Ctrl+F2')),
+    ]
+
+
+def bm14_steps_second_run():
+    return [
+        ('bm14-reloaded', [], 'shot', lambda p: None),
+        ('bm14-title-again', ['text "i"'], 'dump', lambda p: p.keys('i')),
+        ('bm14-menu1-reloaded', ['key Space'], 'dump', lambda p: p.keys('Space')),
+        ('bm14-bookmark-recalled', ['key Alt+F2'], 'dump', lambda p: p.keys('Alt+F2')),
+    ]
+
+
+def run_steps(page, directory, steps):
+    for name, _, kind, act in steps:
+        act(page)
+        page.expect(name, expected(directory, name, kind))
+
+
+def test_bm14(page, url, args, report):
+    """Start question, title picture, menu 1, articles by keys and by clicks,
+    printing, a bookmark that survives a reload, BM14.CFG kept."""
+    first = bm14_steps_first_run()
+    run1 = headless(args.bin, args.archive, 'bm14', [], [s[:3] for s in first])
+    t0 = time.time()
+    page.open(url + f'reader.html?program=bm14&seed={SEED}')
+    report['bm14 first frame after navigation start (ms)'] = round(page.js('return Module.vpcFirstFrameAt'), 1)
+    report['bm14 page load to first frame, wall clock (s)'] = round(time.time() - t0, 2)
+    run_steps(page, run1, first[:3])
+    report['bm14 main thread busy in menu 1 (share)'] = round(page.cpu_share(), 4)
+    run_steps(page, run1, first[3:])
+
+    # The printout: offered as LPT1.TXT, the same text the headless run printed.
+    page.wait_for('return !!(Module.vpcPrintouts && Module.vpcPrintouts.length)', 'the printout')
+    printed = page.js('return Module.vpcPrintouts[0]')
+    headless_print = open(os.path.join(run1, 'LPT1.TXT'), encoding='utf-8').read()
+    assert printed == headless_print, 'the printout differs from the headless run\'s LPT1.TXT'
+    end = time.time() + 10
+    while time.time() < end and not os.path.exists(os.path.join(args.downloads, 'LPT1.TXT')):
+        time.sleep(0.1)
+    assert os.path.exists(os.path.join(args.downloads, 'LPT1.TXT')), 'LPT1.TXT was not downloaded'
+
+    # A reload is a close request: bm14 ends as at a window's close and
+    # writes BM14.CFG, which the next page finds.
+    page.away()
+    page.driver.refresh()
+    page.wait_for('return !!(window.Module && Module.vpcFrames)', 'the first frame after the reload')
+    cfg = open(os.path.join(run1, 'BM14.CFG'), 'rb').read()
+    kept = page.saved('BM14.CFG')
+    assert kept is not None, 'BM14.CFG was not kept over the reload'
+    assert bytes(kept) == cfg, 'BM14.CFG kept over the reload differs from the headless run\'s'
+    second = bm14_steps_second_run()
+    run2 = headless(args.bin, args.archive, 'bm14', [], [s[:3] for s in second], {'BM14.CFG': cfg})
+    run_steps(page, run2, second)
+
+
+def test_bm14b(page, url, args, report):
+    """The dialogue answered from the address, the title picture in 320x200,
+    a menu, an article; BM14.KJL kept over a reload."""
+    steps = [
+        ('bm14b-title', [], 'dump', lambda p: None),
+        ('bm14b-menu', ['key Space'], 'shot', lambda p: p.keys('Space')),
+        ('bm14b-article', ['key Down', 'key Enter'], 'shot', lambda p: p.keys('Down', 'Enter')),
+        ('bm14b-scrolled', ['key PgDn'], 'shot', lambda p: p.keys('PgDn')),
+    ]
+    run = headless(args.bin, args.archive, 'bm14b', ['S', 'V', '2'], [s[:3] for s in steps])
+    page.open(url + f'reader.html?program=bm14b&args=S+V+2&seed={SEED}')
+    run_steps(page, run, steps)
+    page.driver.refresh()
+    page.wait_for('return !!(window.Module && Module.vpcFrames)', 'the first frame after the reload')
+    kept = page.saved('BM14.KJL')
+    assert kept is not None and bytes(kept) == open(os.path.join(run, 'BM14.KJL'), 'rb').read(), \
+        'BM14.KJL was not kept over the reload as the headless run wrote it'
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--site', required=True)
+    parser.add_argument('--bin', required=True, help='the native bm14 and bm14b')
+    parser.add_argument('--shots', required=True)
+    args = parser.parse_args()
+    args.site, args.bin, args.shots = (os.path.abspath(p) for p in (args.site, args.bin, args.shots))
+    args.archive = os.path.join(args.site, 'BM14.DAT')
+    shutil.rmtree(args.shots, ignore_errors=True)
+    os.makedirs(args.shots)
+    args.downloads = os.path.join(args.shots, 'downloads')
+    os.makedirs(args.downloads)
+
+    report = {}
+    for name in ('bm14.wasm', 'bm14.js', 'bm14b.wasm', 'bm14b.js'):
+        data = open(os.path.join(args.site, name), 'rb').read()
+        report[f'{name} bytes (gzip -9)'] = f'{len(data)} ({len(gzip.compress(data, 9))})'
+
+    server, url = serve(args.site)
+    failures = 0
+    for test in (test_bm14, test_bm14b):
+        profile = tempfile.mkdtemp(prefix='web-test-profile-')  # each test starts with empty storage
+        driver = browser(profile, args.downloads)
+        page = Page(driver, args.shots)
+        started = time.time()
+        try:
+            test(page, url, args, report)
+            print(f'PASS {test.__name__} ({time.time() - started:.1f} s)')
+        except Exception as error:  # noqa: BLE001 - every failure is reported, the rest still runs
+            failures += 1
+            print(f'FAIL {test.__name__}: {error}')
+            for entry in driver.get_log('browser'):
+                print('   ', entry.get('message'))
+        finally:
+            driver.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+    server.shutdown()
+    for key, value in report.items():
+        print(f'  {key}: {value}')
+    print(f'Screenshots in {args.shots}')
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
