@@ -1,5 +1,6 @@
 #include "archive/archive.h"
 
+#include "archive/article.h"
 #include "platform/vpc.h"
 
 namespace bm14 {
@@ -45,6 +46,11 @@ uint16_t OpenMember(int& file, std::string_view name) {
     file = vpc::FileOpenRead(ArchiveFileName);
     if (file >= 0) vpc::FileSeek(file, Directory.entries[index].offset);
     return index;
+}
+
+void ResetArchive() {
+    ResetDirectory();
+    FreeArticleText();
 }
 
 }  // namespace bm14

@@ -21,4 +21,8 @@ void LoadDirectory();
 // sets 80x25 text mode and ends the program with exit code 0 and no message.
 uint16_t OpenMember(int& file, std::string_view name);
 
+// The archive layer's one reset: the directory empty and the loaded article
+// (archive/article.h) released.
+void ResetArchive();
+
 }  // namespace bm14

@@ -9,12 +9,15 @@
 #include "magazine/catalogue.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
+#include "gfxreader/inline_picture.h"
 #include "gfxreader/menu.h"
 #include "gfx/mouse.h"
 #include "gfx/pcx.h"
 #include "gfxreader/screen_parts.h"
 #include "gfxreader/screens.h"
+#include "gfxreader/settings_screen.h"
 #include "gfxreader/state.h"
+#include "gfxreader/viewer.h"
 #include "gfx/vesa.h"
 #include "platform/vpc.h"
 
@@ -23,6 +26,17 @@ namespace bm14 {
 ProgramState Program;
 
 void ResetProgram() { Program = ProgramState{}; }
+
+void ResetGfxReader() {
+    ResetConfig();
+    ResetReaderState();
+    ResetMenuScreen();
+    ResetViewer();
+    FreeInlinePicture();
+    ResetInlinePicture();
+    ResetSettingsScreen();
+    ResetProgram();
+}
 
 namespace {
 
@@ -210,19 +224,7 @@ void StartUp() {
     BlackPalette();
     ClearDrawnButtons();
 
-    LoadFont(FontNumber);
-    LoadArtwork();
-    TextColoursIntoPalette();
-
-    WaitRetrace();
-    MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
-    InstallPointer();
-    WaitRetrace();
-    ApplyArtworkPalette();
-    SetPointerShape(PointerShapes[1].data(), 3, 1);
-
-    BuildCatalogue();
-    CurrentMenu = 1;
+    LoadInterface();
     MouseSetPosition(1280, 800);
     ShowPointer();
 }
@@ -243,16 +245,36 @@ void MainLoop() {
     }
 }
 
-void ReturnFromPicture() {
+void LoadInterface() {
+    LoadFont(FontNumber);
+    LoadArtwork();
+    TextColoursIntoPalette();
+
+    WaitRetrace();
+    MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
+    InstallPointer();
+    WaitRetrace();
+    ApplyArtworkPalette();
+    SetPointerShape(PointerShapes[1].data(), 3, 1);
+
+    BuildCatalogue();
+    CurrentMenu = 1;
+}
+
+void EnterInterface(int16_t x, int16_t y) {
     if (VesaInit(kVesaMode640x400, true) != 0) {
         vpc::ConsoleWriteLine(kNoVesaMessage);
         ExitScreen();
     }
     PageOffset = 0;
     MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
-    MouseSetPosition(uint16_t(4 * PointerX), uint16_t(4 * PointerY));
+    MouseSetPosition(uint16_t(4 * x), uint16_t(4 * y));
     DrawFrame();
     SetMenuButtons();
+}
+
+void ReturnFromPicture() {
+    EnterInterface(PointerX, PointerY);
     ApplyArtworkPalette();
     ShowPointer();
 }

@@ -26,6 +26,11 @@ struct ProgramState {
 };
 extern ProgramState Program;
 void ResetProgram();
+// The reader layer's one reset: every record of gfxreader/ (the settings,
+// the reader state, the menu, viewer, settings screen and program records,
+// the article picture released) as at start-up. A new record of the layer
+// is added here.
+void ResetGfxReader();
 
 // Console texts (code page 437).
 inline constexpr char kNoMouseMessage[] = "Neked nincs is egered! N\x82lk\x81le sajnos...";
@@ -43,6 +48,16 @@ int ProgramMain(int argc, char** argv);
 void StartUp();
 // Runs the menus until the reader leaves (through QuitProgram).
 void MainLoop();
+// The interface's pieces, once the 640x400 mode is set: the font and the
+// artwork loaded, the text colours copied into the artwork palette, the
+// pointer installed with shape 1 over the whole screen, the palette applied,
+// the catalogue built and menu 1 current.
+void LoadInterface();
+// The 640x400 mode set again after a full-screen picture (without it the
+// message and the exit screen), page 0 shown, the pointer's range the whole
+// screen and its position (x, y), the frame drawn and the menu's buttons set.
+// The return to a menu and the return to an article go on from here.
+void EnterInterface(int16_t x, int16_t y);
 // Brings the interface back after a full-screen picture.
 void ReturnFromPicture();
 // The normal end: one time in twenty the farewell picture, then the exit screen.

@@ -177,15 +177,7 @@ void ShowEnlargedPicture() {
     ShowPicture(std::to_string(InlinePicture.number) + "NAGY.PCX", mode);
     // A click that ended the picture must not act again on the article.
     WaitLeftRelease();
-    if (VesaInit(kVesaMode640x400, true) != 0) {
-        vpc::ConsoleWriteLine(kNoVesaMessage);
-        ExitScreen();
-    }
-    PageOffset = 0;
-    MouseSetRange(0, 0, kMouseMaxX, kMouseMaxY);
-    MouseSetPosition(uint16_t(4 * x), uint16_t(4 * y));
-    DrawFrame();
-    SetMenuButtons();
+    EnterInterface(x, y);
     DrawArticleView();
     SetViewerButtons();
     DrawButtons();

@@ -28,6 +28,8 @@ const vpc::ProgramInfo kProgram = [] {
         "  P                       print the article (to LPT1, see --printer)\n"
         "  Ctrl+F1..Ctrl+F10       in an article: bookmark 1..10 at its top line\n"
         "  Alt+F1..Alt+F10         in a menu: open bookmark 1..10\n"
+        "  arrows, Enter, Esc      the colour settings screen: choose what to\n"
+        "                          recolour, then the colour; Esc goes back\n"
         "  Ctrl+1..0, Alt+1..0     stand in for those where the desktop keeps them\n"
         "  Alt+Enter               the window: fullscreen on and off\n"
         "  F12                     the window: save a screenshot (vpc0001.png, ...)\n"

@@ -59,10 +59,7 @@ WorkDir& Work() {
 
 void ResetEverything() {
     vpc::ResetMachine();
-    test::ResetDisplayState();
-    ResetCatalogue();
-    ResetMenuScreen();
-    ResetProgram();
+    test::ResetReader();
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -193,7 +190,7 @@ void MenuSetUp() {
     LoadDirectory();
     SetDefaultConfig();
     VesaInit(kVesaMode640x400, true);
-    test::LoadInterface();
+    LoadInterface();
     MouseSetPosition(2400, 1500);
     ShowPointer();
     MenuScreen.menu = 1;

@@ -3,15 +3,14 @@
 #include "gfx/artwork.h"
 #include "fuzz/gfx/fuzz_support.h"
 #include "gfx/palette.h"
+#include "gfx/reset.h"
 #include "gfx/vesa.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bm14;
     fuzz::ScratchDirectory scratch;
     vpc::ResetMachine();
-    ResetDisplay();
-    ResetArtwork();
-    ResetPalette();
+    ResetGfx();
     fuzz::ArchiveWithMember("BMTHINGS.DAT", data, size);
     VesaInit(kVesaMode640x400, true);
     LoadArtwork();

@@ -2,13 +2,14 @@
 // early ends and short palettes, from every starting picture mode and page.
 #include "fuzz/gfx/fuzz_support.h"
 #include "gfx/pcx.h"
+#include "gfx/reset.h"
 #include "gfx/vesa.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace bm14;
     fuzz::ScratchDirectory scratch;
     vpc::ResetMachine();
-    ResetDisplay();
+    ResetGfx();
     fuzz::ArchiveWithMember("F.PCX", data, size);
     // The mode the screen is in already, and the drawing page, from the size.
     uint8_t mode = uint8_t(size % 4);

@@ -103,13 +103,13 @@ inline void MoveMouse(int driverX, int driverY) {
 }
 
 // Every test starts in an empty temporary directory on a fresh machine with
-// every display state reset.
+// every state of the reader reset.
 class GfxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(scratch_.Enter("bm14-gfx"));
         vpc::ResetMachine();
-        ResetDisplayState();
+        ResetReader();
     }
     void TearDown() override {
         ResetArtwork();

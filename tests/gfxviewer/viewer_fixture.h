@@ -145,19 +145,6 @@ inline bool ShowsImage(const Dump& d, int x, int y, const uint8_t* image, int ro
     return true;
 }
 
-// Every display and reader state as at program start.
-inline void ResetReader() {
-    FreeInlinePicture();
-    ResetInlinePicture();
-    ResetDisplayState();
-    ResetCatalogue();
-    ResetViewer();
-    ResetSettingsScreen();
-    ResetMenuScreen();
-    ResetProgram();
-    FreeArticleText();
-}
-
 // The interface phase as the program's start-up leaves it, without the
 // questions and the title picture: the first menu's frame, pointer shown.
 inline void StartInterface() {

@@ -261,8 +261,15 @@ TEST_F(Bm14bRunTest, AShortFontMemberEndsTheProgramWithARunTimeError) {
     EXPECT_EQ(Read("BM14.KJL"), Bytes(50, 3)) << "an end through an error saves nothing";
 }
 
-TEST_F(Bm14bRunTest, FontZeroNeedsItsMemberInTheArchive) {
+TEST_F(Bm14bRunTest, FontZeroNeedsItsMemberOnlyWhenChosenFromTheMenu) {
     RewriteArchive(File("BM14.DAT"), [](const std::string& name, Bytes&) { return name != "BMCHARS0.DAT"; });
+    // Font 0 at start-up reads no font.
+    Write("BM14B.CFG", DefaultsFile(0, {0, 5, 1, 1, 1, 0}));
+    RunResult start = Run(std::string(kPastPicture) + "dump menu.dmp\n" + kQuit, "");
+    EXPECT_EQ(start.exitCode, 0);
+    EXPECT_TRUE(ReadTextDump(File("menu.dmp").string()));
+    fs::remove(File("BM14B.CFG"));
+
     Write("BM14.KJL", Bytes(50, 0));
     RunResult r = Run(std::string(kToSettings) + ChooseFont(1) + "wait 5\ndump after.dmp\n" + kQuit, "s n 2");
     EXPECT_EQ(r.exitCode, 0);
