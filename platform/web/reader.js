@@ -234,15 +234,18 @@
   var CHARACTER = 1, SPACE = 4, F1 = 17;
 
   // F11 and F12 stay the browser's (fullscreen, developer tools), and so do
-  // Ctrl and Alt with letters (its shortcuts); the rest goes to the program,
-  // which the page keeps from the browser where the browser lets it.
+  // Ctrl and Alt with letters (its shortcuts); Alt+Enter is fullscreen as in
+  // the window. The rest goes to the program, which the page keeps from the
+  // browser where the browser lets it.
   function keyDown(e) {
     if (!running || e.isComposing || e.metaKey) return;
     var mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
     var altGr = e.getModifierState && e.getModifierState('AltGraph');
     var chord = e.ctrlKey || (e.altKey && !altGr);
     var named = KEYS.hasOwnProperty(e.key) ? KEYS[e.key] : 0;
-    if (named) {
+    if (e.key === 'Enter' && e.altKey && !e.ctrlKey) {
+      toggleFullscreen();  // as in the window
+    } else if (named) {
       send([1, named, 0, mods]);
     } else if (chord) {
       // Ctrl+1..0 and Alt+1..0 stand for Ctrl+F1..F10 and Alt+F1..F10.
@@ -310,14 +313,15 @@
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
-  document.getElementById('fullscreen').addEventListener('click', function () {
+  function toggleFullscreen() {
     if (document.fullscreenElement) {
-      document.exitFullscreen();
+      document.exitFullscreen().catch(function () {});
     } else if (screen.requestFullscreen) {
       screen.requestFullscreen().catch(function () {});
     }
     canvas.focus();
-  });
+  }
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   layout();
 
   // ---------------------------------------------------------------- program

@@ -286,6 +286,9 @@ def bm14_steps_second_run():
         ('bm14-title-again', ['text "i"'], 'dump', lambda p: p.keys('i')),
         ('bm14-menu1-reloaded', ['key Space'], 'dump', lambda p: p.keys('Space')),
         ('bm14-bookmark-recalled', ['key Alt+F2'], 'dump', lambda p: p.keys('Alt+F2')),
+        ('bm14-back', ['key Esc'], 'dump', lambda p: p.keys('Esc')),
+        # The stand-in chord, for browsers that keep Alt+F2.
+        ('bm14-bookmark-by-alt-2', ['key Alt+F2'], 'dump', lambda p: p.keys('Alt+2')),
     ]
 
 
