@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace vpc {
 
 namespace {
@@ -137,14 +139,33 @@ bool ShouldLinger(const Machine& machine, int exitCode, bool stdoutIsTerminal) {
     return !machine.desktop.graphicsShown || !machine.desktop.inputSinceText;
 }
 
+bool Noticed(const std::string& key) {
+    const auto& noticed = TheMachine().desktop.noticed;
+    return std::find(noticed.begin(), noticed.end(), key) != noticed.end();
+}
+
 void Notice(const std::string& key, const std::string& text) {
     Machine& m = TheMachine();
-    auto& noticed = m.desktop.noticed;
-    if (std::find(noticed.begin(), noticed.end(), key) != noticed.end()) return;
-    noticed.push_back(key);
+    // A headless run answers to its script, whose standard error stays for
+    // real errors.
+    if (m.options.headless || Noticed(key)) return;
+    m.desktop.noticed.push_back(key);
     const std::string& name = m.options.programName;
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", name.empty() ? "vpc" : name.c_str(), text.c_str());
+}
+
+std::string FullPath(const std::string& path) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        std::string full = real;
+        std::free(real);
+        return full;
+    }
+    if (!path.empty() && path[0] == '/') return path;
+    char* cwd = ::getcwd(nullptr, 0);
+    std::string full = cwd ? std::string(cwd) + "/" + path : path;
+    std::free(cwd);
+    return full;
 }
 
 void HostWheel(int notches) {

@@ -55,8 +55,15 @@ int FittingScale(int width, int height, int usableWidth, int usableHeight);
 bool ShouldLinger(const Machine& machine, int exitCode, bool stdoutIsTerminal);
 
 // One line on standard error, "<program>: <text>", once per run for each key
-// (a destination, a file). The program's screen stays silent.
+// (a destination, a file). The program's screen stays silent. Not in a
+// headless run.
 void Notice(const std::string& key, const std::string& text);
+// Whether the notice for `key` has been written in this run.
+bool Noticed(const std::string& key);
+
+// The absolute path of a host file (resolving links where it exists), for
+// the notices.
+std::string FullPath(const std::string& path);
 
 // Wheel notches (positive: away from the user) as Up and Down keystrokes,
 // three per notch as desktop programs scroll.

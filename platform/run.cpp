@@ -456,7 +456,8 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
     } else if (options.terminal) {
         backend.reset(CreateTerminalBackend(options, error));
         if (!backend) {
-            std::fprintf(stderr, "%s: cannot run in the terminal: %s\n", argv[0], error.c_str());
+            std::fprintf(stderr, "%s: cannot run in the terminal: %s\n", options.programName.c_str(),
+                         error.c_str());
             return 1;
         }
     } else {
@@ -468,7 +469,8 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
             backend.reset(CreateTerminalBackend(options, terminalError));
             if (backend) {
                 // Kept by the backend and shown after the end, like the rest of standard error.
-                std::fprintf(stderr, "%s: %s; running in the terminal (--terminal)\n", argv[0], why.c_str());
+                std::fprintf(stderr, "%s: %s; running in the terminal (--terminal)\n", options.programName.c_str(),
+                             why.c_str());
             } else if (error.empty()) {
                 error = terminalError;
             }

@@ -391,19 +391,6 @@ private:
         }
     }
 
-    static std::string FullPath(const std::string& name) {
-        char* real = ::realpath(name.c_str(), nullptr);
-        if (real) {
-            std::string path = real;
-            std::free(real);
-            return path;
-        }
-        char* cwd = ::getcwd(nullptr, 0);
-        std::string path = cwd ? std::string(cwd) + "/" + name : name;
-        std::free(cwd);
-        return path;
-    }
-
     // When the program has polled for a while with nothing changing, it is
     // woken a few times a second instead of at every frame: input and the
     // script's actions still end the wait at once. Not while the screen

@@ -137,6 +137,25 @@ TEST_F(DesktopTest, NoticesComeOncePerDestination) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "bm14: printed to /tmp/LPT1.TXT\n");
 }
 
+// A settings file that cannot be written: the program reports nothing, the
+// line on standard error gives the host's reason, once.
+using SaveNoticeTest = ScratchDirTest;
+
+TEST_F(SaveNoticeTest, AFailedSaveIsToldOnStandardError) {
+    Options options;
+    options.programName = "bm14";
+    options.dataDirectory = "gone";  // removed while the program ran
+    ResetMachine(options);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(FileReplace("BM14.CFG", "x", 1));
+    EXPECT_FALSE(FileReplace("BM14.CFG", "x", 1));
+    std::filesystem::create_directories("gone/BM14.KJL");
+    EXPECT_FALSE(FileReplace("BM14.KJL", "x", 1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "bm14: cannot save BM14.CFG: No such file or directory\n"
+              "bm14: cannot save BM14.KJL: Is a directory\n");
+}
+
 TEST_F(DesktopTest, WheelNotchesScrollThreeLinesEach) {
     HostWheel(1);
     HostWheel(-2);

@@ -192,5 +192,15 @@ TEST_F(ViewerTest, MouseFieldsOfTheStatusLine) {
     EXPECT_TRUE(ShowsMenu(Dump("back.dmp"), 1));
 }
 
+TEST_F(ViewerTest, RunningOutOfHeapWhileLoadingEndsWithTheMessage) {
+    // 100 nodes of more than 85 bytes each do not fit in 3000 bytes.
+    UseArticles({{kArticle, Lines(100)}});
+    const RunResult r = Run(kOpen + "dump never.dmp\n", kColourNoVga, "--heap 3000");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Nincs elég memória a BM biztonságos futtatásához."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(File("never.dmp")));
+    EXPECT_FALSE(std::filesystem::exists(File("BM14.KJL"))) << "an end through an error saves nothing";
+}
+
 }  // namespace
 }  // namespace bm14::test
