@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,22 @@ public:
     ScratchDirectory() {
         static std::string scratch;
         if (scratch.empty()) {
-            char pattern[] = "/tmp/bm14-fuzz-XXXXXX";
-            if (!::mkdtemp(pattern)) std::abort();
-            scratch = pattern;
+            // In memory where the host has it: saves reach the disk with
+            // fsync, which would otherwise take most of each input's time.
+            char shared[] = "/dev/shm/bm14-fuzz-XXXXXX";
+            char temporary[] = "/tmp/bm14-fuzz-XXXXXX";
+            if (::mkdtemp(shared)) {
+                scratch = shared;
+            } else if (::mkdtemp(temporary)) {
+                scratch = temporary;
+            } else {
+                std::abort();
+            }
+            // Memory is not cleaned up by the host's next boot or tmp reaper.
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(scratch, ignored);
+            });
         }
         home_ = ::open(".", O_RDONLY | O_DIRECTORY);
         if (home_ < 0 || ::chdir(scratch.c_str()) != 0) std::abort();

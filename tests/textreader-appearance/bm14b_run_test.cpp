@@ -140,6 +140,22 @@ TEST_F(Bm14bRunTest, AShortFileAtStartUpGivesTheDefaultsAndFromTheMenuOnlyItsByt
     EXPECT_EQ(Read("BM14B.CFG"), expected);
 }
 
+TEST_F(Bm14bRunTest, AFileOf266Or267BytesFromTheMenuAlsoTakesTheSchemeAndVga) {
+    // At start-up the parameters decide the scheme, VGA and the font; loaded
+    // from the menu, the file's bytes replace them, and what it lacks stays.
+    for (size_t size : {size_t(266), size_t(267)}) {
+        SCOPED_TRACE(size);
+        Bytes file = SettingsFile(0x1E, {1, 3, 2, 2, 1, 5});
+        file.resize(size);
+        Write("BM14B.CFG", file);
+        RunResult r = Run(std::string(kToSettings) + kLoad + kSave + kQuit, "s n 1");
+        EXPECT_EQ(r.exitCode, 0);
+        Bytes expected = SettingsFile(0x1E, {1, 3, 2, 2, 0, 1});
+        std::copy(file.begin(), file.end(), expected.begin());
+        EXPECT_EQ(Read("BM14B.CFG"), expected);
+    }
+}
+
 TEST_F(Bm14bRunTest, ALongerFileIsTakenWholeAtStartUpAndFromTheMenu) {
     Bytes file = SettingsFile(0x2A, {0, 6, 2, 2, 0, 3});
     file.resize(300, 0xEE);

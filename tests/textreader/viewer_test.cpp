@@ -53,7 +53,9 @@ TEST_F(ViewerTest, ShortArticlesStayAtTheirFirstLine) {
     for (int n : {22, 23}) {
         SCOPED_TRACE(n);
         UseArticles({{kArticle, Lines(n)}});
-        Run(kOpen + "dump open.dmp\nkey Down PgDn End Down\nwait 3\ndump moved.dmp\n");
+        // Keys, then both buttons on the down arrows of the status line.
+        Run(kOpen + "dump open.dmp\nkey Down PgDn End Down\nwait 3\ncell 20 25\nwait 1\nclick right\nwait 3\n" +
+            "click left\nwait 3\ncell 34 25\nwait 1\nclick left\nwait 3\ndump moved.dmp\n");
         const ScreenDump open = Dump("open.dmp");
         EXPECT_EQ(Position(open), "   1|100");
         EXPECT_EQ(open.Chars(2), Padded("1. sor"));
