@@ -369,9 +369,11 @@ TEST_F(WindowTest, TheWindowStartsAtTheLargestScaleThatFits) {
         << said;
     SDL_GetWindowSize(TheWindow(), &width, &height);
     EXPECT_EQ(width, 640 * expected);
-    vpc::VbeSetMode(0x100);  // the picture keeps that scale in the mode it was chosen for
+    vpc::VbeSetMode(0x100);  // the window keeps its size in the mode it was chosen for
     Settle();
+    SDL_GetWindowSize(TheWindow(), &width, &height);
     EXPECT_EQ(width, 640 * expected);
+    EXPECT_EQ(height, 480 * expected);
 }
 
 TEST_F(WindowTest, WheelNotchesBecomeArrowKeys) {
@@ -493,14 +495,22 @@ std::string Shell(const std::string& command) {
 }
 
 TEST(WindowStart, WithoutADisplayTheProgramEndsWithItsMessage) {
-    std::string bm14 = std::string(BM14_BIN_DIR) + "/bm14";
-    // SDL would settle for its offscreen driver, and the question would wait
-    // for a key nobody can press.
+    for (const char* reader : {"bm14", "bm14b"}) {
+        std::string program = std::string(BM14_BIN_DIR) + "/" + reader;
+        // SDL would settle for its offscreen driver, and the question would
+        // wait for a key nobody can press (timeout tells a hang).
+        std::string out = Shell("cd " + std::string(BM14_BIN_DIR) +
+                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 " + program +
+                                " </dev/null 2>&1 >/dev/null");
+        EXPECT_NE(out.find(std::string(reader) + ": cannot open the window: no display"), std::string::npos) << out;
+        EXPECT_NE(out.find("rc=1"), std::string::npos) << out;
+    }
+    // Asked for by name, the offscreen driver is taken (scripts may want it).
     std::string out = Shell("cd " + std::string(BM14_BIN_DIR) +
-                          " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 " + bm14 +
-                          " </dev/null 2>&1 >/dev/null");
-    EXPECT_NE(out.find("cannot open the window: no display"), std::string::npos) << out;
-    EXPECT_NE(out.find("rc=1"), std::string::npos) << out;
+                            " && f=$(mktemp) && echo close > $f && env -u DISPLAY -u WAYLAND_DISPLAY"
+                            " SDL_VIDEODRIVER=offscreen timeout 20 ./bm14 --script $f </dev/null 2>&1 >/dev/null;"
+                            " rc=$?; rm -f $f; exit $rc");
+    EXPECT_EQ(out, "rc=0");
 }
 
 class LingerTest : public WindowTest {};
