@@ -12,11 +12,11 @@
 
 #include "archive/archive.h"
 #include "archive/directory.h"
+#include "tests/support/archive_file.h"
 #include "tests/support/files.h"
 #include "platform/machine.h"
 #include "gfx/pcx.h"
 #include "tests/support/pcx_bytes.h"
-#include "archive/scramble.h"
 #include "tests/support/sdl_image_pcx.h"
 #include "gfx/vesa.h"
 
@@ -60,22 +60,7 @@ void PrepareArchive() {
     static bm14::test::ScratchDirectory scratch;  // kept for the whole run
     if (!scratch.Enter("bm14-gfx-bench")) std::abort();
     const std::string name = "BENCH.PCX";
-    Bytes file(bm14::ArchiveSignature.begin(), bm14::ArchiveSignature.end());
-    const uint16_t count = uint16_t(1 ^ bm14::CountMask);
-    file.push_back(uint8_t(count));
-    file.push_back(uint8_t(count >> 8));
-    bm14::StoredEntry entry;
-    entry.nameLength = uint8_t(name.size());
-    for (size_t i = 0; i < name.size(); ++i) entry.name[name.size() - 1 - i] = bm14::ScrambleTable[uint8_t(name[i])];
-    entry.offset = bm14::kHeaderSize + bm14::kEntrySize;
-    entry.size = int32_t(Picture().size());
-    uint8_t record[bm14::kEntrySize];
-    bm14::EncodeEntry(entry, record);
-    file.insert(file.end(), record, record + bm14::kEntrySize);
-    file.insert(file.end(), Picture().begin(), Picture().end());
-    std::FILE* f = std::fopen("BM14.DAT", "wb");
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    bm14::test::WriteArchiveFile({{"BENCH.PCX", Picture()}});
     vpc::ResetMachine();
     bm14::LoadDirectory();
     done = true;

@@ -18,6 +18,7 @@ namespace bm14b::test {
 namespace {
 
 namespace fs = std::filesystem;
+using bm14::test::NewScratchPath;
 using bm14::test::Quote;
 using bm14::test::ReadText;
 using bm14::test::Shell;
@@ -60,9 +61,8 @@ Bytes SettingsFile(uint8_t fill, Bytes lastSix) {
 class Bm14bRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bm14b-run-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = NewScratchPath("bm14b-run");
+        ASSERT_FALSE(dir_.empty());
         fs::copy_file(bm14::test::IssueArchive(), dir_ / "BM14.DAT");
     }
     void TearDown() override {
