@@ -222,6 +222,18 @@ std::string DataPath(std::string_view name) {
 
 namespace {
 
+// On the web the page writes every closed or renamed file through to the
+// browser's storage; there an fsync would suspend the program until the
+// storage answers, which never happens while the page unloads.
+bool SyncFile(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;
+    return true;
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
 // A settings file that could not be written: one line on standard error
 // (the program itself reports nothing), with the host's reason.
 bool SaveFailed(std::string_view name, int error) {
@@ -250,14 +262,16 @@ bool FileReplace(std::string_view name, const void* bytes, int32_t count) {
     if (::stat(target.c_str(), &info) == 0) {
         mode = info.st_mode & 07777;
     } else {
+#ifndef __EMSCRIPTEN__
+        // (emscripten's umask is 0777: its files would be nobody's.)
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode &= ~mask;
+#endif
     }
     errno = 0;
     bool ok = ::fchmod(fd, mode) == 0 &&
-              WriteAll(fd, static_cast<const uint8_t*>(bytes), size_t(count)) &&
-              ::fsync(fd) == 0;
+              WriteAll(fd, static_cast<const uint8_t*>(bytes), size_t(count)) && SyncFile(fd);
     int error = errno;
     ok = ::close(fd) == 0 && ok;
     if (!error) error = errno;
@@ -274,7 +288,7 @@ bool FileReplace(std::string_view name, const void* bytes, int32_t count) {
     const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);
+        SyncFile(dir);
         ::close(dir);
     }
     return true;

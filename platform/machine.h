@@ -67,6 +67,7 @@ struct MouseState {
     uint16_t buttonEvents = 0;  // event bits 1..4 (left/right pressed/released) not yet delivered
     bool inEventRoutine = false;  // no nested delivery from a poll inside the routine
     bool warpPending = false;   // the program set the position: the host pointer follows
+    bool inUse = false;         // the program has reset the driver: it has a pointer
 };
 
 struct ConsoleState {

@@ -334,6 +334,7 @@ uint16_t MouseResetDriver(uint16_t* buttonCount) {
     mouse.routine = nullptr;
     mouse.moved = false;
     mouse.buttonEvents = 0;
+    mouse.inUse = true;
     mouse.warpPending = true;  // the host pointer goes where the driver's starts
     return 0xFFFF;
 }

@@ -47,6 +47,8 @@ constexpr const char* kWindowClass = "brindlemoor14";
 constexpr int kDecorationHeight = 40;
 // How long a window takes to settle after a change of size (fullscreen).
 constexpr uint64_t kResizeSettle = kSecond / 7;
+// How long a new window may wait to hear that the pointer is over it.
+constexpr uint64_t kStartSettle = kSecond;
 
 // Size of the program's screen as HostPointerMoved counts it.
 void PointerSpace(int& width, int& height) {
@@ -654,8 +656,17 @@ private:
     void FollowProgramPointer() {
         MouseState& mouse = TheMachine().mouse;
         if (!mouse.warpPending || frame_.width <= 0 || Now() < holdPointerUntil_) return;
+        if (!mouse.inUse) {  // no pointer of the program's to agree with
+            mouse.warpPending = false;
+            return;
+        }
+        if (SDL_GetMouseFocus() != window_) {
+            // A window just shown learns only a moment later that the
+            // pointer is over it: the start's position waits for that.
+            if (Now() >= kStartSettle) mouse.warpPending = false;
+            return;
+        }
         mouse.warpPending = false;
-        if (SDL_GetMouseFocus() != window_) return;
         int width, height;
         PointerSpace(width, height);
         double px, py;  // the pixel of the program's screen under the pointer

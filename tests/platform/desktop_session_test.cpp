@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -270,20 +271,72 @@ TEST_F(OnADesktop, AltTabSwitchesWindowsUnlessTheKeyboardIsGrabbed) {
     }
 }
 
-// The first question answered N: the reader's last words stay on the
-// screen until the user has seen them.
-TEST_F(OnADesktop, AfterNTheWindowStaysUntilAKey) {
+// The first question answered N, or I without a VESA BIOS: the reader's
+// last words stay on the screen until the user has seen them.
+TEST_F(OnADesktop, TheLastWordsStayUntilAKey) {
+    const struct {
+        std::vector<std::string> options;
+        const char* answer;
+        const char* said;  // part of the last words, on standard output too
+    } cases[] = {
+        {{}, "n", "BM14B"},
+        {{"--no-vesa"}, "i", "VESA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Reader bm14(dir_, "bm14", c.options);
+        ASSERT_NE(bm14.Window(), "");
+        ASSERT_TRUE(bm14.TitleHas("I = yes, N = no"));
+        bm14.Do("windowactivate --sync " + bm14.Window());
+        bm14.Do(std::string("key ") + c.answer);
+        EXPECT_TRUE(bm14.TitleHas("ended: press a key or click to close")) << bm14.Title();
+        Pause(500);
+        EXPECT_TRUE(bm14.Alive());
+        EXPECT_NE(bm14.Out().find(c.said), std::string::npos) << bm14.Out();
+        bm14.Do("key space");
+        EXPECT_EQ(bm14.Ended(10), std::optional<int>(0));
+    }
+}
+
+// The pointer bm14 puts in the middle of its screen when its interface
+// starts, and the host pointer where the user left it over the window: the
+// host pointer is moved there, and moves with the picture into fullscreen
+// and back.
+TEST_F(OnADesktop, TheHostPointerStaysWhereTheDrawnOneIs) {
     Reader bm14(dir_, "bm14", {});
     ASSERT_NE(bm14.Window(), "");
     ASSERT_TRUE(bm14.TitleHas("I = yes, N = no"));
     bm14.Do("windowactivate --sync " + bm14.Window());
-    bm14.Do("key n");
-    EXPECT_TRUE(bm14.TitleHas("ended: press a key or click to close")) << bm14.Title();
-    Pause(500);
-    EXPECT_TRUE(bm14.Alive());
-    EXPECT_NE(bm14.Out().find("BM14B"), std::string::npos) << bm14.Out();
+    bm14.Do("mousemove --window " + bm14.Window() + " 100 100");
+    bm14.Do("key i");  // the title picture, then the interface
+    ASSERT_TRUE(bm14.TitleHas("\"Brindlemoor 14 \u2014 graphical reader\"", 10)) << bm14.Title();
     bm14.Do("key space");
-    EXPECT_EQ(bm14.Ended(10), std::optional<int>(0));
+    auto numbers = [](const std::string& text, const char* first, const char* second) {
+        size_t a = text.find(first), b = text.find(second);
+        if (a == std::string::npos || b == std::string::npos) return std::make_pair(-1, -1);
+        return std::make_pair(std::atoi(text.c_str() + a + std::strlen(first)),
+                              std::atoi(text.c_str() + b + std::strlen(second)));
+    };
+    // The middle of the window's inside: pixel (320, 200) of 640x400.
+    auto middle = [&] {
+        std::string info = desktop.X("xwininfo -id " + bm14.Window());
+        auto [x, y] = numbers(info, "Absolute upper-left X:", "Absolute upper-left Y:");
+        auto [w, h] = numbers(info, "Width:", "Height:");
+        return std::make_pair(x + w / 2, y + h / 2);
+    };
+    auto host = [&] { return numbers(bm14.Do("getmouselocation --shell"), "X=", "Y="); };
+    auto near = [](std::pair<int, int> a, std::pair<int, int> b) {
+        return std::abs(a.first - b.first) <= 2 && std::abs(a.second - b.second) <= 2;
+    };
+    EXPECT_TRUE(Within(5, [&] { return near(host(), middle()); }))
+        << host().first << "," << host().second << " not at " << middle().first << "," << middle().second;
+    for (const char* state : {"fullscreen", "back in the window"}) {
+        SCOPED_TRACE(state);
+        bm14.Do("key alt+Return");
+        Pause(300);
+        EXPECT_TRUE(Within(5, [&] { return near(host(), middle()); }))
+            << host().first << "," << host().second << " not at " << middle().first << "," << middle().second;
+    }
 }
 
 // bm14b in an article, its dumps taken by a script (which also runs in a
