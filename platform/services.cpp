@@ -192,6 +192,21 @@ void PortOut(uint16_t port, uint8_t value) {
     }
 }
 
+void PortOutString(uint16_t port, const uint8_t* values, size_t count) {
+    if (port != 0x3C9) {
+        for (size_t i = 0; i < count; ++i) PortOut(port, values[i]);
+        return;
+    }
+    VideoState& v = TheMachine().video;
+    uint8_t* dac = &v.dac[0][0];
+    size_t at = size_t(v.dacWriteIndex) * 3 + v.dacWriteStep;
+    for (size_t i = 0; i < count; ++i) {
+        dac[at] = values[i] & 63;
+        if (++at == sizeof v.dac) at = 0;
+    }
+    v.dacWriteIndex = uint8_t(at / 3), v.dacWriteStep = uint8_t(at % 3);
+}
+
 uint8_t PortIn(uint16_t port) {
     Machine& m = TheMachine();
     VideoState& v = m.video;
