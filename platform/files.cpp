@@ -38,13 +38,18 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // The path of `name` in the data directory: an existing entry matching it,
-// or the name as written.
-std::string Resolve(std::string_view name) {
+// or the name as written. `regular`, when given, tells whether the entry as
+// written is a regular file itself (no link), which spares the caller a stat.
+std::string Resolve(std::string_view name, bool* regular = nullptr) {
     const std::string& directory = TheMachine().options.dataDirectory;
     const std::string prefix = directory.empty() ? "" : directory + "/";
     std::string wanted(name);
     struct stat info;
-    if (::lstat((prefix + wanted).c_str(), &info) == 0) return prefix + wanted;
+    if (regular) *regular = false;
+    if (::lstat((prefix + wanted).c_str(), &info) == 0) {
+        if (regular) *regular = S_ISREG(info.st_mode);
+        return prefix + wanted;
+    }
     std::string found = wanted;
     if (DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str())) {
         while (dirent* entry = ::readdir(dir)) {
@@ -66,7 +71,8 @@ bool IsArchiveElsewhere(std::string_view name) {
 }
 
 // Opens without blocking (a FIFO swapped in after the check must not hang
-// the program) and keeps the descriptor only for a regular file.
+// the program) and keeps the descriptor only for a regular file. The flag
+// stays: on a regular file it changes nothing.
 int OpenRegular(const std::string& path, int flags) {
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
@@ -75,7 +81,6 @@ int OpenRegular(const std::string& path, int flags) {
         ::close(fd);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -100,8 +105,9 @@ int Descriptor(int handle) {
 
 int OpenExisting(std::string_view name, int flags) {
     if (!PlainName(name)) return -1;
-    std::string path = IsArchiveElsewhere(name) ? TheMachine().options.archivePath : Resolve(name);
-    if (!IsRegularFile(path)) return -1;
+    bool regular = false;
+    std::string path = IsArchiveElsewhere(name) ? TheMachine().options.archivePath : Resolve(name, &regular);
+    if (!regular && !IsRegularFile(path)) return -1;
     return Store(OpenRegular(path, flags));
 }
 

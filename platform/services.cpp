@@ -200,9 +200,11 @@ void PortOutString(uint16_t port, const uint8_t* values, size_t count) {
     VideoState& v = TheMachine().video;
     uint8_t* dac = &v.dac[0][0];
     size_t at = size_t(v.dacWriteIndex) * 3 + v.dacWriteStep;
-    for (size_t i = 0; i < count; ++i) {
-        dac[at] = values[i] & 63;
-        if (++at == sizeof v.dac) at = 0;
+    while (count > 0) {  // up to the table's end, then on from its start
+        const size_t run = std::min(count, sizeof v.dac - at);
+        for (size_t i = 0; i < run; ++i) dac[at + i] = values[i] & 63;
+        values += run, count -= run, at += run;
+        if (at == sizeof v.dac) at = 0;
     }
     v.dacWriteIndex = uint8_t(at / 3), v.dacWriteStep = uint8_t(at % 3);
 }

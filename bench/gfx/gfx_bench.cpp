@@ -16,6 +16,7 @@
 #include "archive/archive.h"
 #include "gfx/pcx.h"
 #include "gfx/vesa.h"
+#include "magazine/pcx_format.h"
 #include "platform/machine.h"
 #include "tests/support/files.h"
 #include "tests/support/pcx_corpus.h"
@@ -114,6 +115,23 @@ void BM_PlainLoop(benchmark::State& state) {
     Label(state, i);
 }
 
+// The readers' row decoder alone, in the plain loops' setting: the pixel data
+// from memory, rows one after the other into the same buffer.
+void BM_RowDecoderAlone(benchmark::State& state) {
+    const int i = int(state.range(0));
+    const Bytes& picture = Picture(i);
+    const uint32_t rowLength = uint32_t(kSamples[i].width + (kSamples[i].width & 1));
+    alignas(4096) static uint8_t out[640 * 480];
+    for (auto _ : state) {
+        uint8_t* next = out;
+        bm14::PcxRowDecoder decoder(rowLength, rowLength, uint32_t(kSamples[i].height), out);
+        decoder.Feed(picture.data() + 128, picture.size() - 128, [&] { return next += rowLength; });
+        benchmark::DoNotOptimize(decoder.PixelsPut());
+        benchmark::ClobberMemory();
+    }
+    Label(state, i);
+}
+
 void Samples(benchmark::internal::Benchmark* b) {
     for (int i = 0; i < kSampleCount; ++i) b->Arg(i);
     b->Unit(benchmark::kMicrosecond);
@@ -122,6 +140,7 @@ BENCHMARK(BM_DrawPicture)->Apply(Samples);
 BENCHMARK(BM_SdlImageLoadPcx)->Apply(Samples);
 BENCHMARK(BM_PlainLoop<bm14::test::DecodeByteLoop>)->Name("BM_ByteLoop")->Apply(Samples);
 BENCHMARK(BM_PlainLoop<bm14::test::DecodeMemsetRuns>)->Name("BM_MemsetPerRun")->Apply(Samples);
+BENCHMARK(BM_RowDecoderAlone)->Apply(Samples);
 
 // Every decoder must agree with SDL_image on every sample before anything is
 // measured.
