@@ -99,7 +99,14 @@ public:
                         break;
                     }
                     const uint8_t value = *p++;
-                    if (count <= uint32_t(rowEnd - out)) {
+                    const uint32_t room = uint32_t(rowEnd - out);
+                    if (count <= 8 && room >= 8) {
+                        // Short repeats, most of them in photo-like pictures, as one
+                        // store; the bytes past the repeat are written again later.
+                        const uint64_t eight = value * 0x0101010101010101ull;
+                        std::memcpy(out, &eight, 8);
+                        out += count;
+                    } else if (count <= room) {
                         std::memset(out, value, count);
                         out += count;
                     } else {
