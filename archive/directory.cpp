@@ -38,6 +38,29 @@ void EncodeEntry(const StoredEntry& entry, uint8_t* record) {
     WriteInt32(entry.size, record + 17);
 }
 
+std::vector<uint8_t> EncodeArchive(const std::vector<ArchiveMember>& members) {
+    std::vector<uint8_t> out(ArchiveSignature.begin(), ArchiveSignature.end());
+    const uint16_t count = uint16_t(members.size()) ^ CountMask;
+    out.push_back(uint8_t(count));
+    out.push_back(uint8_t(count >> 8));
+    size_t offset = kHeaderSize + members.size() * kEntrySize;
+    for (const ArchiveMember& member : members) {
+        StoredEntry entry;
+        const size_t length = member.name.size() < size_t(kNameCapacity) ? member.name.size() : kNameCapacity;
+        entry.nameLength = uint8_t(length);
+        // Stored back to front, each byte scrambled.
+        for (size_t i = 0; i < length; ++i) entry.name[length - 1 - i] = ScrambleTable[uint8_t(member.name[i])];
+        entry.offset = int32_t(offset);
+        entry.size = int32_t(member.bytes.size());
+        uint8_t record[kEntrySize];
+        EncodeEntry(entry, record);
+        out.insert(out.end(), record, record + kEntrySize);
+        offset += member.bytes.size();
+    }
+    for (const ArchiveMember& member : members) out.insert(out.end(), member.bytes.begin(), member.bytes.end());
+    return out;
+}
+
 DirectoryStatus ReadHeader(const uint8_t* header, size_t size, int16_t& count) {
     count = 0;
     if (size < size_t(kSignatureSize) ||

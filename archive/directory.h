@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/fixed_string.h"
 #include "archive/scramble.h"
@@ -50,6 +52,16 @@ struct StoredEntry {
 };
 StoredEntry DecodeEntry(const uint8_t* record);  // record: kEntrySize bytes
 void EncodeEntry(const StoredEntry& entry, uint8_t* record);
+
+// A member to be written: its plain name and its bytes.
+struct ArchiveMember {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+// The archive file of these members in the order given: header, directory,
+// then the members one after another. Names keep their first 12 characters.
+// The one writer of the layout: the builder's and the tests'.
+std::vector<uint8_t> EncodeArchive(const std::vector<ArchiveMember>& members);
 
 enum class DirectoryStatus {
     Ok,

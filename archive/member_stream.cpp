@@ -10,25 +10,38 @@ namespace bm14 {
 namespace {
 constexpr int kFileNotFound = 2;
 constexpr int kReadError = 100;
+constexpr int kFileNotOpen = 103;
 }  // namespace
 
 void MemberStream::Open(std::string_view name, MissingMember missing, ReadFailure failure) {
     *this = MemberStream{};
     failure_ = failure;
-    uint16_t index;
-    if (missing == MissingMember::TextModeThenEnd) {
-        index = OpenMember(file_, name);
-    } else {
-        index = FindMember(name);
-        if (index == 0) vpc::Halt(0);
-        file_ = vpc::FileOpenRead(ArchiveFileName);
+    uint16_t index = 0;
+    switch (missing) {
+        case MissingMember::TextModeThenEnd:
+            index = OpenMember(file_, name);  // the file stands at the member
+            break;
+        case MissingMember::End:
+            index = FindMember(name);
+            if (index == 0) vpc::Halt(0);
+            file_ = vpc::FileOpenRead(ArchiveFileName);
+            break;
+        case MissingMember::EndOnceOpen:
+            file_ = vpc::FileOpenRead(ArchiveFileName);
+            if (file_ < 0) Fail(kFileNotFound);
+            index = FindMember(name);
+            if (index == 0) {
+                if (file_ >= 0) vpc::FileClose(file_);
+                vpc::Halt(0);
+            }
+            break;
     }
     const ArchiveEntry& entry = Directory.entries[index];
     offset_ = entry.offset;
     size_ = entry.size;
     if (file_ < 0) {
         Fail(kFileNotFound);
-    } else if (missing == MissingMember::End && !vpc::FileSeek(file_, offset_)) {
+    } else if (missing != MissingMember::TextModeThenEnd && !vpc::FileSeek(file_, offset_)) {
         Fail(kReadError);
     }
 }
@@ -40,8 +53,9 @@ void MemberStream::OpenMemory(const uint8_t* bytes, int32_t size) {
 }
 
 void MemberStream::Close() {
-    if (file_ >= 0) vpc::FileClose(file_);
+    const bool closed = file_ < 0 || vpc::FileClose(file_);
     file_ = -1;
+    if (!closed && failure_ == ReadFailure::RunTimeError) vpc::RunTimeError(kFileNotOpen);
 }
 
 void MemberStream::Fail(int number) {
@@ -71,6 +85,20 @@ void MemberStream::ReadZeroFilled(uint8_t* into, int32_t count) {
     if (count <= 0) return;
     const int32_t got = Read(into, count);
     std::memset(into + got, 0, size_t(count - got));
+}
+
+int32_t MemberStream::ReadOn(uint8_t* into, int32_t count) {
+    if (count <= 0) return 0;
+    int32_t got = 0;
+    if (memory_) {
+        got = count < Remaining() ? count : Remaining();  // nothing follows in memory
+        if (got > 0) std::memcpy(into, memory_ + position_, size_t(got));
+    } else if (file_ >= 0) {
+        got = vpc::FileRead(file_, into, count);
+    }
+    if (got < 0) got = 0;
+    position_ += got;
+    return got;
 }
 
 void MemberStream::Seek(int32_t position) {

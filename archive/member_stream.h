@@ -13,12 +13,14 @@ namespace bm14 {
 enum class MissingMember : uint8_t {
     TextModeThenEnd,  // 80x25 text mode, then exit code 0 and no message (bm14, through OpenMember)
     End,              // exit code 0, the screen untouched
+    EndOnceOpen,      // the same, but only after the archive file opened (bm14b's fonts)
 };
 
 // What a failed open, seek or read does.
 enum class ReadFailure : uint8_t {
     EndsMember,    // the member ends where the failure stands: reads give less
-    RunTimeError,  // run-time error 2 for the open, 100 for a seek or a read that gives less than asked
+    RunTimeError,  // run-time error 2 for the open, 100 for a seek or a read that gives less
+                   // than asked, 103 for the close
 };
 
 class MemberStream {
@@ -39,6 +41,10 @@ public:
     int32_t Read(uint8_t* into, int32_t count);
     // `count` bytes; those past the member's end read as 0.
     void ReadZeroFilled(uint8_t* into, int32_t count);
+    // Up to `count` bytes from the position, read on past the member's end
+    // into whatever follows it in the archive file, failures unchecked: bm14's
+    // one read of a font file. Returns how many came.
+    int32_t ReadOn(uint8_t* into, int32_t count);
     // To `position` (0..Size()) of the member.
     void Seek(int32_t position);
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "archive/archive.h"
+#include "archive/member_stream.h"
 #include "gfx/image.h"
 #include "gfx/vesa.h"
 #include "platform/vpc.h"
@@ -15,11 +15,11 @@ uint8_t FontTable[kFontBytes];
 void ResetFont() { std::memset(FontTable, 0, sizeof FontTable); }
 
 void LoadFont(int n) {
-    int file = -1;
-    OpenMember(file, FontMemberName(n));
+    MemberStream member;
+    member.Open(FontMemberName(n), MissingMember::TextModeThenEnd, ReadFailure::EndsMember);
     // One read from the member's first byte, as the font file is defined.
-    vpc::FileRead(file, FontTable, kFontBytes);
-    vpc::FileClose(file);
+    member.ReadOn(FontTable, kFontBytes);
+    member.Close();
 }
 
 namespace {

@@ -28,6 +28,10 @@ public:
     virtual void Delay(uint32_t milliseconds) = 0;
     // Nanoseconds since start on the backend's clock (virtual when headless).
     virtual uint64_t Now() const = 0;
+    // After the program's end: keeps showing its last screen until the user
+    // dismisses it (a key, a click, a close). Backends without a screen of
+    // their own return at once.
+    virtual void Linger() {}
 };
 
 // The backend in use; nullptr until Run starts one (the services then act on

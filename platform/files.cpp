@@ -15,8 +15,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "platform/desktop.h"
 #include "platform/machine.h"
 
 namespace vpc {
@@ -268,41 +270,75 @@ std::string DataPath(std::string_view name) {
     return directory.empty() ? std::string(name) : directory + "/" + std::string(name);
 }
 
+namespace {
+
+// On the web the page writes every closed or renamed file through to the
+// browser's storage; there an fsync would suspend the program until the
+// storage answers, which never happens while the page unloads.
+bool SyncFile(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;
+    return true;
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
+// A settings file that could not be written: one line on standard error
+// (the program itself reports nothing), with the host's reason.
+bool SaveFailed(std::string_view name, int error) {
+    std::string file(name);
+    Notice("save " + file, "cannot save " + file + ": " + std::strerror(error));
+    return false;
+}
+
+}  // namespace
+
 bool FileReplace(std::string_view name, const void* bytes, int32_t count) {
     if (!PlainName(name) || count < 0 || (!bytes && count > 0)) return false;
     std::string target = Resolve(name);
     struct stat info;
-    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        return SaveFailed(name, S_ISDIR(info.st_mode) ? EISDIR : EEXIST);
+    }
 
     // A fresh name, created exclusively: whatever another program planted
     // under a fixed name (a link, a stale file) is neither followed nor needed.
     std::string temporary = target + ".XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return SaveFailed(name, errno);
     // The old file's permissions carry over; a new file gets the usual ones.
     mode_t mode = 0666;
     if (::stat(target.c_str(), &info) == 0) {
         mode = info.st_mode & 07777;
     } else {
+#ifndef __EMSCRIPTEN__
+        // (emscripten's umask is 0777: its files would be nobody's.)
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode &= ~mask;
+#endif
     }
+    errno = 0;
     bool ok = ::fchmod(fd, mode) == 0 &&
-              WriteAll(fd, static_cast<const uint8_t*>(bytes), size_t(count)) &&
-              ::fsync(fd) == 0;
+              WriteAll(fd, static_cast<const uint8_t*>(bytes), size_t(count)) && SyncFile(fd);
+    int error = errno;
     ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!error) error = errno;
+    if (ok) {
+        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+        error = errno;
+    }
     if (!ok) {
         ::unlink(temporary.c_str());
-        return false;
+        return SaveFailed(name, error ? error : EIO);
     }
     // The rename itself reaches the disk with the directory.
     const size_t slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);
+        SyncFile(dir);
         ::close(dir);
     }
     return true;

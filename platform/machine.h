@@ -66,6 +66,8 @@ struct MouseState {
     bool moved = false;         // position changed since the routine last ran
     uint16_t buttonEvents = 0;  // event bits 1..4 (left/right pressed/released) not yet delivered
     bool inEventRoutine = false;  // no nested delivery from a poll inside the routine
+    bool warpPending = false;   // the program set the position: the host pointer follows
+    bool inUse = false;         // the program has reset the driver: it has a pointer
 };
 
 struct ConsoleState {
@@ -121,6 +123,14 @@ struct RuntimeState {
     uint32_t heapUsed = 0;
 };
 
+// What the backends need to know of the run to live beside other windows
+// (desktop.h).
+struct DesktopState {
+    bool graphicsShown = false;   // a graphics mode was set during the run
+    bool inputSinceText = false;  // the program took a key or click since text mode was last set
+    std::vector<std::string> noticed;  // keys of the notices already written
+};
+
 // Platform options as given on the command line.
 struct Options {
     bool headless = false;
@@ -136,6 +146,7 @@ struct Options {
     bool fullscreen = false;
     int scale = 0;  // 0: largest integer that fits
     bool squarePixels = false;
+    bool grabKeyboard = false;  // grab the keyboard from the start (Ctrl+Alt+G toggles)
     double timeoutSeconds = 60.0;
     std::string programName;  // the window's title: the program's file name
     std::string dataDir;      // --data-dir as given
@@ -156,6 +167,7 @@ struct Machine {
     RuntimeState runtime;
     FileState files;
     PrinterState printer;
+    DesktopState desktop;
     Options options;
     uint64_t frameCount = 0;     // retraces since start (blink phase)
     bool closeRequested = false;  // the host asked to close

@@ -14,9 +14,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "cp437/cp437.h"
+#include "platform/desktop.h"
 #include "platform/machine.h"
 
 extern char** environ;
@@ -119,6 +121,11 @@ bool StartLpJob(PrinterState& p) {
     ::close(fds[0]);
     if (result != 0) {
         ::close(fds[1]);
+        if (result == ENOENT) {
+            Notice("print lp", "printer lp not found");
+        } else {
+            Notice("print lp", std::string("cannot start lp: ") + std::strerror(result));
+        }
         return false;
     }
     p.lpPipe = fds[1];
@@ -141,7 +148,9 @@ bool LpWriteLine(PrinterState& p, const std::string& bytes) {
     }
     p.pending += out;
     Feed(p);
-    return !p.jobFailed;
+    if (p.jobFailed) return false;
+    Notice("print lp", "printed, handed to lp");
+    return true;
 }
 
 }  // namespace
@@ -162,9 +171,17 @@ bool PrinterWriteLine(std::string_view line) {
             if (path.empty()) return false;
             // A FIFO without a reader fails here at once instead of waiting.
             p.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-            if (p.fd < 0) return false;
+            if (p.fd < 0) {
+                int error = errno;
+                if (!Noticed("print " + path)) {
+                    Notice("print " + path, "cannot print to " + FullPath(path) + ": " + std::strerror(error));
+                }
+                return false;
+            }
         }
-        return WriteAll(p.fd, kind == Destination::File ? cp437::ToUtf8(bytes) : bytes);
+        if (!WriteAll(p.fd, kind == Destination::File ? cp437::ToUtf8(bytes) : bytes)) return false;
+        if (!Noticed("print " + path)) Notice("print " + path, "printed to " + FullPath(path));
+        return true;
     }
     return false;
 }

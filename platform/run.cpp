@@ -22,9 +22,14 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/desktop.h"
 #include "platform/machine.h"
 #include "platform/script.h"
 #include "platform/version.h"
+
+#ifdef __EMSCRIPTEN__
+extern "C" void vpc_web_ended(int code);  // platform/web/library.js
+#endif
 
 namespace vpc {
 
@@ -103,11 +108,15 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, Action&) { return o.noVesa = true; }, false},
     {"--fullscreen", 0, nullptr, "start in fullscreen (Alt+Enter toggles)", nullptr,
      [](Options& o, const std::string&, Action&) { return o.fullscreen = true; }, false},
-    {"--scale", 0, "N", "window scale factor (default: the largest that fits)", "needs a number 1..16",
+    {"--scale", 0, "N", "window scale factor (default: the largest that fits the desktop; a larger "
+     "one is lowered to that)", "needs a number 1..16",
      [](Options& o, const std::string& v, Action&) { return ParseInteger<int>(v.c_str(), 1, 16, o.scale); },
      false},
     {"--square-pixels", 0, nullptr, "show 640x400, 320x200 and text with square pixels, not 4:3", nullptr,
      [](Options& o, const std::string&, Action&) { return o.squarePixels = true; }, false},
+    {"--grab-keyboard", 0, nullptr, "take all keys, desktop shortcuts such as Alt+Tab too "
+     "(Ctrl+Alt+G toggles it in the window)", nullptr,
+     [](Options& o, const std::string&, Action&) { return o.grabKeyboard = true; }, false},
     {"--timeout", 0, "SECONDS", "headless: stop with exit code 3 when the program has not ended SECONDS "
      "virtual seconds after the script (default 60)",
      "needs a number of seconds",
@@ -412,6 +421,17 @@ void SayWhyTheArchiveFailed(const ProgramInfo& info, const Options& options) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// Once the program has waited through ASYNCIFY, emscripten keeps the
+// runtime alive and reports no exit: the page learns of the end here.
+int Ended(int code) {
+    vpc_web_ended(code);
+    return code;
+}
+#else
+int Ended(int code) { return code; }
+#endif
+
 int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info) {
     Options options;
     int first = argc;
@@ -451,7 +471,8 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
     } else if (options.terminal) {
         backend.reset(CreateTerminalBackend(options, error));
         if (!backend) {
-            std::fprintf(stderr, "%s: cannot run in the terminal: %s\n", argv[0], error.c_str());
+            std::fprintf(stderr, "%s: cannot run in the terminal: %s\n", options.programName.c_str(),
+                         error.c_str());
             return 1;
         }
     } else {
@@ -463,7 +484,8 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
             backend.reset(CreateTerminalBackend(options, terminalError));
             if (backend) {
                 // Kept by the backend and shown after the end, like the rest of standard error.
-                std::fprintf(stderr, "%s: %s; running in the terminal (--terminal)\n", argv[0], why.c_str());
+                std::fprintf(stderr, "%s: %s; running in the terminal (--terminal)\n", options.programName.c_str(),
+                             why.c_str());
             } else if (error.empty()) {
                 error = terminalError;
             }
@@ -499,6 +521,10 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
         SayWhyTheArchiveFailed(*info, m.options);
         code = 1;
     }
+    if (ShouldLinger(m, code, ::isatty(STDOUT_FILENO))) {
+        std::fflush(stdout);
+        backend->Linger();
+    }
     if (m.console.ansi && m.console.mirrorAttribute >= 0) std::fputs("\x1b[0m", stdout);
     std::fflush(stdout);
     SetCurrentBackend(nullptr);
@@ -509,10 +535,10 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
 
 }  // namespace
 
-int Run(int argc, char** argv, ProgramMain main) { return RunProgram(argc, argv, main, nullptr); }
+int Run(int argc, char** argv, ProgramMain main) { return Ended(RunProgram(argc, argv, main, nullptr)); }
 
 int Run(int argc, char** argv, ProgramMain main, const ProgramInfo& info) {
-    return RunProgram(argc, argv, main, &info);
+    return Ended(RunProgram(argc, argv, main, &info));
 }
 
 }  // namespace vpc

@@ -31,6 +31,12 @@ void ClearText(VideoState& v) {
 // What every BIOS or VBE mode set does besides choosing the mode.
 void CommonModeSet(VideoState& v, uint8_t biosMode, bool keepMemory) {
     EndMirrorLine();
+    DesktopState& desktop = TheMachine().desktop;
+    if (biosMode == kModeText) {
+        desktop.inputSinceText = false;
+    } else {
+        desktop.graphicsShown = true;
+    }
     v.biosMode = biosMode;
     v.vesaMode = 0;
     v.displayStartX = v.displayStartY = 0;
@@ -294,6 +300,7 @@ uint8_t ReadKey() {
     }
     uint16_t entry = k.buffer[k.head];
     k.head = (k.head + 1) % (KeyboardState::kCapacity + 1);
+    m.desktop.inputSinceText = true;
     uint8_t code = uint8_t(entry);
     if (code == 0) {
         k.pendingScan = true;
@@ -344,6 +351,8 @@ uint16_t MouseResetDriver(uint16_t* buttonCount) {
     mouse.routine = nullptr;
     mouse.moved = false;
     mouse.buttonEvents = 0;
+    mouse.inUse = true;
+    mouse.warpPending = true;  // the host pointer goes where the driver's starts
     return 0xFFFF;
 }
 
@@ -378,6 +387,7 @@ void MouseGetState(uint16_t& buttons, uint16_t& x, uint16_t& y) {
         }
     }
     buttons = uint16_t(mouse.buttons | mouse.latched);
+    if (buttons) TheMachine().desktop.inputSinceText = true;
     mouse.latchSeen |= mouse.latched;
     if (!backend) mouse.latched = 0;
     x = uint16_t(mouse.x);
@@ -389,6 +399,7 @@ void MouseSetPosition(uint16_t x, uint16_t y) {
     mouse.x = int16_t(x);
     mouse.y = int16_t(y);
     ClampPosition(mouse);
+    mouse.warpPending = true;
 }
 
 void MouseSetHorizontalRange(uint16_t min, uint16_t max) {

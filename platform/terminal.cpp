@@ -20,6 +20,7 @@
 
 #include "cp437/cp437.h"
 #include "platform/backend.h"
+#include "platform/desktop.h"
 #include "platform/machine.h"
 #include "platform/render.h"
 #include "platform/script.h"
@@ -362,8 +363,8 @@ private:
             any = true;
             switch (event.kind) {
             case TerminalEvent::Kind::Key: HostKeyPress(event.key, event.character, event.modifiers); break;
-            case TerminalEvent::Kind::WheelUp: HostKeyPress(HostKey::Up, 0, {}); break;
-            case TerminalEvent::Kind::WheelDown: HostKeyPress(HostKey::Down, 0, {}); break;
+            case TerminalEvent::Kind::WheelUp: HostWheel(1); break;
+            case TerminalEvent::Kind::WheelDown: HostWheel(-1); break;
             case TerminalEvent::Kind::MousePress:
             case TerminalEvent::Kind::MouseRelease:
             case TerminalEvent::Kind::MouseMove:

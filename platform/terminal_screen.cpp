@@ -2,7 +2,9 @@
 #include "platform/terminal_screen.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include "cp437/cp437.h"
@@ -33,10 +35,16 @@ int NearestCubeLevel(int value) {
     return best;
 }
 
+// Cells are three plain 32-bit fields: equal cells are equal bytes.
+static_assert(sizeof(TerminalCell) == 12);
+bool SameCells(const TerminalCell* a, const TerminalCell* b, int count) {
+    return std::memcmp(a, b, sizeof(TerminalCell) * size_t(count)) == 0;
+}
+
 void AppendNumber(std::string& out, int value) {
     char text[12];
-    int n = std::snprintf(text, sizeof text, "%d", value);
-    out.append(text, size_t(n));
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    out.append(text, end);
 }
 
 }  // namespace
@@ -93,21 +101,26 @@ void BuildTextPicture(TerminalPicture& out) {
     uint32_t colours[16];
     BuildTextColours(colours);
     for (uint32_t& c : colours) c &= 0xFFFFFF;
+    static const auto kReading = [] {
+        std::array<char32_t, 256> table;
+        for (int code = 0; code < 256; ++code) table[code] = code ? cp437::HungarianReading(uint8_t(code)) : U' ';
+        return table;
+    }();
     const bool blinkOn = CharactersBlinkVisible(m.frameCount);
     int pointerColumn = -1, pointerRow = -1;
     TextPointerCell(pointerColumn, pointerRow);
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
-            const uint8_t* cell = v.textColour + (row * kColumns + column) * 2;
-            uint8_t code = cell[0], attribute = cell[1];
-            // The driver's text pointer: screen mask 77FFh, cursor mask 7700h.
-            if (row == pointerRow && column == pointerColumn) attribute = (attribute & 0x77) ^ 0x77;
-            TerminalCell& c = out.At(column, row);
-            bool shown = !(attribute & 0x80) || blinkOn;
-            c.character = shown && code != 0 ? cp437::HungarianReading(code) : U' ';
-            c.foreground = colours[attribute & 0x0F];
-            c.background = colours[(attribute >> 4) & 0x07];
-        }
+    auto build = [&](int i, uint8_t attribute) {
+        TerminalCell& c = out.cells[size_t(i)];
+        bool shown = !(attribute & 0x80) || blinkOn;
+        c.character = shown ? kReading[v.textColour[i * 2]] : U' ';
+        c.foreground = colours[attribute & 0x0F];
+        c.background = colours[(attribute >> 4) & 0x07];
+    };
+    for (int i = 0; i < kColumns * kRows; ++i) build(i, v.textColour[i * 2 + 1]);
+    // The driver's text pointer: screen mask 77FFh, cursor mask 7700h.
+    if (pointerRow >= 0) {
+        const int i = pointerRow * kColumns + pointerColumn;
+        build(i, uint8_t((v.textColour[i * 2 + 1] & 0x77) ^ 0x77));
     }
     int first = 0, last = 0;
     out.cursorShown = TextCursorShown(out.cursorColumn, out.cursorRow, first, last);
@@ -196,13 +209,18 @@ void TerminalPainter::HideCursor(std::string& out) {
 // terminal too, by scrolling a region: a few bytes instead of every cell.
 bool TerminalPainter::Scroll(const TerminalPicture& picture, std::string& out) {
     const int columns = picture.columns, rows = picture.rows;
+    // An old row with a cell the terminal may not show never matches.
+    oldKnown_.resize(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        auto first = known_.begin() + r * columns;
+        oldKnown_[r] = std::find(first, first + columns, 0) == first + columns;
+    }
     auto same = [&](int newRow, int oldRow) {
-        for (int c = 0; c < columns; ++c) {
-            size_t o = size_t(oldRow) * columns + c;
-            if (!known_[o] || !(picture.At(c, newRow) == shown_.cells[o])) return false;
-        }
-        return true;
+        if (!oldKnown_[oldRow]) return false;
+        return SameCells(&picture.cells[size_t(newRow) * columns], &shown_.cells[size_t(oldRow) * columns], columns);
     };
+    unchanged_.resize(size_t(rows));
+    for (int r = 0; r < rows; ++r) unchanged_[r] = same(r, r);
     // The best run of rows: new rows a..b equal old rows a+shift..b+shift.
     int bestGain = 1, bestShift = 0, bestFirst = 0, bestLast = 0;
     for (int shift = -4; shift <= 4; ++shift) {
@@ -213,7 +231,7 @@ bool TerminalPainter::Scroll(const TerminalPicture& picture, std::string& out) {
             bool match = r < rows && from >= 0 && from < rows && same(r, from);
             if (match) {
                 if (runFirst < 0) runFirst = r, gain = 0;
-                if (!same(r, r)) ++gain;
+                if (!unchanged_[r]) ++gain;
                 continue;
             }
             if (runFirst >= 0 && gain > bestGain) {
@@ -222,6 +240,7 @@ bool TerminalPainter::Scroll(const TerminalPicture& picture, std::string& out) {
             runFirst = -1;
         }
     }
+    settled_ = unchanged_;
     if (bestShift == 0) return false;
     int count = std::abs(bestShift);
     // The region holds the rows that move and those they leave or enter.
@@ -240,23 +259,23 @@ bool TerminalPainter::Scroll(const TerminalPicture& picture, std::string& out) {
     for (int i = 0; i < count; ++i) out += bestShift > 0 ? "\x1b" "D" : "\x1b" "M";
     out += "\x1b[r";
     atColumn_ = atRow_ = -1;
-    // What the terminal shows now.
-    std::vector<TerminalCell> moved(shown_.cells);
-    std::vector<bool> movedKnown(known_);
-    for (int r = regionTop; r <= regionBottom; ++r) {
-        int from = r + bestShift;
-        for (int c = 0; c < columns; ++c) {
-            size_t to = size_t(r) * columns + c;
-            if (from >= regionTop && from <= regionBottom) {
-                moved[to] = shown_.cells[size_t(from) * columns + c];
-                movedKnown[to] = known_[size_t(from) * columns + c];
-            } else {
-                movedKnown[to] = false;
-            }
+    // What the terminal shows now: the rows moved within the region, those
+    // that came in unknown.
+    const int from = bestShift > 0 ? regionTop + count : regionTop, to = bestShift > 0 ? regionTop : regionTop + count;
+    const int moving = regionBottom - regionTop + 1 - count;
+    auto move = [&](auto& cells) {
+        auto first = cells.begin() + from * columns, last = first + moving * columns;
+        if (to < from) {
+            std::copy(first, last, cells.begin() + to * columns);
+        } else {
+            std::copy_backward(first, last, cells.begin() + (to + moving) * columns);
         }
-    }
-    shown_.cells.swap(moved);
-    known_.swap(movedKnown);
+    };
+    move(shown_.cells);
+    move(known_);
+    const int enter = bestShift > 0 ? regionBottom - count + 1 : regionTop;
+    std::fill_n(known_.begin() + enter * columns, count * columns, 0);
+    for (int r = regionTop; r <= regionBottom; ++r) settled_[r] = r >= bestFirst && r <= bestLast;
     return true;
 }
 
@@ -269,17 +288,25 @@ void TerminalPainter::Paint(const TerminalPicture& picture, int left, int top, s
         left_ = left, top_ = top;
         shown_.columns = columns, shown_.rows = rows;
         shown_.cells.assign(count, TerminalCell{});
-        known_.assign(count, false);
+        known_.assign(count, 0);
         penForeground_ = penBackground_ = -1;
         atColumn_ = atRow_ = -1;
         cursorShape_ = -1;
         cursorVisible_ = true;  // not known: hide it again
+        settled_.assign(size_t(rows), 0);
     } else {
         Scroll(picture, out);
     }
     for (int row = 0; row < rows; ++row) {
+        // Most rows are as they were (Scroll compared them): one comparison each at most.
+        const size_t start = size_t(row) * columns;
+        if (settled_[row]) continue;
+        if (std::find(known_.begin() + start, known_.begin() + start + columns, 0) == known_.begin() + start + columns &&
+            SameCells(&picture.cells[start], &shown_.cells[start], columns)) {
+            continue;
+        }
         for (int column = 0; column < columns; ++column) {
-            size_t i = size_t(row) * columns + column;
+            size_t i = start + column;
             const TerminalCell& cell = picture.cells[i];
             if (known_[i] && shown_.cells[i] == cell) continue;
             HideCursor(out);
@@ -287,7 +314,7 @@ void TerminalPainter::Paint(const TerminalPicture& picture, int left, int top, s
             SetPen(cell, out);
             cp437::AppendUtf8(out, cell.character);
             shown_.cells[i] = cell;
-            known_[i] = true;
+            known_[i] = 1;
             // The last column leaves the cursor waiting to wrap: place it again.
             atColumn_ = column + 1 < columns ? column + 1 : -1;
             if (atColumn_ < 0) atRow_ = -1;

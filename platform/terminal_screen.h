@@ -83,7 +83,9 @@ private:
     TerminalColours colours_ = TerminalColours::Direct;
     bool valid_ = false;
     TerminalPicture shown_;
-    std::vector<bool> known_;  // cells of shown_ that the terminal really shows
+    std::vector<uint8_t> known_;  // cells of shown_ that the terminal really shows
+    std::vector<uint8_t> oldKnown_, unchanged_;  // Scroll's rows, kept to spare allocations
+    std::vector<uint8_t> settled_;  // rows Scroll found as the terminal shows them
     int left_ = 0, top_ = 0;
     int penForeground_ = -1, penBackground_ = -1;  // colour or palette index; -1 unknown
     int atColumn_ = -1, atRow_ = -1;                // terminal cursor; -1 unknown

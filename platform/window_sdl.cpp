@@ -11,18 +11,23 @@
 #undef False
 #include <dlfcn.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/desktop.h"
 #include "platform/machine.h"
 #include "platform/render.h"
 #include "platform/script.h"
+#include "platform/window_icon.h"
 
 namespace vpc {
 
@@ -37,6 +42,13 @@ constexpr uint64_t kIdleSettle = kSecond / 2;  // unchanged this long: idle
 constexpr uint64_t kIdleWake = kSecond / 10;   // then a look this often
 // Input status bit 3 is set for the first tenth of each frame (services.cpp).
 constexpr uint64_t kRetraceLength = kTick / 10;
+constexpr const char* kWindowClass = "brindlemoor14";
+// What a desktop's title bar and frame take off the usable height.
+constexpr int kDecorationHeight = 40;
+// How long a window takes to settle after a change of size (fullscreen).
+constexpr uint64_t kResizeSettle = kSecond / 7;
+// How long a new window may wait to hear that the pointer is over it.
+constexpr uint64_t kStartSettle = kSecond;
 
 // Size of the program's screen as HostPointerMoved counts it.
 void PointerSpace(int& width, int& height) {
@@ -134,7 +146,12 @@ public:
     bool Open(const Options& options, std::string& error) {
         squarePixels_ = options.squarePixels;
         fixedScale_ = options.scale > 0 ? options.scale : 0;
-        SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+        programName_ = options.programName;
+        grabWanted_ = options.grabKeyboard;
+        // The desktop groups and names our windows by this class (X11's
+        // WM_CLASS, Wayland's app id); SDL reads it from the environment.
+        ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+        ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -144,23 +161,33 @@ public:
             error = SDL_GetError();
             return false;
         }
+        if (!RealDisplay(error)) return false;
         start_ = SDL_GetPerformanceCounter();
         frequency_ = SDL_GetPerformanceFrequency();
-
+        // The window fits the screen the program spends its time on, at the
+        // largest whole factor the desktop has room for; it keeps its size
+        // when the program changes mode.
         int width, height;
-        ShownSize(720, 400, width, height);  // the text screen first
+        HomeScreenSize(programName_, squarePixels_, width, height);
         int scale = fixedScale_;
-        if (scale == 0) {
-            SDL_Rect usable;
-            scale = 1;
-            if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-                while ((scale + 1) * width <= usable.w && (scale + 1) * height <= usable.h - 40) ++scale;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            // Room for the window's title bar and frame.
+            int fits = FittingScale(width, height, usable.w, usable.h - kDecorationHeight);
+            if (scale == 0) {
+                scale = fits;
+            } else if (scale > fits && !options.fullscreen) {
+                std::fprintf(stderr, "%s: --scale %d does not fit the desktop (%dx%d); using %d\n",
+                             programName_.empty() ? "vpc" : programName_.c_str(), scale, usable.w,
+                             usable.h, fits);
+                scale = fixedScale_ = fits;
             }
         }
+        if (scale == 0) scale = 1;
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        const char* title = options.programName.empty() ? "Virtual PC" : options.programName.c_str();
-        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        title_ = WindowTitle(programName_, TitleState{});
+        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    width * scale, height * scale, flags);
         if (!window_) {
             error = SDL_GetError();
@@ -199,9 +226,11 @@ public:
             presentInterval_ = kSecond / uint64_t(mode.refresh_rate);
         }
         FindX11Connection();
+        NameX11Window(title_);
         SDL_ShowCursor(SDL_DISABLE);  // the host pointer is hidden over our window
         SDL_StartTextInput();
-        SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+        SetIcon();
+        ApplyGrab();
         nextPresent_ = 0;
         return true;
     }
@@ -266,6 +295,24 @@ public:
         justWaited_ = true;
     }
 
+    void Linger() override {
+        lingering_ = true;
+        redraw_ = true;
+        Service();
+        UpdateTitle();
+        for (;;) {
+            SDL_Event event;
+            if (SDL_WaitEventTimeout(&event, int(kTick / 1'000'000) + 1)) {
+                if (EndsLingering(event)) break;
+                if (event.type == SDL_WINDOWEVENT && event.window.event != SDL_WINDOWEVENT_CLOSE) {
+                    Handle(event);  // focus, exposure, size
+                }
+            }
+            Service();
+        }
+        lingering_ = false;
+    }
+
     // For tests: the picture last presented (unscaled) and the rectangle it
     // fills in the window's drawable.
     const Frame& Shown() const { return frame_; }
@@ -305,6 +352,46 @@ private:
     }
 
     uint64_t NextTick() const { return (Now() / kTick + 1) * kTick; }
+
+    // Without a display SDL settles for a driver that shows nothing. Now and
+    // then it does so with a display there too (its first connection
+    // failed): the display's own driver is then tried again.
+    static bool RealDisplay(std::string& error) {
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || !RefuseVideoDriver(driver, requested)) return true;
+        std::string refused = driver;
+        const char* x11 = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            for (const char* own : {wayland && *wayland ? "wayland" : nullptr, x11 && *x11 ? "x11" : nullptr}) {
+                if (!own) continue;
+                SDL_VideoQuit();
+                if (SDL_VideoInit(own) == 0) return true;
+            }
+            if (!(x11 && *x11) && !(wayland && *wayland)) break;
+            SDL_Delay(50);
+        }
+        error = "no display to show it on (SDL offers only its " + refused + " driver)";
+        return false;
+    }
+
+    static bool EndsLingering(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT:
+        case SDL_MOUSEBUTTONDOWN: return true;
+        case SDL_WINDOWEVENT: return event.window.event == SDL_WINDOWEVENT_CLOSE;
+        case SDL_KEYDOWN: {
+            // A modifier alone starts a desktop chord (Alt+Tab), not an answer.
+            SDL_Keycode k = event.key.keysym.sym;
+            bool modifier = k == SDLK_LSHIFT || k == SDLK_RSHIFT || k == SDLK_LCTRL || k == SDLK_RCTRL ||
+                            k == SDLK_LALT || k == SDLK_RALT || k == SDLK_LGUI || k == SDLK_RGUI ||
+                            k == SDLK_MODE || k == SDLK_CAPSLOCK || k == SDLK_NUMLOCKCLEAR;
+            return !event.key.repeat && !modifier;
+        }
+        default: return false;
+        }
+    }
 
     // When the program has polled for a while with nothing changing, it is
     // woken a few times a second instead of at every frame: input and the
@@ -369,24 +456,43 @@ private:
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
             case SDL_WINDOWEVENT_CLOSE: HostCloseRequest(); return true;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: SDL_SetWindowKeyboardGrab(window_, SDL_TRUE); break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: SDL_SetWindowKeyboardGrab(window_, SDL_FALSE); break;
-            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_FOCUS_LOST: ApplyGrab(); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED: redraw_ = true; break;
+            case SDL_WINDOWEVENT_RESIZED:
+                // The picture moves under the host pointer: the host pointer
+                // goes to where the drawn pointer now is.
+                HoldPointer();
+                redraw_ = true;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED: redraw_ = true; break;
             default: break;
             }
             return false;
         case SDL_KEYDOWN: return KeyDown(event.key);
         case SDL_TEXTINPUT: return TextInput(event.text);
-        case SDL_MOUSEMOTION: PointerAt(event.motion.x, event.motion.y); return true;
+        case SDL_MOUSEMOTION:
+            if (Now() < holdPointerUntil_) return false;  // the window moves, not the pointer
+            if (event.motion.x == warpedX_ && event.motion.y == warpedY_) {
+                warpedX_ = warpedY_ = -1;  // our own warp: the driver is there already
+                return false;
+            }
+            warpedX_ = warpedY_ = -1;
+            PointerAt(event.motion.x, event.motion.y);
+            return true;
+        case SDL_MOUSEWHEEL: {
+            int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (notches == 0) return false;
+            HostWheel(notches);
+            return true;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             int button = event.button.button == SDL_BUTTON_LEFT    ? 0
                          : event.button.button == SDL_BUTTON_RIGHT ? 1
                                                                    : -1;
             if (button < 0) return false;
-            PointerAt(event.button.x, event.button.y);
+            if (Now() >= holdPointerUntil_) PointerAt(event.button.x, event.button.y);
             HostMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
             return true;
         }
@@ -411,6 +517,14 @@ private:
         }
         if (code == SDLK_F12 && !mods.alt && !mods.ctrl && !mods.shift) {
             if (!key.repeat) SaveScreenshot();
+            return false;
+        }
+        if (code == kGrabToggleLetter && mods.ctrl && mods.alt) {
+            if (!key.repeat) {
+                grabWanted_ = !grabWanted_;
+                ApplyGrab();
+            }
+            textAfterChord_ = true;
             return false;
         }
         HostKey host = MapKey(code, mod & KMOD_NUM);
@@ -470,27 +584,120 @@ private:
         HostPointerMoved(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
     }
 
+    // While the window changes size, the host pointer seems to move over it
+    // (crossing and motion events from the old and the in-between shapes).
+    // The drawn pointer stays; once the window has settled, the host pointer
+    // is put where it is.
+    void HoldPointer() {
+        holdPointerUntil_ = std::max(holdPointerUntil_, Now() + kResizeSettle);
+        TheMachine().mouse.warpPending = true;
+    }
+
     void ToggleFullscreen() {
+        HoldPointer();
         bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         redraw_ = true;
     }
 
+    // Into the data directory, named by the program and the time
+    // (bm14-20261222-143005.png), never over an earlier one.
     void SaveScreenshot() {
         Frame frame;
         RenderScreen(frame);
-        for (int n = 1; n < 10000; ++n) {
-            char base[32];
-            std::snprintf(base, sizeof base, "vpc%04d.png", n);
-            const std::string path = DataPath(base);  // the current directory the DOS way
-            const char* name = path.c_str();
-            if (FILE* f = std::fopen(name, "rb")) {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        std::string base = (programName_.empty() ? std::string("vpc") : programName_) + "-" + stamp;
+        for (int n = 1; n < 1000; ++n) {
+            // In the data directory (the current directory the DOS way).
+            const std::string name = DataPath(base + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".png");
+            if (FILE* f = std::fopen(name.c_str(), "rb")) {
                 std::fclose(f);
                 continue;
             }
-            if (!WritePng(name, frame)) std::fprintf(stderr, "cannot write the screenshot %s\n", name);
+            errno = 0;
+            std::string path = FullPath(name);
+            if (WritePng(name, frame)) {
+                Notice("screenshot " + path, "screenshot " + FullPath(name));
+            } else {
+                int error = errno;
+                Notice("screenshot " + path, "cannot write the screenshot " + path +
+                                                 (error ? std::string(": ") + std::strerror(error) : ""));
+            }
             return;
         }
+    }
+
+    // The keyboard grab as the user wants it: on with --grab-keyboard or
+    // Ctrl+Alt+G, off otherwise (SDL holds it only while we have the focus).
+    void ApplyGrab() {
+        SDL_SetWindowKeyboardGrab(window_, grabWanted_ ? SDL_TRUE : SDL_FALSE);
+        UpdateTitle();
+    }
+
+    void UpdateTitle() {
+        TitleState state;
+        state.answers = QuestionAnswers(TheMachine().video);
+        state.grabbed = grabWanted_;
+        state.lingering = lingering_;
+        std::string title = WindowTitle(programName_, state);
+        if (title == title_) return;
+        title_ = title;
+        SDL_SetWindowTitle(window_, title_.c_str());
+        NameX11Window(title_);
+    }
+
+    // The program set its pointer's position (or the picture moved): the
+    // host pointer goes to the same place, so that the next motion does not
+    // make the drawn one jump. Only while the host pointer is over the window.
+    void FollowProgramPointer() {
+        MouseState& mouse = TheMachine().mouse;
+        if (!mouse.warpPending || frame_.width <= 0 || Now() < holdPointerUntil_) return;
+        if (!mouse.inUse) {  // no pointer of the program's to agree with
+            mouse.warpPending = false;
+            return;
+        }
+        if (SDL_GetMouseFocus() != window_) {
+            // A window just shown learns only a moment later that the
+            // pointer is over it: the start's position waits for that.
+            if (Now() >= kStartSettle) mouse.warpPending = false;
+            return;
+        }
+        mouse.warpPending = false;
+        int width, height;
+        PointerSpace(width, height);
+        double px, py;  // the pixel of the program's screen under the pointer
+        switch (TheMachine().video.biosMode) {
+        case kModeVesa: px = mouse.x / 4, py = mouse.y / 4; break;
+        case kMode320x200: px = mouse.x / 2, py = mouse.y; break;
+        default: px = mouse.x, py = mouse.y * 2; break;
+        }
+        px = std::clamp(px, 0.0, double(width - 1));
+        py = std::clamp(py, 0.0, double(height - 1));
+        SDL_Rect r = Destination();
+        int windowWidth, windowHeight, outputWidth, outputHeight;
+        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+        OutputSize(outputWidth, outputHeight);
+        if (outputWidth <= 0 || outputHeight <= 0) return;
+        double dx = r.x + (px + 0.5) * r.w / width, dy = r.y + (py + 0.5) * r.h / height;
+        int wx = int(dx * windowWidth / outputWidth), wy = int(dy * windowHeight / outputHeight);
+        int hostX, hostY;
+        SDL_GetMouseState(&hostX, &hostY);
+        if (hostX == wx && hostY == wy) return;
+        SDL_WarpMouseInWindow(window_, wx, wy);
+        warpedX_ = wx, warpedY_ = wy;
+    }
+
+    void SetIcon() {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
+            kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!icon) return;
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
     }
 
     // Due work of the clock: the frame count, the script, and a new picture
@@ -511,7 +718,9 @@ private:
         if (redraw_ || frame_.width == 0 || !ScreenMatchesSnapshot(shown_, programIdle_)) {
             SnapshotScreen(shown_);
             Present();
+            UpdateTitle();
         }
+        FollowProgramPointer();
         return scripted;
     }
 
@@ -658,11 +867,39 @@ private:
         if (!number || !x11Queued_) return;
         x11Display_ = info.info.x11.display;
         x11Fd_ = number(x11Display_);
+        x11Window_ = info.info.x11.window;
+        x11InternAtom_ = reinterpret_cast<unsigned long (*)(void*, const char*, int)>(::dlsym(lib, "XInternAtom"));
+        x11ChangeProperty_ = reinterpret_cast<int (*)(void*, unsigned long, unsigned long, unsigned long, int, int,
+                                                      const unsigned char*, int)>(::dlsym(lib, "XChangeProperty"));
+    }
+
+    // SDL names the window through the C library's locale, which is "C"
+    // here: the title's dashes would arrive garbled. The desktop reads the
+    // UTF-8 name; the old Latin-1 one gets plain hyphens.
+    void NameX11Window(const std::string& title) {
+        if (!x11Display_ || !x11InternAtom_ || !x11ChangeProperty_) return;
+        unsigned long utf8 = x11InternAtom_(x11Display_, "UTF8_STRING", 0);
+        const int kReplace = 0, kStringAtom = 31, kWmNameAtom = 39;  // Xlib's PropModeReplace, XA_STRING, XA_WM_NAME
+        for (const char* property : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"}) {
+            x11ChangeProperty_(x11Display_, x11Window_, x11InternAtom_(x11Display_, property, 0), utf8, 8, kReplace,
+                               reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+        }
+        std::string latin;
+        for (const char* p = title.c_str(); *p;) {
+            char32_t c = NextCodePoint(p);
+            latin += c < 0x100 ? char(c) : '-';
+        }
+        x11ChangeProperty_(x11Display_, x11Window_, kWmNameAtom, kStringAtom, 8, kReplace,
+                           reinterpret_cast<const unsigned char*>(latin.data()), int(latin.size()));
     }
 
     int x11Fd_ = -1;
     void* x11Display_ = nullptr;
     int (*x11Queued_)(void*, int) = nullptr;  // mode 0: QueuedAlready
+    unsigned long x11Window_ = 0;
+    unsigned long (*x11InternAtom_)(void*, const char*, int) = nullptr;
+    int (*x11ChangeProperty_)(void*, unsigned long, unsigned long, unsigned long, int, int, const unsigned char*,
+                              int) = nullptr;
     uint64_t lastRealPump_ = 0;
 
     SDL_Window* window_ = nullptr;
@@ -671,6 +908,11 @@ private:
     int textureWidth_ = 0, textureHeight_ = 0;
     bool squarePixels_ = false;
     int fixedScale_ = 0;
+    std::string programName_, title_;
+    bool grabWanted_ = false;   // the user asked for the keyboard grab
+    bool lingering_ = false;    // the program has ended; waiting to close
+    int warpedX_ = -1, warpedY_ = -1;  // where our last warp put the host pointer
+    uint64_t holdPointerUntil_ = 0;    // host pointer motion is not the user's until then
     uint64_t start_ = 0, frequency_ = 1;
     uint64_t presentInterval_ = kTick, nextPresent_ = 0, busyUntil_ = 0, lastPump_ = 0;
     bool redraw_ = true;

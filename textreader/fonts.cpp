@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "archive/archive.h"
+#include "archive/member_stream.h"
 #include "magazine/font_file.h"
 #include "platform/vpc.h"
 
@@ -13,28 +13,16 @@ uint8_t FontBuffer[bm14::kFontBytes];
 void ResetFontBuffer() { std::memset(FontBuffer, 0, sizeof FontBuffer); }
 
 namespace {
-
-constexpr int kFileNotFound = 2;
 constexpr int kReadError = 100;
-constexpr int kFileNotOpen = 103;
-
 }  // namespace
 
 void LoadTextFont(uint8_t number) {
-    const std::string name = bm14::FontMemberName(number);
-    const int file = vpc::FileOpenRead(bm14::ArchiveFileName);
-    if (file < 0) vpc::RunTimeError(kFileNotFound);
-    const uint16_t index = bm14::FindMember(name);
-    if (index == 0) {
-        vpc::FileClose(file);
-        vpc::Halt(0);
-    }
-    const bm14::ArchiveEntry& entry = bm14::Directory.entries[index];
+    bm14::MemberStream member;
+    member.Open(bm14::FontMemberName(number), bm14::MissingMember::EndOnceOpen, bm14::ReadFailure::RunTimeError);
     // A shorter member would be read on into whatever follows it.
-    if (entry.size < bm14::kFontBytes) vpc::RunTimeError(kReadError);
-    if (!vpc::FileSeek(file, entry.offset)) vpc::RunTimeError(kReadError);
-    if (vpc::FileRead(file, FontBuffer, bm14::kFontBytes) != bm14::kFontBytes) vpc::RunTimeError(kReadError);
-    if (!vpc::FileClose(file)) vpc::RunTimeError(kFileNotOpen);
+    if (member.Size() < bm14::kFontBytes) vpc::RunTimeError(kReadError);
+    member.Read(FontBuffer, bm14::kFontBytes);
+    member.Close();
 }
 
 void InstallTextFont() {

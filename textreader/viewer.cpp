@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "archive/article.h"
 #include "magazine/bookmark.h"
@@ -40,36 +41,71 @@ int16_t Clamp(int topLine) {
 }
 
 
-// The line at the top of the page: the first line stepped on topLine - 1
-// times, staying on the last; the loader's index of the lines saves the walk.
-const bm14::TextLine* LineAt(int16_t topLine) {
-    if (!bm14::Article.first) return &BlankLine;
-    return bm14::ArticleLine(std::clamp<int>(topLine, 1, bm14::Article.lineCount));
-}
-
-// Each code's cell (character, attribute, in screen byte order) and the
-// blank cell, made
-// again whenever the attributes of codes 0..255 differ from those it was
-// made from.
+// Each code's cell (character, attribute, in screen byte order), made again
+// whenever the attributes of codes 0..255 differ from those it was made from;
+// each making has its own generation.
 struct CellTable {
     uint8_t attributes[256] = {};
     uint16_t cell[256] = {};
-    uint16_t blank = 0;
-    bool made = false;
+    uint32_t generation = 0;  // 0: never made
 };
 
 const CellTable& CurrentCells() {
     static CellTable table;
-    if (!table.made || std::memcmp(table.attributes, AttributeTable.data(), 256) != 0) {
+    if (table.generation == 0 || std::memcmp(table.attributes, AttributeTable.data(), 256) != 0) {
         std::memcpy(table.attributes, AttributeTable.data(), 256);
         for (int c = 0; c < 256; ++c) {
             const uint8_t bytes[2] = {uint8_t(c), table.attributes[c]};
             std::memcpy(&table.cell[c], bytes, 2);
         }
-        table.blank = table.cell[' '];
-        table.made = true;
+        ++table.generation;
     }
     return table;
+}
+
+// The rows of the loaded article as screen cells, each line made when it is
+// first shown under the current cells, so a redraw copies ready rows.
+struct PageRows {
+    const bm14::TextLine* first = nullptr;
+    int16_t lineCount = 0;
+    std::vector<uint16_t> cells;       // 80 per line
+    std::vector<uint32_t> generation;  // per line: the cells it was made with
+    uint16_t blank[kColumns] = {};     // BlankLine
+    uint32_t blankGeneration = 0;
+};
+PageRows Rows;
+
+void ForgetRows() { Rows = PageRows{}; }
+
+void MakeRow(const bm14::TextLine& line, const CellTable& table, uint16_t* row) {
+    const size_t length = std::min<size_t>(line.text.length, kColumns);
+    const uint8_t* text = reinterpret_cast<const uint8_t*>(line.text.chars);
+    for (size_t column = 0; column < length; ++column) row[column] = table.cell[text[column]];
+    for (size_t column = length; column < kColumns; ++column) row[column] = table.cell[uint8_t(' ')];
+}
+
+// Row n of the article (1..lineCount) or, for any other n, BlankLine's.
+const uint16_t* RowCells(int n, const CellTable& table) {
+    if (Rows.first != bm14::Article.first || Rows.lineCount != bm14::Article.lineCount) {
+        ForgetRows();
+        Rows.first = bm14::Article.first;
+        Rows.lineCount = bm14::Article.lineCount;
+        Rows.cells.resize(size_t(std::max<int16_t>(Rows.lineCount, 0)) * kColumns);
+        Rows.generation.resize(size_t(std::max<int16_t>(Rows.lineCount, 0)));
+    }
+    if (n < 1 || n > Rows.lineCount) {
+        if (Rows.blankGeneration != table.generation) {
+            MakeRow(BlankLine, table, Rows.blank);
+            Rows.blankGeneration = table.generation;
+        }
+        return Rows.blank;
+    }
+    uint16_t* row = Rows.cells.data() + size_t(n - 1) * kColumns;
+    if (Rows.generation[size_t(n - 1)] != table.generation) {
+        MakeRow(*bm14::ArticleLine(n), table, row);
+        Rows.generation[size_t(n - 1)] = table.generation;
+    }
+    return row;
 }
 
 struct Viewer {
@@ -277,18 +313,14 @@ void DrawPositionFields(int16_t topLine) {
 }
 
 void DrawTextPage(int16_t topLine) {
-    const bm14::TextLine* line = LineAt(topLine);
-    const CellTable& cells = CurrentCells();
+    // The first line stepped on topLine - 1 times, staying on the last; then
+    // the lines that follow, and BlankLine below the last.
+    const int first = bm14::Article.first ? std::clamp<int>(topLine, 1, bm14::Article.lineCount) : 0;
+    const CellTable& table = CurrentCells();
     ScreenWrite write;
     uint8_t* out = Cell(1, kFirstTextRow);
     for (int row = 0; row < kTextRows; ++row, out += 2 * kColumns) {
-        const size_t length = std::min<size_t>(line->text.length, kColumns);
-        const uint8_t* text = reinterpret_cast<const uint8_t*>(line->text.chars);
-        uint16_t image[kColumns];
-        for (uint16_t& cell : image) cell = cells.blank;
-        for (size_t column = 0; column < length; ++column) image[column] = cells.cell[text[column]];
-        std::memcpy(out, image, sizeof image);
-        line = line->next ? line->next : &BlankLine;
+        std::memcpy(out, RowCells(first == 0 ? 0 : first + row, table), 2 * kColumns);
     }
 }
 
@@ -299,6 +331,7 @@ void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, in
     viewer.printable = printable;
     viewer.title = bm14::TextCatalogue[itemIndex <= bm14::kCatalogueSize ? itemIndex : 0].title.View();
     bm14::LoadArticleText(fileKey, bm14::TextReaderLoading);
+    ForgetRows();
     {
         ScreenWrite write;
         vpc::ConsoleClear();
@@ -308,9 +341,11 @@ void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, in
         viewer.Run(startLine);
     } catch (...) {
         bm14::FreeArticleText();
+        ForgetRows();
         throw;
     }
     bm14::FreeArticleText();
+    ForgetRows();
 }
 
 }  // namespace bm14b

@@ -18,10 +18,10 @@
 #include "gfx/vesa.h"
 #include "magazine/pcx_format.h"
 #include "platform/machine.h"
+#include "tests/support/archive_file.h"
 #include "tests/support/files.h"
 #include "tests/support/pcx_corpus.h"
 #include "tests/support/sdl_image_pcx.h"
-#include "tools/bm14pack/pack.h"
 
 namespace {
 
@@ -59,9 +59,9 @@ void PrepareArchive() {
     if (done) return;
     static bm14::test::ScratchDirectory scratch;  // kept for the whole run
     if (!scratch.Enter("bm14-gfx-bench")) std::abort();
-    std::vector<bm14pack::Member> members;
+    std::vector<bm14::ArchiveMember> members;
     for (int i = 0; i < kSampleCount; ++i) members.push_back({kSamples[i].member, Picture(i)});
-    bm14::test::WriteFile("BM14.DAT", bm14pack::WriteArchive(members));
+    bm14::test::WriteArchiveFile(members);
     vpc::ResetMachine();
     bm14::LoadDirectory();
     done = true;

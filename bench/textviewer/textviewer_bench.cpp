@@ -1,7 +1,9 @@
 // The text-mode viewer's costs, each beside its yardstick:
 //   - a page redraw (23 rows of 80 cells, each attribute looked up by its
 //     character, and the position fields) beside copying the same 1,840
-//     cells from a ready buffer into the text screen;
+//     cells from a ready buffer into the text screen: at one place (0),
+//     scrolling through the article (1), and with the attributes changed
+//     before every redraw, so that every row is made anew (2);
 //   - scrolling the longest article from its first line to its last with
 //     Down in a headless run, beside the same run with a key the viewer
 //     ignores, so the difference per step is the scroll's own cost.
@@ -68,10 +70,11 @@ void PageRedraw(benchmark::State& state) {
     if (!folder.ready || !SetUpViewer()) return state.SkipWithError("no issue archive");
     int16_t top = 1;
     for (auto _ : state) {
+        if (state.range(0) == 2) bm14b::AttributeTable[255] ^= 1;
         bm14b::DrawTextPage(top);
         bm14b::DrawPositionFields(top);
         benchmark::ClobberMemory();
-        if (state.range(0) && ++top > bm14::Article.lineCount - 22) top = 1;
+        if (state.range(0) == 1 && ++top > bm14::Article.lineCount - 22) top = 1;
     }
     bm14::FreeArticleText();
 }
@@ -116,7 +119,7 @@ void IgnoredKeysInTheViewer(benchmark::State& state) { HeadlessSteps(state, "x")
 
 }  // namespace
 
-BENCHMARK(PageRedraw)->Arg(0)->Arg(1);
+BENCHMARK(PageRedraw)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(CopyReadyCells);
 // PLANES.DAT has 1,153 lines: 1,130 steps from the first line to the last page.
 BENCHMARK(ScrollLongestArticle)->Arg(1130)->Unit(benchmark::kMillisecond);

@@ -12,7 +12,7 @@
 #include "archive/archive.h"
 #include "archive/article.h"
 #include "platform/machine.h"
-#include "tools/bm14pack/pack.h"
+#include "tests/support/archive_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string pattern = (std::filesystem::temp_directory_path() / "bm14-fuzz-article-XXXXXX").string();
@@ -26,12 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t chunks[] = {4096, 8096, 1, 2, 3, 5, 16, 255};
     bm14::ArticleLoading loading{chunks[data[0] & 7],
                                  (data[0] & 8) ? bm14::NodeAllocation::Heap : bm14::NodeAllocation::Guarded};
-    std::vector<bm14pack::Member> members = {{"CIKK.DAT", std::vector<uint8_t>(data + 1, data + size)}};
-    std::vector<uint8_t> archive = bm14pack::WriteArchive(members);
-    if (std::FILE* f = std::fopen("BM14.DAT", "wb")) {
-        std::fwrite(archive.data(), 1, archive.size(), f);
-        std::fclose(f);
-    }
+    bm14::test::WriteArchiveFile({{"CIKK.DAT", std::vector<uint8_t>(data + 1, data + size)}});
     vpc::ResetMachine();
     bm14::LoadDirectory();
     bm14::LoadArticleText("CIKK.DAT", loading);

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive/directory.h"
 #include "platform/machine.h"
-#include "archive/scramble.h"
+#include "tests/support/archive_file.h"
 
 namespace bm14::fuzz {
 
@@ -26,9 +26,22 @@ public:
     ScratchDirectory() {
         static std::string scratch;
         if (scratch.empty()) {
-            char pattern[] = "/tmp/bm14-fuzz-XXXXXX";
-            if (!::mkdtemp(pattern)) std::abort();
-            scratch = pattern;
+            // In memory where the host has it: saves reach the disk with
+            // fsync, which would otherwise take most of each input's time.
+            char shared[] = "/dev/shm/bm14-fuzz-XXXXXX";
+            char temporary[] = "/tmp/bm14-fuzz-XXXXXX";
+            if (::mkdtemp(shared)) {
+                scratch = shared;
+            } else if (::mkdtemp(temporary)) {
+                scratch = temporary;
+            } else {
+                std::abort();
+            }
+            // Memory is not cleaned up by the host's next boot or tmp reaper.
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(scratch, ignored);
+            });
         }
         home_ = ::open(".", O_RDONLY | O_DIRECTORY);
         if (home_ < 0 || ::chdir(scratch.c_str()) != 0) std::abort();
@@ -53,20 +66,7 @@ inline void WriteWholeFile(const char* name, const uint8_t* data, size_t size) {
 
 // BM14.DAT holding `data` as the one member `name`, its directory loaded.
 inline void ArchiveWithMember(const std::string& name, const uint8_t* data, size_t size) {
-    std::vector<uint8_t> file(ArchiveSignature.begin(), ArchiveSignature.end());
-    const uint16_t count = uint16_t(1 ^ CountMask);
-    file.push_back(uint8_t(count));
-    file.push_back(uint8_t(count >> 8));
-    StoredEntry entry;
-    entry.nameLength = uint8_t(name.size());
-    for (size_t i = 0; i < name.size(); ++i) entry.name[name.size() - 1 - i] = ScrambleTable[uint8_t(name[i])];
-    entry.offset = kHeaderSize + kEntrySize;
-    entry.size = int32_t(size);
-    uint8_t record[kEntrySize];
-    EncodeEntry(entry, record);
-    file.insert(file.end(), record, record + kEntrySize);
-    file.insert(file.end(), data, data + size);
-    WriteWholeFile(ArchiveFileName.data(), file.data(), file.size());
+    test::WriteArchiveFile({{name, std::vector<uint8_t>(data, data + size)}});
     LoadDirectory();
 }
 

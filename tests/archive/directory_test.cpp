@@ -221,3 +221,18 @@ TEST(ParseDirectory, AgreesWithTheFileLoaderOnStatus) {
 }
 
 }  // namespace
+
+TEST(EncodeArchive, WritesWhatTheDirectoryReadsAndCutsLongNames) {
+    const std::vector<uint8_t> file =
+        EncodeArchive({{"A.DAT", Bytes("first")}, {"", {}}, {"THIRTEEN.DAT1", Bytes("xy")}});
+    bm14::ArchiveDirectory directory;
+    ASSERT_EQ(ParseDirectory(file.data(), file.size(), directory), DirectoryStatus::Ok);
+    ASSERT_EQ(directory.count, 3);
+    EXPECT_EQ(directory.entries[1].name.View(), "A.DAT");
+    EXPECT_EQ(directory.entries[1].offset, kHeaderSize + 3 * kEntrySize);
+    EXPECT_EQ(directory.entries[2].name.View(), "");
+    EXPECT_EQ(directory.entries[2].size, 0);
+    EXPECT_EQ(directory.entries[3].name.View(), "THIRTEEN.DAT");  // 12 characters kept
+    EXPECT_EQ(std::string(file.end() - 2, file.end()), "xy");
+    EXPECT_EQ(directory.entries[3].offset, int32_t(file.size()) - 2);
+}

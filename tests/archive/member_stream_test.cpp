@@ -49,12 +49,33 @@ TEST_F(MemberStreamTest, ReadsStopAtTheMembersEndAndZerosFollowIt) {
 }
 
 TEST_F(MemberStreamTest, MissingMemberEndsTheProgramAsItsPolicySays) {
-    for (MissingMember policy : {MissingMember::TextModeThenEnd, MissingMember::End}) {
+    for (MissingMember policy : {MissingMember::TextModeThenEnd, MissingMember::End, MissingMember::EndOnceOpen}) {
         vpc::SetVideoMode(vpc::kMode320x200);
         MemberStream member;
         EXPECT_EQ(ExitCodeOf([&] { member.Open("D.DAT", policy, ReadFailure::EndsMember); }), 0);
-        EXPECT_EQ(vpc::BiosVideoMode(), policy == MissingMember::End ? vpc::kMode320x200 : vpc::kModeText);
+        EXPECT_EQ(vpc::BiosVideoMode(), policy == MissingMember::TextModeThenEnd ? vpc::kModeText : vpc::kMode320x200);
     }
+    // Without the archive file, EndOnceOpen fails on the open before it looks.
+    std::filesystem::remove("BM14.DAT");
+    MemberStream member;
+    EXPECT_EQ(ExitCodeOf([&] { member.Open("D.DAT", MissingMember::End, ReadFailure::RunTimeError); }), 0);
+    EXPECT_EQ(ExitCodeOf([&] { member.Open("D.DAT", MissingMember::EndOnceOpen, ReadFailure::RunTimeError); }), 2);
+    EXPECT_EQ(ExitCodeOf([&] { member.Open("B.DAT", MissingMember::End, ReadFailure::RunTimeError); }), 2);
+}
+
+// ReadOn goes on into the next member; in memory nothing follows.
+TEST_F(MemberStreamTest, ReadOnReadsPastTheMembersEnd) {
+    MemberStream member;
+    member.Open("B.DAT", MissingMember::TextModeThenEnd, ReadFailure::EndsMember);
+    uint8_t buffer[9] = {};
+    EXPECT_EQ(member.ReadOn(buffer, 8), 8);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), "secondth");
+    EXPECT_EQ(member.ReadOn(buffer, 8), 3);  // the archive's end
+    member.Close();
+
+    const std::vector<uint8_t> second = Bytes("second");
+    member.OpenMemory(second.data(), int32_t(second.size()));
+    EXPECT_EQ(member.ReadOn(buffer, 8), 6);
 }
 
 // The archive cut after start-up: the directory still promises B.DAT whole.

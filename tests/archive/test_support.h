@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,8 +10,11 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "tools/bm14pack/pack.h"
 #include "platform/vpc.h"
+#include "tests/support/archive_file.h"
+#include "tests/support/files.h"
+#include "tests/support/program_exit.h"
+#include "tools/bm14pack/pack.h"
 
 namespace testsupport {
 
@@ -20,27 +22,21 @@ namespace testsupport {
 class ScratchFolder {
 public:
     ScratchFolder() {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "bm14-archive-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-        std::filesystem::current_path(path_);
+        EXPECT_TRUE(scratch_.Enter("bm14-archive"));
         vpc::ResetMachine();
     }
     ~ScratchFolder() {
         vpc::ResetMachine();  // closes what a test left open
-        std::filesystem::current_path(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        scratch_.Leave();
     }
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return scratch_.path; }
 
 private:
-    std::filesystem::path previous_, path_;
+    bm14::test::ScratchDirectory scratch_;
 };
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    bm14::test::WriteFile(path, bytes);
 }
 
 inline std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
@@ -52,20 +48,9 @@ inline std::string Scrambled(std::string_view plain) {
     return {out.begin(), out.end()};
 }
 
-inline void WriteArchive(const std::vector<bm14pack::Member>& members) {
-    WriteBytes("BM14.DAT", bm14pack::WriteArchive(members));
-}
+inline void WriteArchive(const std::vector<bm14::ArchiveMember>& members) { bm14::test::WriteArchiveFile(members); }
 
-// Runs f; the exit code when it ended the program, -1 when it returned.
-template <typename F>
-int ExitCodeOf(F&& f) {
-    try {
-        f();
-    } catch (const vpc::ProgramExit& exit) {
-        return exit.code;
-    }
-    return -1;
-}
+using bm14::test::ExitCodeOf;
 
 // Row `row` (0-based) of the colour text screen, its characters only.
 inline std::string TextRow(int row) {

@@ -13,6 +13,7 @@
 #include "gfx/artwork.h"
 #include "gfxreader/config.h"
 #include "archive/directory.h"
+#include "tests/support/archive_file.h"
 #include "tests/support/files.h"
 #include "gfx/font.h"
 #include "platform/machine.h"
@@ -20,44 +21,14 @@
 #include "gfx/pages.h"
 #include "gfx/pcx.h"
 #include "tests/support/pcx_bytes.h"
+#include "tests/support/program_exit.h"
 #include "tests/support/reader_setup.h"
-#include "archive/scramble.h"
 #include "gfxreader/state.h"
 #include "gfx/vesa.h"
 
 namespace bm14::test {
 
-struct Member {
-    std::string name;
-    Bytes bytes;
-};
-
-inline void Put32(uint8_t* p, uint32_t v) {
-    for (int k = 0; k < 4; ++k) p[k] = uint8_t(v >> (8 * k));
-}
-
-// BM14.DAT with the members in order.
-inline Bytes BuildArchive(const std::vector<Member>& members) {
-    Bytes file(ArchiveSignature.begin(), ArchiveSignature.end());
-    const uint16_t count = uint16_t(members.size()) ^ CountMask;
-    file.push_back(uint8_t(count));
-    file.push_back(uint8_t(count >> 8));
-    uint32_t offset = uint32_t(kHeaderSize + kEntrySize * members.size());
-    for (const Member& m : members) {
-        uint8_t record[kEntrySize] = {};
-        record[0] = uint8_t(m.name.size());
-        // Stored back to front, each byte scrambled.
-        for (size_t i = 0; i < m.name.size(); ++i) {
-            record[1 + m.name.size() - 1 - i] = ScrambleTable[uint8_t(m.name[i])];
-        }
-        Put32(record + 13, offset);
-        Put32(record + 17, uint32_t(m.bytes.size()));
-        file.insert(file.end(), record, record + kEntrySize);
-        offset += uint32_t(m.bytes.size());
-    }
-    for (const Member& m : members) file.insert(file.end(), m.bytes.begin(), m.bytes.end());
-    return file;
-}
+using Member = ArchiveMember;
 
 // A whole picture: header, coded pixels, marker 0Ch, 768 palette bytes.
 inline Bytes MakePcx(uint16_t width, uint16_t height, const Bytes& pixels, const Bytes& palette) {
@@ -118,7 +89,7 @@ protected:
     }
     // Writes BM14.DAT and loads its directory.
     void UseArchive(const std::vector<Member>& members) {
-        WriteFile("BM14.DAT", BuildArchive(members));
+        WriteArchiveFile(members);
         LoadDirectory();
     }
     void Vesa() { ASSERT_EQ(VesaInit(kVesaMode640x400, true), 0); }

@@ -34,12 +34,7 @@ TEST_F(FontTest, LoadsTheNumberedMember) {
 }
 
 TEST_F(FontTest, MissingFontEndsTheProgram) {
-    try {
-        LoadFont(5);
-        FAIL() << "returned";
-    } catch (const vpc::ProgramExit& e) {
-        EXPECT_EQ(e.code, 0);
-    }
+    EXPECT_EQ(ExitCodeOf([] { LoadFont(5); }), 0);
     EXPECT_EQ(vpc::TheMachine().video.biosMode, vpc::kModeText);
 }
 

@@ -221,12 +221,7 @@ TEST_F(PcxTest, ShortPaletteNeverComesFromThePixels) {
 TEST_F(PcxTest, MissingMemberEndsSilently) {
     UseArchive({{"A.PCX", PatternPicture(319, 199)}});
     uint8_t mode = kPictureNone;
-    try {
-        DrawPicture("NINCS.PCX", mode);
-        FAIL() << "returned";
-    } catch (const vpc::ProgramExit& e) {
-        EXPECT_EQ(e.code, 0);
-    }
+    EXPECT_EQ(ExitCodeOf([&] { DrawPicture("NINCS.PCX", mode); }), 0);
     EXPECT_EQ(vpc::TheMachine().video.biosMode, vpc::kModeText);  // display unchanged
     EXPECT_EQ(mode, kPictureNone);
 }
@@ -237,12 +232,7 @@ TEST_F(PcxTest, RefusedVesaModeEndsSilently) {
     vpc::ResetMachine(options);
     UseArchive({{"A.PCX", PatternPicture(639, 399)}});
     uint8_t mode = kPictureNone;
-    try {
-        DrawPicture("A.PCX", mode);
-        FAIL() << "returned";
-    } catch (const vpc::ProgramExit& e) {
-        EXPECT_EQ(e.code, 0);
-    }
+    EXPECT_EQ(ExitCodeOf([&] { DrawPicture("A.PCX", mode); }), 0);
 }
 
 TEST_F(PcxTest, ShowWaitsForAKeyOrClickAndLeavesBlack) {

@@ -20,12 +20,11 @@
 #include <vector>
 
 #include "tests/support/issue_archive.h"
+#include "tests/support/screen_dump.h"
 #include "platform/machine.h"
 #include "platform/vpc.h"
 
 namespace bm14::test {
-
-using Rgb = std::array<uint8_t, 3>;
 
 // The raw bytes of an archive member.
 inline Bytes MemberBytes(const std::string& name) {
@@ -84,41 +83,7 @@ inline uint32_t PlainSeed() {
 
 // ---------------------------------------------------------------- dumps
 
-// A VPCDUMP1 screen dump.
-struct Dump {
-    uint8_t kind = 0;  // 0 text, 1 graphics
-    int width = 0, height = 0;
-    std::array<uint8_t, 768> dac{};
-    Bytes data;  // text: character, attribute per cell; graphics: a palette index per pixel
-
-    bool Graphics() const { return kind == 1; }
-    uint8_t Pixel(int x, int y) const { return data[size_t(y) * size_t(width) + size_t(x)]; }
-    Rgb Dac(int entry) const { return {dac[3 * entry], dac[3 * entry + 1], dac[3 * entry + 2]}; }
-    uint8_t Char(int column, int row) const { return data[2 * (size_t(row) * 80 + size_t(column))]; }
-    uint8_t Attribute(int column, int row) const { return data[2 * (size_t(row) * 80 + size_t(column)) + 1]; }
-    // Text row (0-based) as its characters, trailing blanks removed.
-    std::string TextRow(int row) const {
-        std::string s;
-        for (int c = 0; c < 80; ++c) s += char(Char(c, row));
-        while (!s.empty() && (s.back() == ' ' || s.back() == 0)) s.pop_back();
-        return s;
-    }
-    bool operator==(const Dump&) const = default;
-};
-
-inline std::optional<Dump> ReadDump(const fs::path& path) {
-    const Bytes b = ReadFile(path);
-    if (b.size() < 781 || std::string(b.begin(), b.begin() + 8) != "VPCDUMP1") return std::nullopt;
-    Dump d;
-    d.kind = b[8];
-    d.width = b[9] | b[10] << 8;
-    d.height = b[11] | b[12] << 8;
-    std::copy(b.begin() + 13, b.begin() + 781, d.dac.begin());
-    const size_t size = size_t(d.width) * size_t(d.height) * (d.kind == 0 ? 2 : 1);
-    if (b.size() != 781 + size) return std::nullopt;
-    d.data.assign(b.begin() + 781, b.end());
-    return d;
-}
+using Dump = ScreenDump;
 
 // The extent of one menu row's bar (palette entry 230 + row) on the screen.
 struct Bar {
@@ -176,9 +141,8 @@ struct RunResult {
 class Bm14Run : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bm14-run-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = NewScratchPath("bm14-run");
+        ASSERT_FALSE(dir_.empty());
         const fs::path& archive = IssueArchive();
         ASSERT_TRUE(fs::exists(archive)) << "no issue archive at " << archive;
         fs::copy_file(archive, dir_ / "BM14.DAT");
@@ -219,7 +183,7 @@ protected:
     }
 
     Dump LoadDump(const std::string& name) {
-        std::optional<Dump> d = ReadDump(File(name));
+        std::optional<Dump> d = ReadScreenDump(File(name));
         EXPECT_TRUE(d.has_value()) << "no dump " << name;
         return d.value_or(Dump{});
     }

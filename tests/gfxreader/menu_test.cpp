@@ -274,26 +274,26 @@ TEST_F(MenuTest, ExitScreenText) {
     RunResult r = RunPlain(kToMenu + "key Esc\nwait 10\ndump exit.dmp\nkey Enter\n");
     Dump d = LoadDump("exit.dmp");
     ASSERT_FALSE(d.Graphics());
-    EXPECT_EQ(d.TextRow(0), "");
-    // Banner rows 1..7 in yellow, slogan rows 9..15 in white, full blocks only.
-    for (int row = 1; row <= 15; ++row) {
-        if (row == 8) continue;
+    EXPECT_EQ(d.TextRow(1), "");
+    // Banner rows 2..8 in yellow, slogan rows 10..16 in white, full blocks only.
+    for (int row = 2; row <= 16; ++row) {
+        if (row == 9) continue;
         const std::string text = d.TextRow(row);
         ASSERT_FALSE(text.empty()) << row;
         for (size_t c = 0; c < text.size(); ++c) {
             ASSERT_TRUE(text[c] == ' ' || uint8_t(text[c]) == 219) << "row " << row;
             if (text[c] != ' ') {
-                EXPECT_EQ(d.Attribute(int(c), row), row < 8 ? 14 : 15) << "row " << row;
+                EXPECT_EQ(d.Attribute(int(c) + 1, row), row < 9 ? 14 : 15) << "row " << row;
             }
         }
     }
-    EXPECT_EQ(d.TextRow(3), d.TextRow(4)) << "the banner's third and fourth rows are the same";
+    EXPECT_EQ(d.TextRow(4), d.TextRow(5)) << "the banner's third and fourth rows are the same";
     // Letters are column groups with blank columns between: BRINDLEMOOR has 11,
     // DOBJ NAGYOT! 11 as well.
     auto letterCount = [&](int firstRow) {
         int groups = 0;
         bool inLetter = false;
-        for (int c = 0; c < 80; ++c) {
+        for (int c = 1; c <= 80; ++c) {
             bool ink = false;
             for (int row = firstRow; row < firstRow + 7; ++row) ink |= d.Char(c, row) == 219;
             if (ink && !inLetter) ++groups;
@@ -301,15 +301,15 @@ TEST_F(MenuTest, ExitScreenText) {
         }
         return groups;
     };
-    EXPECT_EQ(letterCount(1), 11);
-    EXPECT_EQ(letterCount(9), 11);
-    EXPECT_EQ(d.TextRow(17), "                            C\xA1m\x81nk / Contact us at :");
-    EXPECT_EQ(d.Attribute(28, 17), 11);
-    EXPECT_EQ(d.Attribute(20, 18), 10);
-    EXPECT_EQ(d.TextRow(19), "      H\xA0l\xA2zaton / in e-mail : pellow@brindlemoor.example (address of Pellow)");
-    EXPECT_EQ(d.Attribute(6, 19), 11);
-    EXPECT_EQ(d.Attribute(30, 19), 10);
-    EXPECT_EQ(d.Attribute(57, 19), 11);
+    EXPECT_EQ(letterCount(2), 11);
+    EXPECT_EQ(letterCount(10), 11);
+    EXPECT_EQ(d.TextRow(18), "                            C\xA1m\x81nk / Contact us at :");
+    EXPECT_EQ(d.Attribute(29, 18), 11);
+    EXPECT_EQ(d.Attribute(21, 19), 10);
+    EXPECT_EQ(d.TextRow(20), "      H\xA0l\xA2zaton / in e-mail : pellow@brindlemoor.example (address of Pellow)");
+    EXPECT_EQ(d.Attribute(7, 20), 11);
+    EXPECT_EQ(d.Attribute(31, 20), 10);
+    EXPECT_EQ(d.Attribute(58, 20), 11);
 
     EXPECT_NE(r.out.find("Brindlemoor Szerkesztőség, 9999 Ködlápa, Sárkány utca 14.\n"), std::string::npos);
     EXPECT_TRUE(r.out.ends_with("(address of Pellow)\n\nExiting...\n"));

@@ -22,8 +22,8 @@ TEST_F(StartupTest, QuestionIgnoresOtherKeysAndTakesSmallI) {
     EXPECT_EQ(r.exitCode, 0);
     Dump q = LoadDump("q.dmp");
     ASSERT_FALSE(q.Graphics());
-    EXPECT_EQ(q.TextRow(0), "Ehhez a v\xA0ltozathoz 512k-s, VESA kompatibilis VGA k\xA0rtya kell. Van ilyened?");
-    for (int row = 1; row < 25; ++row) EXPECT_EQ(q.TextRow(row), "") << "row " << row;
+    EXPECT_EQ(q.TextRow(1), "Ehhez a v\xA0ltozathoz 512k-s, VESA kompatibilis VGA k\xA0rtya kell. Van ilyened?");
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(q.TextRow(row), "") << "row " << row;
     Dump small = LoadDump("title.dmp");
     EXPECT_TRUE(small.Graphics());
 

@@ -19,8 +19,7 @@ void WriteConfigWith(std::initializer_list<std::pair<int, Bookmark>> slots) {
 }
 
 bool Highlighted(const Dump& d, int entry) {
-    uint8_t rgb[3];
-    d.Dac(entry, rgb);
+    const Rgb rgb = d.Dac(entry);
     return rgb[0] == MenuColour[0] && rgb[1] == MenuColour[1] && rgb[2] == MenuColour[2];
 }
 
@@ -72,7 +71,7 @@ TEST_F(ViewerTest, RecallScreenShowsUsedSlotsAndRecallsOnlyArticles) {
     EXPECT_TRUE(ShowsImage(recall, SlotImageX(3), kSlotImageY, SlotSetImage.data()));
     EXPECT_TRUE(ShowsImage(recall, SlotImageX(4), kSlotImageY, SlotSetImage.data()));
     EXPECT_TRUE(ShowsText(recall, 8, 48, "Brindlemoor", 254));
-    EXPECT_EQ(ReadDump("still.dmp").bytes, recall.bytes);
+    EXPECT_EQ(ReadDump("still.dmp"), recall);
     EXPECT_TRUE(ShowsImage(ReadDump("still2.dmp"), SlotImageX(4), kSlotImageY, SlotSetImage.data(), 12));
     EXPECT_TRUE(ShowsText(ReadDump("still2.dmp"), 8, 48, "Brindlemoor", 254));
     EXPECT_TRUE(ShowsText(ReadDump("viewer.dmp"), 0, 72, "Line 120", 255));
@@ -93,7 +92,7 @@ int TitleInk(const Dump& d) {
     int ink = 0;
     for (int y = 45; y <= 70; ++y) {
         for (int x = 0; x < 640; ++x) {
-            if ((x <= 135 || x >= 320) && d.At(x, y) != 0) ++ink;
+            if ((x <= 135 || x >= 320) && d.Pixel(x, y) != 0) ++ink;
         }
     }
     return ink;

@@ -23,7 +23,7 @@ TEST_F(ViewerTest, ChosenFontChannelAndColourClickedAgainDoNothing) {
                         "move 285 125", "wait 2", "click left", "wait 2", "move 323 362", "wait 2", "dump after.dmp", "key a Esc"}),
                 Settings(returned, true));  // a font read would end the program: the archive is gone
     EXPECT_TRUE(returned);
-    EXPECT_EQ(ReadDump("before.dmp").bytes, ReadDump("after.dmp").bytes);
+    EXPECT_EQ(ReadDump("before.dmp"), ReadDump("after.dmp"));
     EXPECT_EQ(FontNumber, 2);
 }
 
@@ -36,13 +36,11 @@ TEST_F(ViewerTest, ComponentOneForAllThreeOutputs) {
     EXPECT_EQ(ChannelOrder, (std::array<uint8_t, 3>{1, 1, 1}));
     const Dump d = ReadDump("red.dmp");
     for (int entry : {0, 120, 254, 255}) {
-        uint8_t rgb[3];
-        d.Dac(entry, rgb);
+        const Rgb rgb = d.Dac(entry);
         EXPECT_EQ(rgb[0], rgb[1]) << entry;
         EXPECT_EQ(rgb[0], rgb[2]) << entry;
     }
-    uint8_t rgb[3];
-    d.Dac(255, rgb);
+    const Rgb rgb = d.Dac(255);
     EXPECT_EQ(rgb[0], ArtworkPalette[3 * 255]);
     EXPECT_TRUE(ShowsImage(d, 512, 280, SlotSetImage.data(), 5));  // above the pointer
     EXPECT_TRUE(ShowsImage(d, 576, 280, SlotEmptyImage.data()));
@@ -61,11 +59,10 @@ TEST_F(ViewerTest, SlidersTakeThePlaceOfThePress) {
     EXPECT_EQ(ArtworkPalette[3 * 254], 10);
     EXPECT_EQ(SettingsScreen.selectedColour, 2);
     const Dump d = ReadDump("sliders.dmp");
-    EXPECT_EQ(d.At(607, 88), 96);   // a full bar, no second one
-    EXPECT_EQ(d.At(481, 132), 96);  // value 0: two pixels
-    EXPECT_EQ(d.At(482, 132), 86);
-    uint8_t rgb[3];
-    d.Dac(0, rgb);
+    EXPECT_EQ(d.Pixel(607, 88), 96);   // a full bar, no second one
+    EXPECT_EQ(d.Pixel(481, 132), 96);  // value 0: two pixels
+    EXPECT_EQ(d.Pixel(482, 132), 86);
+    const Rgb rgb = d.Dac(0);
     EXPECT_EQ(rgb[0], 63);
     EXPECT_EQ(rgb[1], 63);
 }

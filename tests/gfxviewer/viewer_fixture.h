@@ -30,6 +30,7 @@
 #include "gfx/pages.h"
 #include "gfxreader/program.h"
 #include "tests/support/reader_setup.h"
+#include "tests/support/screen_dump.h"
 #include "gfxreader/screens.h"
 #include "gfxreader/settings_screen.h"
 #include "gfxreader/state.h"
@@ -93,30 +94,27 @@ inline std::vector<bm14pack::Member> TestArchiveMembers() {
     return members;
 }
 
-// A graphics dump (docs/automation.md): the DAC and 640 x 400 palette indices.
-struct Dump {
-    Bytes bytes;
-    bool Valid() const { return bytes.size() == 781 + 640 * 400 && bytes[8] == 1; }
-    uint8_t At(int x, int y) const { return bytes[781 + size_t(y) * 640 + size_t(x)]; }
-    void Dac(int entry, uint8_t rgb[3]) const { std::memcpy(rgb, &bytes[13 + 3 * entry], 3); }
-};
+using Dump = ScreenDump;
 
+// A 640 x 400 graphics dump (docs/automation.md); an empty one when the file
+// is missing or not such a dump.
+inline bool Valid(const Dump& d) { return d.Graphics() && d.width == 640 && d.height == 400; }
 inline Dump ReadDump(const std::string& name) {
-    Dump d{ReadFile(name)};
-    EXPECT_TRUE(d.Valid()) << name;
+    const Dump d = ReadScreenDump(name).value_or(Dump{});
+    EXPECT_TRUE(Valid(d)) << name;
     return d;
 }
 
 // The text drawn with DrawText at (x, y) in the loaded font: ink in colour,
 // cell background 0.
 inline bool ShowsText(const Dump& d, int x, int y, std::string_view text, uint8_t colour) {
-    if (!d.Valid()) return false;
+    if (!Valid(d)) return false;
     for (size_t c = 0; c < text.size(); ++c) {
         const uint8_t* glyph = FontTable + 16 * uint8_t(text[c]);
         for (int row = 0; row < 16; ++row) {
             for (int bit = 0; bit < 8; ++bit) {
                 const bool ink = glyph[row] & (0x80 >> bit);
-                if (d.At(x + 8 * int(c) + bit, y + row) != (ink ? colour : 0)) return false;
+                if (d.Pixel(x + 8 * int(c) + bit, y + row) != (ink ? colour : 0)) return false;
             }
         }
     }
@@ -128,7 +126,7 @@ inline bool ShowsPointer(const Dump& d, int x, int y, const PointerShape& shape)
     for (int r = 0; r < 16; ++r) {
         for (int c = 0; c < 16; ++c) {
             const uint8_t p = shape.pixels()[16 * r + c];
-            if (p && d.At(x + c, y + r) != p) return false;
+            if (p && d.Pixel(x + c, y + r) != p) return false;
         }
     }
     return true;
@@ -139,7 +137,7 @@ inline bool ShowsImage(const Dump& d, int x, int y, const uint8_t* image, int ro
     const int w = ImageWidth(image), h = rows ? rows : ImageHeight(image);
     for (int r = 0; r < h; ++r) {
         for (int c = 0; c < w; ++c) {
-            if (d.At(x + c, y + r) != ImagePixels(image)[r * w + c]) return false;
+            if (d.Pixel(x + c, y + r) != ImagePixels(image)[r * w + c]) return false;
         }
     }
     return true;

@@ -93,7 +93,7 @@ TEST_F(ViewerTest, StartBeyondTheEndShowsTheLastLineThenUpLowers) {
     const Dump d = ReadDump("start.dmp");
     EXPECT_TRUE(ShowsText(d, 0, 72, "Line 120", 255));
     EXPECT_TRUE(ShowsText(d, 24, 5, "Sor :   120 /  120  (100%)", 120));
-    for (int x = 0; x < 640; ++x) ASSERT_EQ(d.At(x, 88 + 8), 0) << "row 2 stays empty";
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(d.Pixel(x, 88 + 8), 0) << "row 2 stays empty";
 }
 
 TEST_F(ViewerTest, StartBelowLineOneLeavesTheRowsAboveEmpty) {
@@ -120,7 +120,7 @@ TEST_F(ViewerTest, ArticleWithoutLines) {
     const Dump d = ReadDump("empty.dmp");
     EXPECT_TRUE(ShowsText(d, 24, 5, "Sor :     0 /    0  (100%)", 120));
     for (int y = 71; y <= 329; ++y) {
-        for (int x = 0; x < 600; ++x) ASSERT_EQ(d.At(x, y), 0) << x << "," << y;
+        for (int x = 0; x < 600; ++x) ASSERT_EQ(d.Pixel(x, y), 0) << x << "," << y;
     }
 }
 
@@ -193,7 +193,7 @@ TEST_F(ViewerTest, CtrlF5SetsTheSlotWithoutDrawingAndTheScreenShowsIt) {
                 });
     EXPECT_EQ(Bookmarks[5].item, 1);
     EXPECT_EQ(Bookmarks[5].line, 16);
-    EXPECT_EQ(ReadDump("before.dmp").bytes, ReadDump("after.dmp").bytes);
+    EXPECT_EQ(ReadDump("before.dmp"), ReadDump("after.dmp"));
     const Dump screen = ReadDump("screen.dmp");
     EXPECT_TRUE(ShowsImage(screen, SlotImageX(5), kSlotImageY, SlotSetImage.data()));
     EXPECT_TRUE(ShowsImage(screen, SlotImageX(4), kSlotImageY, SlotEmptyImage.data()));
@@ -334,15 +334,14 @@ TEST_F(ViewerTest, PicturesOfBookStandBesideTheirLines) {
     const Dump top1 = ReadDump("top1.dmp");
     const Bytes pcx7 = MemberOf(TestArchiveMembers(), "7.PCX");
     const uint8_t firstPixel7 = pcx7[128] > 0xC0 ? pcx7[129] : pcx7[128];
-    EXPECT_EQ(top1.At(512, 72 + 32), uint8_t(firstPixel7 + 160));
+    EXPECT_EQ(top1.Pixel(512, 72 + 32), uint8_t(firstPixel7 + 160));
     // Record 3 at TopLine 48: its first strip in row 16 (line 63).
     const Dump top48 = ReadDump("top48.dmp");
     const Bytes pcx3 = MemberOf(TestArchiveMembers(), "3.PCX");
     const uint8_t firstPixel3 = pcx3[128] > 0xC0 ? pcx3[129] : pcx3[128];
-    EXPECT_EQ(top48.At(510, 72 + 16 * 15), uint8_t(firstPixel3 + 160));
-    uint8_t rgb[3];
-    top48.Dac(160, rgb);
-    EXPECT_EQ(0, std::memcmp(rgb, ArtworkPalette + 3 * 160, 3));  // picture 3's colour 0
+    EXPECT_EQ(top48.Pixel(510, 72 + 16 * 15), uint8_t(firstPixel3 + 160));
+    const Rgb rgb = top48.Dac(160);
+    EXPECT_EQ(0, std::memcmp(rgb.data(), ArtworkPalette + 3 * 160, 3));  // picture 3's colour 0
 }
 
 TEST_F(ViewerTest, EnlargedPictureWithATableThatHasOne) {
@@ -362,11 +361,10 @@ TEST_F(ViewerTest, EnlargedPictureWithATableThatHasOne) {
     EXPECT_EQ(pictureButton, 1);
     const Dump big = ReadDump("big.dmp");
     const Dump back = ReadDump("back.dmp");
-    EXPECT_NE(big.bytes, back.bytes);
+    EXPECT_NE(big, back);
     EXPECT_TRUE(ShowsText(back, 0, 72, "Line 1", 255));
     EXPECT_TRUE(ShowsImage(back, 244, 349, ButtonImages[20]));  // picture button active
-    uint8_t rgb[3];
-    back.Dac(0, rgb);  // the configured background, not the artwork's black
+    const Rgb rgb = back.Dac(0);  // the configured background, not the artwork's black
     EXPECT_EQ(rgb[0], BackgroundColour[0]);
     EXPECT_EQ(rgb[2], BackgroundColour[2]);
     // Without a full-screen version the button is inactive and does nothing.

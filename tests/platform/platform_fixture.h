@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "platform/machine.h"
 #include "platform/vpc.h"
+#include "tests/support/files.h"
 
 class PlatformTest : public ::testing::Test {
 protected:
@@ -26,16 +26,12 @@ class ScratchDirTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        previous_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/vpc-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        ASSERT_TRUE(scratch_.Enter("vpc-test"));
+        dir_ = scratch_.path;
     }
     void TearDown() override {
         vpc::ResetMachine();  // closes what the test left open
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
+        scratch_.Leave();
     }
     static std::string Slurp(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -46,5 +42,6 @@ protected:
     static void Spit(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    std::filesystem::path previous_, dir_;
+    bm14::test::ScratchDirectory scratch_;
+    std::filesystem::path dir_;
 };

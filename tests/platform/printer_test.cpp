@@ -142,3 +142,44 @@ TEST_F(PrinterTest, LpMissingFailsTheFirstLine) {
     UsePrinter("lp");
     EXPECT_FALSE(PrinterWriteLine("x"));
 }
+
+// The program says nothing on screen; standard error tells once per run and
+// destination where the printout went, or why it did not.
+TEST_F(PrinterTest, StandardErrorTellsOncePerDestination) {
+    const std::string here = std::filesystem::current_path().string();
+    struct Case {
+        std::string destination;
+        std::string said;
+    } cases[] = {
+        {Options{}.printer, "vpc: printed to " + here + "/LPT1.TXT\n"},
+        {"raw:OUT.PRN", "vpc: printed to " + here + "/OUT.PRN\n"},
+        {"NO/SUCH.TXT", "vpc: cannot print to " + here + "/NO/SUCH.TXT: No such file or directory\n"},
+        {"lp", "vpc: printer lp not found\n"},  // PATH without lp
+    };
+    oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", dir_.c_str(), 1);
+    for (const Case& c : cases) {
+        UsePrinter(c.destination);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) PrinterWriteLine("a line");
+        PrinterEndJob();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.destination;
+    }
+
+    StandInLp("cat > /dev/null");
+    UsePrinter("lp");
+    testing::internal::CaptureStderr();
+    for (int job = 0; job < 2; ++job) {
+        EXPECT_TRUE(PrinterWriteLine("a line"));
+        PrinterEndJob();
+        PrinterFinish(2.0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vpc: printed, handed to lp\n");
+
+    Options headless;
+    headless.headless = true;  // a script's run keeps standard error for errors
+    ResetMachine(headless);
+    testing::internal::CaptureStderr();
+    PrinterWriteLine("a line");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}

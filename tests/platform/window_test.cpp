@@ -6,11 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/desktop.h"
 #include "tests/platform/platform_fixture.h"
 #include "platform/render.h"
 #include "tests/support/png_files.h"
@@ -91,10 +97,27 @@ protected:
         ScratchDirTest::SetUp();
         vpc::Options options;
         options.scale = 1;
+        Reopen(options);
+    }
+    // A window with other options in place of the test's own.
+    void Reopen(const vpc::Options& options) {
+        vpc::SetCurrentBackend(nullptr);
+        backend_.reset();
+        vpc::ResetMachine(options);
         std::string error;
         backend_.reset(vpc::CreateWindowBackend(options, error));
         ASSERT_TRUE(backend_) << error;
         vpc::SetCurrentBackend(backend_.get());
+    }
+    static SDL_Window* TheWindow() {
+        SDL_Window* window = nullptr;
+        for (Uint32 id = 1; id < 1000; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) window = w;
+        return window;
+    }
+    static std::string Title() {
+        SDL_Window* window = TheWindow();
+        return window ? SDL_GetWindowTitle(window) : "";
     }
     void TearDown() override {
         if (!haveDisplay) return;
@@ -211,15 +234,38 @@ bool ReadPng(const std::string& path, vpc::Frame& out) {
     return bm14::test::ReadPngArgb(path, out.width, out.height, out.pixels);
 }
 
+// The screenshots in the scratch directory, by name.
+std::vector<std::string> Screenshots() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    return names;
+}
+
 TEST_F(WindowTest, F12SavesTheScreenUnscaled) {
     vpc::SetVideoMode(vpc::kMode320x200);
     for (int i = 0; i < 64000; ++i) vpc::VideoMemory()[i] = uint8_t(i % 251);
     Settle();
+    testing::internal::CaptureStderr();
     PushKey(SDLK_F12);
     Settle();
+    PushKey(SDLK_F12);  // within the same second: a name of its own
+    Settle();
+    std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(TakeKeys().empty());  // F12 belongs to the window
+    std::vector<std::string> names = Screenshots();
+    ASSERT_EQ(names.size(), 2u);
+    // vpc-YYYYMMDD-HHMMSS.png: the program's name (none here) and the time.
+    EXPECT_EQ(names[0].size(), std::string("vpc-20261222-143005.png").size()) << names[0];
+    EXPECT_EQ(names[0].rfind("vpc-20", 0), 0u) << names[0];
+    std::string full = std::filesystem::current_path().string() + "/";
+    EXPECT_NE(said.find("vpc: screenshot " + full + names[0] + "\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("vpc: screenshot " + full + names[1] + "\n"), std::string::npos) << said;
     vpc::Frame shot, expected;
-    ASSERT_TRUE(ReadPng("vpc0001.png", shot));
+    ASSERT_TRUE(ReadPng(names[0], shot));
     vpc::RenderScreen(expected);
     EXPECT_EQ(shot.width, 320);
     EXPECT_EQ(shot.height, 200);
@@ -252,6 +298,123 @@ TEST_F(WindowTest, ClosingTheWindowIsACloseRequest) {
     Settle();
     EXPECT_TRUE(vpc::TheMachine().closeRequested);
     EXPECT_THROW(vpc::KeyPressed(), vpc::CloseRequest);
+}
+
+TEST_F(WindowTest, TheKeyboardIsGrabbedOnlyOnRequest) {
+    Settle();
+    EXPECT_EQ(Title().find("grabbed"), std::string::npos);
+    EXPECT_FALSE(SDL_GetWindowKeyboardGrab(TheWindow()));
+    PushKey(SDLK_g, KMOD_LCTRL | KMOD_LALT);
+    PushText("g");
+    Settle();
+    EXPECT_TRUE(TakeKeys().empty());  // the chord belongs to the window
+    EXPECT_NE(Title().find("keyboard grabbed (Ctrl+Alt+G releases)"), std::string::npos) << Title();
+    if (SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_INPUT_FOCUS) {
+        EXPECT_TRUE(SDL_GetWindowKeyboardGrab(TheWindow()));
+    }
+    PushKey(SDLK_g, KMOD_LCTRL | KMOD_LALT);
+    Settle();
+    EXPECT_EQ(Title().find("grabbed"), std::string::npos);
+    EXPECT_FALSE(SDL_GetWindowKeyboardGrab(TheWindow()));
+
+    vpc::Options options;
+    options.scale = 1;
+    options.grabKeyboard = true;
+    ASSERT_NO_FATAL_FAILURE(Reopen(options));
+    Settle();
+    EXPECT_NE(Title().find("keyboard grabbed"), std::string::npos) << Title();
+}
+
+TEST_F(WindowTest, TheTitleNamesTheProgramAndTheAnswers) {
+    vpc::Options options;
+    options.scale = 1;
+    options.programName = "bm14";
+    ASSERT_NO_FATAL_FAILURE(Reopen(options));
+    vpc::ConsoleWrite("Ehhez a v\xA0ltozathoz 512k-s, VESA kompatibilis VGA k\xA0rtya kell. Van ilyened? ");
+    Settle();
+    EXPECT_EQ(Title(), "Brindlemoor 14 \u2014 graphical reader \u2014 I = yes, N = no");
+    vpc::ConsoleWriteLine();
+    Settle();
+    EXPECT_EQ(Title(), "Brindlemoor 14 \u2014 graphical reader");
+}
+
+TEST_F(WindowTest, TheWindowStartsAtTheLargestScaleThatFits) {
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    vpc::Options options;
+    options.programName = "bm14";
+    ASSERT_NO_FATAL_FAILURE(Reopen(options));
+    int expected = vpc::FittingScale(640, 480, usable.w, usable.h - 40);
+    int width, height;
+    SDL_GetWindowSize(TheWindow(), &width, &height);
+    EXPECT_EQ(width, 640 * expected);  // 1280x960 on a 1280x1024 or a 1920x1080 screen
+    EXPECT_EQ(height, 480 * expected);
+
+    options.scale = expected + 1;  // too large: lowered, with a word why
+    testing::internal::CaptureStderr();
+    ASSERT_NO_FATAL_FAILURE(Reopen(options));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("bm14: --scale " + std::to_string(expected + 1) + " does not fit"), std::string::npos)
+        << said;
+    SDL_GetWindowSize(TheWindow(), &width, &height);
+    EXPECT_EQ(width, 640 * expected);
+    vpc::VbeSetMode(0x100);  // the window keeps its size in the mode it was chosen for
+    Settle();
+    SDL_GetWindowSize(TheWindow(), &width, &height);
+    EXPECT_EQ(width, 640 * expected);
+    EXPECT_EQ(height, 480 * expected);
+}
+
+TEST_F(WindowTest, WheelNotchesBecomeArrowKeys) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;  // away from the user: up
+    Push(e);
+    e.wheel.y = -1;
+    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling: still up
+    Push(e);
+    e.wheel.y = 1;
+    Push(e);  // flipped, towards the user: down
+    Settle();
+    Keys got = TakeKeys();
+    ASSERT_EQ(got.size(), 9u);
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i], std::make_pair(0, i < 6 ? 72 : 80)) << i;
+    }
+}
+
+// When the program sets its pointer, the host pointer goes there too, so
+// that the next motion continues from where the drawn pointer is.
+TEST_F(WindowTest, TheHostPointerFollowsTheProgramsPointer) {
+    vpc::VbeSetMode(0x100);
+    vpc::MouseResetDriver();
+    Settle();
+    SDL_WarpMouseInWindow(TheWindow(), 10, 10);  // over the window, somewhere else
+    Settle();
+    if (SDL_GetMouseFocus() != TheWindow()) GTEST_SKIP() << "the pointer is not over the window";
+    vpc::MouseSetPosition(1280, 800);  // pixel (320, 200)
+    Settle();
+    int px, py;  // the host pointer over the window, as the X server reported it
+    SDL_GetMouseState(&px, &py);
+    // 640x400 shown 640x480 in the 720x540 window: from (40, 30).
+    EXPECT_EQ(px, 40 + 320);
+    EXPECT_EQ(py, 30 + 240);
+    vpc::Machine& m = vpc::TheMachine();
+    EXPECT_EQ(m.mouse.x, 1280);  // the warp's own motion leaves the driver alone
+    EXPECT_EQ(m.mouse.y, 800);
+
+    // Fullscreen moves the picture: the host pointer moves with it.
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    Settle(500);
+    ASSERT_TRUE(SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    int w, h;
+    SDL_GetWindowSize(TheWindow(), &w, &h);
+    SDL_GetMouseState(&px, &py);
+    int scale = std::min(w / 640, h / 480);
+    EXPECT_NEAR(px, (w - 640 * scale) / 2 + 320 * scale, scale);
+    EXPECT_NEAR(py, (h - 480 * scale) / 2 + 240 * scale, scale);
+    EXPECT_EQ(m.mouse.x, 1280);
+    EXPECT_EQ(m.mouse.y, 800);
 }
 
 // The whole road: vpc-demo in a window, driven by a script at real time,
@@ -301,6 +464,69 @@ TEST_F(WindowTest, DemoRunsAScriptInTheWindow) {
     }
     // Only the blinking cells and the cursor may have changed phase in between.
     EXPECT_LT(mismatches, 720 * 400 / 20);
+}
+
+}  // namespace
+
+namespace {
+
+// The readers' own runs in a window: the end without a display, and the
+// window that stays for the last words.
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+        out += "rc=" + std::to_string(WEXITSTATUS(::pclose(p)));
+    }
+    return out;
+}
+
+TEST(WindowStart, WithoutADisplayTheProgramEndsWithItsMessage) {
+    for (const char* reader : {"bm14", "bm14b"}) {
+        std::string program = std::string(BM14_BIN_DIR) + "/" + reader;
+        // SDL would settle for its offscreen driver, and the question would
+        // wait for a key nobody can press (timeout tells a hang).
+        std::string out = Shell("cd " + std::string(BM14_BIN_DIR) +
+                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 " + program +
+                                " </dev/null 2>&1 >/dev/null");
+        EXPECT_NE(out.find(std::string(reader) + ": cannot open the window: no display"), std::string::npos) << out;
+        EXPECT_NE(out.find("rc=1"), std::string::npos) << out;
+    }
+    // Asked for by name, the offscreen driver is taken (scripts may want it).
+    std::string out = Shell("cd " + std::string(BM14_BIN_DIR) +
+                            " && f=$(mktemp) && echo close > $f && env -u DISPLAY -u WAYLAND_DISPLAY"
+                            " SDL_VIDEODRIVER=offscreen timeout 20 ./bm14 --script $f </dev/null 2>&1 >/dev/null;"
+                            " rc=$?; rm -f $f; exit $rc");
+    EXPECT_EQ(out, "rc=0");
+}
+
+class LingerTest : public WindowTest {};
+
+TEST_F(LingerTest, TheWindowStaysForTheLastWordsUntilClosed) {
+    if (!Installed("xwininfo") || !Installed("xprop")) GTEST_SKIP() << "x11-utils is not installed";
+    backend_.reset();  // one window at a time
+    vpc::SetCurrentBackend(nullptr);
+    std::filesystem::create_symlink(std::string(BM14_BIN_DIR) + "/BM14.DAT", "BM14.DAT");
+    std::string bm14 = std::string(BM14_BIN_DIR) + "/bm14";
+    // Standard output to a file, as when started from the desktop: "no mouse"
+    // and the end, but the window stays.
+    std::string command = "LSAN_OPTIONS=fast_unwind_on_malloc=0 " + bm14 +
+                          " --no-mouse > out.txt 2> err.txt & pid=$!; sleep 2;"
+                          " kill -0 $pid && echo alive;"
+                          " id=$(xwininfo -root -tree | grep -F 'Brindlemoor 14' | awk '{print $1}' | head -1);"
+                          " xprop -id \"$id\" -notype WM_CLASS _NET_WM_NAME;"
+                          " xprop -id \"$id\" _NET_WM_ICON | head -n 1;"
+                          " kill -TERM $pid; wait $pid; echo ended $?";
+    std::string out = Shell("(" + command + ")");
+    EXPECT_NE(out.find("alive"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"brindlemoor14\""), std::string::npos) << out;
+    EXPECT_NE(out.find("graphical reader \u2014 ended: press a key or click to close"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Icon (64 x 64)"), std::string::npos) << out;
+    EXPECT_NE(out.find("ended 0"), std::string::npos) << out;  // a close ends it as before
+    EXPECT_NE(Slurp("out.txt").find("Neked nincs is egered!"), std::string::npos);
 }
 
 }  // namespace

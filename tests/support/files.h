@@ -23,16 +23,23 @@ inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// A new directory /tmp/<prefix>-XXXXXX made the current one; Leave goes back
-// to the directory it was entered from and removes it.
+// A new empty directory /tmp/<prefix>-XXXXXX; an empty path when none can
+// be made. The caller removes it.
+inline std::filesystem::path NewScratchPath(const std::string& prefix) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+// A new scratch directory made the current one; Leave goes back to the
+// directory it was entered from and removes it.
 struct ScratchDirectory {
     std::filesystem::path previous, path;
 
     bool Enter(const std::string& prefix) {
         previous = std::filesystem::current_path();
-        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-        if (!::mkdtemp(pattern.data())) return false;
-        path = pattern;
+        path = NewScratchPath(prefix);
+        if (path.empty()) return false;
         std::filesystem::current_path(path);
         return true;
     }

@@ -11,6 +11,10 @@
 
 namespace bm14::test {
 
+using Rgb = std::array<uint8_t, 3>;
+
+// The one reader of dumps for every test: text cells counted from 1 as the
+// screens count them, pixels from 0.
 struct ScreenDump {
     uint8_t kind = 0;  // 0 text, 1 graphics
     int width = 0, height = 0;
@@ -18,6 +22,9 @@ struct ScreenDump {
     Bytes data;  // text: character, attribute per cell; graphics: a palette index per pixel
 
     bool Text() const { return kind == 0 && width == 80 && height == 25; }
+    bool Graphics() const { return kind == 1; }
+    uint8_t Pixel(int x, int y) const { return data[size_t(y) * size_t(width) + size_t(x)]; }
+    Rgb Dac(int entry) const { return {dac[3 * entry], dac[3 * entry + 1], dac[3 * entry + 2]}; }
     // Text cells, column 1..80 and row 1..25.
     uint8_t Char(int column, int row) const { return data[2 * (size_t(row - 1) * 80 + size_t(column - 1))]; }
     uint8_t Attribute(int column, int row) const {
@@ -27,6 +34,12 @@ struct ScreenDump {
     std::string Chars(int row, int first = 1, int last = 80) const {
         std::string s;
         for (int c = first; c <= last; ++c) s += char(Char(c, row));
+        return s;
+    }
+    // A row's characters, trailing blanks and zeros removed.
+    std::string TextRow(int row) const {
+        std::string s = Chars(row);
+        while (!s.empty() && (s.back() == ' ' || s.back() == 0)) s.pop_back();
         return s;
     }
     bool operator==(const ScreenDump&) const = default;

@@ -18,6 +18,7 @@ namespace bm14b::test {
 namespace {
 
 namespace fs = std::filesystem;
+using bm14::test::NewScratchPath;
 using bm14::test::Quote;
 using bm14::test::ReadText;
 using bm14::test::Shell;
@@ -60,9 +61,8 @@ Bytes SettingsFile(uint8_t fill, Bytes lastSix) {
 class Bm14bRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bm14b-run-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = NewScratchPath("bm14b-run");
+        ASSERT_FALSE(dir_.empty());
         fs::copy_file(bm14::test::IssueArchive(), dir_ / "BM14.DAT");
     }
     void TearDown() override {
@@ -138,6 +138,22 @@ TEST_F(Bm14bRunTest, AShortFileAtStartUpGivesTheDefaultsAndFromTheMenuOnlyItsByt
     Bytes expected = DefaultsFile(0, {0, 5, 1, 1, 0, 1});
     std::copy(hundred.begin(), hundred.end(), expected.begin());
     EXPECT_EQ(Read("BM14B.CFG"), expected);
+}
+
+TEST_F(Bm14bRunTest, AFileOf266Or267BytesFromTheMenuAlsoTakesTheSchemeAndVga) {
+    // At start-up the parameters decide the scheme, VGA and the font; loaded
+    // from the menu, the file's bytes replace them, and what it lacks stays.
+    for (size_t size : {size_t(266), size_t(267)}) {
+        SCOPED_TRACE(size);
+        Bytes file = SettingsFile(0x1E, {1, 3, 2, 2, 1, 5});
+        file.resize(size);
+        Write("BM14B.CFG", file);
+        RunResult r = Run(std::string(kToSettings) + kLoad + kSave + kQuit, "s n 1");
+        EXPECT_EQ(r.exitCode, 0);
+        Bytes expected = SettingsFile(0x1E, {1, 3, 2, 2, 0, 1});
+        std::copy(file.begin(), file.end(), expected.begin());
+        EXPECT_EQ(Read("BM14B.CFG"), expected);
+    }
 }
 
 TEST_F(Bm14bRunTest, ALongerFileIsTakenWholeAtStartUpAndFromTheMenu) {

@@ -18,7 +18,10 @@
 #include "archive/directory.h"
 #include "platform/machine.h"
 #include "platform/vpc.h"
+#include "tests/support/archive_file.h"
 #include "tests/support/files.h"
+#include "tests/support/program_exit.h"
+#include "tests/support/screen_dump.h"
 #include "textreader/fonts.h"
 #include "textreader/state.h"
 #include "tools/bm14pack/pack.h"
@@ -29,28 +32,15 @@ using bm14::test::Bytes;
 using bm14::test::ReadFile;
 using bm14::test::WriteFile;
 
-// The exit code the body ends the program with, or -1 when it returns.
-inline int ExitCodeOf(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const vpc::ProgramExit& exit) {
-        return exit.code;
-    }
-    return -1;
-}
+using bm14::test::ExitCodeOf;
 
-// A text screen dump (docs/automation.md), cells counted from 1.
-struct TextDump {
-    Bytes bytes;
-    bool Valid() const { return bytes.size() == 781 + 80 * 25 * 2 && bytes[8] == 0; }
-    uint8_t Char(int column, int row) const { return bytes[781 + 2 * size_t((row - 1) * 80 + column - 1)]; }
-    uint8_t Attribute(int column, int row) const { return bytes[782 + 2 * size_t((row - 1) * 80 + column - 1)]; }
-};
-
+// A text screen dump (docs/automation.md), or none when the file is missing
+// or holds another kind of screen.
+using bm14::test::ScreenDump;
+using TextDump = ScreenDump;
 inline std::optional<TextDump> ReadTextDump(const std::string& name) {
-    if (!std::filesystem::exists(name)) return std::nullopt;
-    TextDump d{ReadFile(name)};
-    if (!d.Valid()) return std::nullopt;
+    std::optional<TextDump> d = bm14::test::ReadScreenDump(name);
+    if (d && !d->Text()) return std::nullopt;
     return d;
 }
 
@@ -70,18 +60,18 @@ protected:
         ASSERT_TRUE(scratch_.Enter("bm14b-appearance"));
         vpc::ResetMachine();
         ResetTextReader();
-        bm14::ResetDirectory();
+        bm14::ResetArchive();
     }
     void TearDown() override {
         ResetTextReader();
-        bm14::ResetDirectory();
+        bm14::ResetArchive();
         vpc::ResetMachine();
         scratch_.Leave();
     }
 
     // BM14.DAT of these members, its directory loaded.
-    static void MakeArchive(const std::vector<bm14pack::Member>& members) {
-        WriteFile("BM14.DAT", bm14pack::WriteArchive(members));
+    static void MakeArchive(const std::vector<bm14::ArchiveMember>& members) {
+        bm14::test::WriteArchiveFile(members);
         bm14::LoadDirectory();
     }
 

@@ -78,9 +78,8 @@ struct RunResult {
 class Bm14bRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bm14b-run-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = NewScratchPath("bm14b-run");
+        ASSERT_FALSE(dir_.empty());
         const fs::path& archive = IssueArchive();
         ASSERT_TRUE(fs::exists(archive)) << "no issue archive at " << archive;
         fs::copy_file(archive, dir_ / "BM14.DAT");

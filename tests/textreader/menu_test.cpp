@@ -79,6 +79,40 @@ TEST_F(MenuTest, ClicksBesideTheItemsDoNothing) {
     EXPECT_EQ(chosen.Chars(25, 40, 45), "Vissza");
 }
 
+TEST_F(MenuTest, VisszaDrawsTheMainMenuOverTheLargerSectionBox) {
+    // Menu 2 spans columns 8..73, menu 1 columns 21..60, both rows 6..20;
+    // "Vissza" is the last item of menu 2.
+    Run(kAnswerFont + "key Down Down Down Enter\nwait 3\nkey End Enter\nwait 3\ndump back.dmp\n");
+    const ScreenDump d = Dump("back.dmp");
+    EXPECT_TRUE(ShowsMenu(d, 1));
+    EXPECT_EQ(Highlighted(d, 1), 4);
+    EXPECT_EQ(d.Char(8, 6), 218);
+    EXPECT_EQ(d.Char(73, 6), 183);
+    EXPECT_EQ(d.Char(8, 20), 212);
+    EXPECT_EQ(d.Char(73, 20), 188);
+    EXPECT_EQ(d.Chars(7, 9, 20), std::string(12, '\0')) << "the inside of menu 2 beside menu 1";
+}
+
+TEST_F(MenuTest, APictureItemWithoutVgaOnlyRedraws) {
+    // Item 5 of menu 1 is the picture "NYUL.PCX".
+    Run(kAnswerFont + "key Down Down Down Down\nwait 3\ndump before.dmp\nkey Enter\nwait 5\ndump after.dmp\n");
+    const ScreenDump before = Dump("before.dmp");
+    EXPECT_EQ(Highlighted(before, 1), 5);
+    EXPECT_EQ(Dump("after.dmp"), before);
+}
+
+TEST_F(MenuTest, WithoutAMouseTheKeysAloneWork) {
+    // A click on item 3's row chooses nothing; Enter opens item 1.
+    Run(kAnswerFont + "dump start.dmp\ncell 30 10\nwait 1\nclick left\nwait 3\nclick right\nwait 3\n" +
+            "dump clicked.dmp\nkey Enter\nwait 3\ndump viewer.dmp\n" + "cell 42 25\nwait 1\nclick left\nwait 3\n" +
+            "click right\nwait 3\ndump still.dmp\n",
+        kColourNoVga, "--no-mouse");
+    EXPECT_EQ(Dump("clicked.dmp"), Dump("start.dmp"));
+    const ScreenDump viewer = Dump("viewer.dmp");
+    EXPECT_EQ(viewer.Chars(1, 72, 79), Cp("Bévézétô"));
+    EXPECT_EQ(Dump("still.dmp"), viewer);
+}
+
 TEST_F(MenuTest, RightClickStepsBackOutsideTheMainMenu) {
     Run(kAnswerFont + "key Down Down Down Enter\nwait 3\ncell 2 2\nwait 1\nclick right\nwait 3\ndump back.dmp\n");
     const ScreenDump back = Dump("back.dmp");

@@ -11,6 +11,7 @@
 #include "textreader/appearance.h"
 #include "textreader/menu.h"
 #include "textreader/mouse.h"
+#include "textreader/program.h"
 #include "textreader/state.h"
 #include "textreader/viewer.h"
 
@@ -57,6 +58,27 @@ TEST(DrawMenuTest, ABoxTallerThanTheScreenStaysOnIt) {
     EXPECT_EQ(memory[(left - 1) * 2], 179);
     EXPECT_EQ(memory[24 * 160 + (left - 1) * 2], 179);
     bm14::ResetCatalogue();
+    vpc::ResetMachine();
+}
+
+TEST(CursorTest, HideSetsBitFiveShowClearsTheTopThreeBits) {
+    vpc::ResetMachine();
+    const struct {
+        uint8_t start, hidden, shown;
+    } cases[] = {{0x06, 0x26, 0x06}, {0x26, 0x26, 0x06}, {0x0D, 0x2D, 0x0D}, {0x3F, 0x3F, 0x1F}};
+    for (const auto& c : cases) {
+        uint8_t start = 0, end = 0;
+        vpc::SetCursorShape(c.start, 0x07);
+        HideCursor();
+        vpc::GetCursorShape(start, end);
+        EXPECT_EQ(start, c.hidden) << int(c.start);
+        EXPECT_EQ(end, 0x07);
+        vpc::SetCursorShape(c.start, 0x07);
+        ShowCursor();
+        vpc::GetCursorShape(start, end);
+        EXPECT_EQ(start, c.shown) << int(c.start);
+        EXPECT_EQ(end, 0x07);
+    }
     vpc::ResetMachine();
 }
 

@@ -21,7 +21,10 @@ TEST_F(StartupTest, ParametersAnswerTheQuestions) {
         // Keys a question does not take are ignored: x at the first, m at the second, 9 at the third.
         {"", "text \"xmm\"\nwait 2\ntext \"n\"\nwait 2\ntext \"92\"\nwait 3\n", true, true, true, 1, 0, 2},
         {"m v 3", "wait 3\nkey Space\nwait 3\n", false, false, false, 1, 1, 3},
-        {"5", "text \"sn4\"\nwait 3\n", true, true, true, 0, 0, 4},
+        // The scan codes of extended keys are no answers: Right is 0, 77 ("M"),
+        // Ctrl+PgDn 0, 118 ("v"), Alt+B 0, 48 ("0").
+        {"5", "key Right\ntext \"s\"\nwait 2\nkey Ctrl+PgDn\ntext \"n\"\nwait 2\nkey Alt+B\ntext \"4\"\nwait 3\n", true,
+         true, true, 0, 0, 4},
         {"s n", "key 1\nwait 3\n", false, false, true, 0, 0, 1},
         {"Sz nem 7 3 4x", "wait 3\n", false, false, false, 0, 0, 4},
     };

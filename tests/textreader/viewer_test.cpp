@@ -53,7 +53,9 @@ TEST_F(ViewerTest, ShortArticlesStayAtTheirFirstLine) {
     for (int n : {22, 23}) {
         SCOPED_TRACE(n);
         UseArticles({{kArticle, Lines(n)}});
-        Run(kOpen + "dump open.dmp\nkey Down PgDn End Down\nwait 3\ndump moved.dmp\n");
+        // Keys, then both buttons on the down arrows of the status line.
+        Run(kOpen + "dump open.dmp\nkey Down PgDn End Down\nwait 3\ncell 20 25\nwait 1\nclick right\nwait 3\n" +
+            "click left\nwait 3\ncell 34 25\nwait 1\nclick left\nwait 3\ndump moved.dmp\n");
         const ScreenDump open = Dump("open.dmp");
         EXPECT_EQ(Position(open), "   1|100");
         EXPECT_EQ(open.Chars(2), Padded("1. sor"));
@@ -190,6 +192,16 @@ TEST_F(ViewerTest, MouseFieldsOfTheStatusLine) {
     EXPECT_EQ(Dump("other.dmp"), Dump("end.dmp"));
     EXPECT_TRUE(ShowsMenu(Dump("menu.dmp"), 1));
     EXPECT_TRUE(ShowsMenu(Dump("back.dmp"), 1));
+}
+
+TEST_F(ViewerTest, RunningOutOfHeapWhileLoadingEndsWithTheMessage) {
+    // 100 nodes of more than 85 bytes each do not fit in 3000 bytes.
+    UseArticles({{kArticle, Lines(100)}});
+    const RunResult r = Run(kOpen + "dump never.dmp\n", kColourNoVga, "--heap 3000");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Nincs elég memória a BM biztonságos futtatásához."), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(File("never.dmp")));
+    EXPECT_FALSE(std::filesystem::exists(File("BM14.KJL"))) << "an end through an error saves nothing";
 }
 
 }  // namespace

@@ -174,29 +174,6 @@ std::vector<std::string> ArticleLines(const std::vector<uint8_t>& member) {
     return lines;
 }
 
-std::vector<uint8_t> WriteArchive(const std::vector<Member>& members) {
-    std::vector<uint8_t> out(bm14::ArchiveSignature.begin(), bm14::ArchiveSignature.end());
-    uint16_t count = uint16_t(members.size()) ^ bm14::CountMask;
-    out.push_back(uint8_t(count));
-    out.push_back(uint8_t(count >> 8));
-    size_t offset = bm14::kHeaderSize + members.size() * bm14::kEntrySize;
-    for (const Member& member : members) {
-        bm14::StoredEntry entry;
-        entry.nameLength = uint8_t(member.name.size());
-        std::vector<uint8_t> scrambled;
-        AppendScrambledLine(member.name, scrambled);
-        std::copy(scrambled.begin(), scrambled.end(), entry.name);
-        entry.offset = int32_t(offset);
-        entry.size = int32_t(member.bytes.size());
-        uint8_t record[bm14::kEntrySize];
-        bm14::EncodeEntry(entry, record);
-        out.insert(out.end(), record, record + bm14::kEntrySize);
-        offset += member.bytes.size();
-    }
-    for (const Member& member : members) out.insert(out.end(), member.bytes.begin(), member.bytes.end());
-    return out;
-}
-
 bool BuildFromManifest(const std::string& manifestPath, std::vector<uint8_t>& archive,
                        std::vector<std::string>& errors, std::vector<std::string>* sources) {
     size_t errorsBefore = errors.size();

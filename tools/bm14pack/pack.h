@@ -31,12 +31,9 @@ void AppendScrambledLine(std::string_view plain, std::vector<uint8_t>& out);
 // whole (up to 255 stored bytes a line), in code page 437.
 std::vector<std::string> ArticleLines(const std::vector<uint8_t>& member);
 
-struct Member {
-    std::string name;
-    std::vector<uint8_t> bytes;
-};
+using Member = bm14::ArchiveMember;
 // Header, directory and members in the order given.
-std::vector<uint8_t> WriteArchive(const std::vector<Member>& members);
+inline std::vector<uint8_t> WriteArchive(const std::vector<Member>& members) { return bm14::EncodeArchive(members); }
 
 // Reads the manifest and compiles every member. Every problem is added to
 // errors; the result is only meaningful when errors stay empty. sources

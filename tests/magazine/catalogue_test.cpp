@@ -77,16 +77,19 @@ TEST_F(CatalogueTest, TextsAreCodePageBytesWithTheirCapacities) {
     EXPECT_EQ(cut.length, 39);
 }
 
-TEST_F(CatalogueTest, ArticlePictures) {
+// The reader's copy is the constant table; the records themselves are
+// checked against the articles and pictures by the content tests.
+TEST_F(CatalogueTest, ArticlePicturesAreCopiedFromTheIssuesTable) {
     BuildCatalogue();
-    const ArticlePicture& seven = ArticlePictures[7];
-    EXPECT_EQ(seven.item, 23);
-    EXPECT_EQ(seven.lines, 13);
-    EXPECT_EQ(seven.firstLine, 3);
-    EXPECT_EQ(seven.x, 512);
-    EXPECT_EQ(ArticlePictures[9].item, 50);
-    EXPECT_EQ(ArticlePictures[9].x, 472);
-    for (int k = 1; k <= kArticlePictureCount; ++k) EXPECT_EQ(ArticlePictures[k].hasLargeVersion, 0);
+    for (int k = 0; k <= kArticlePictureCount; ++k) {
+        const ArticlePicture &copy = ArticlePictures[k], &table = IssueArticlePictures[k];
+        EXPECT_TRUE(copy.item == table.item && copy.lines == table.lines && copy.firstLine == table.firstLine &&
+                    copy.x == table.x && copy.hasLargeVersion == table.hasLargeVersion)
+            << k;
+    }
+    EXPECT_NE(ArticlePictures[1].item, 0);
+    ResetCatalogue();
+    EXPECT_EQ(ArticlePictures[1].item, 0);
 }
 
 TEST_F(CatalogueTest, TextModeReaderCatalogue) {

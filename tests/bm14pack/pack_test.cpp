@@ -28,7 +28,7 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
     return bytes;
 }
 
-std::string Fixture(const char* name) { return std::string(BM14_SOURCE_DIR) + "/tests/archive/fixtures/" + name; }
+std::string Fixture(const char* name) { return std::string(BM14_SOURCE_DIR) + "/tests/bm14pack/fixtures/" + name; }
 
 // Writes an RGB PNG whose pixel (x, y) has the colour f(x, y).
 template <typename F>

@@ -1,0 +1,73 @@
+// How a program of the virtual PC lives beside other programs on a desktop:
+// its title, the answers of the question it asks, the size it starts at,
+// when it keeps its window after the end, and the notices on standard error.
+// Plain rules shared by the backends (the window, and the terminal), so that
+// tests can check them without a display.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace vpc {
+
+// The program's full name ("Brindlemoor 14 — graphical reader" for bm14),
+// or its file name when it is none of the readers. UTF-8.
+std::string ProgramTitle(const std::string& programName);
+
+// What the window title says besides the program's name.
+struct TitleState {
+    std::string answers;    // the waiting question's answers, "" when none
+    bool grabbed = false;   // the keyboard is grabbed
+    bool lingering = false; // the program has ended; the window waits to close
+};
+std::string WindowTitle(const std::string& programName, const TitleState& state);
+
+// The keys a question on the text screen accepts, in English ("I = yes,
+// N = no"), when the cursor stands behind one of the readers' prompts; "".
+std::string QuestionAnswers(const VideoState& video);
+
+// The chord that grabs and releases the keyboard: Ctrl+Alt+G.
+constexpr char kGrabToggleLetter = 'g';
+constexpr std::string_view kGrabToggleName = "Ctrl+Alt+G";
+
+// SDL's offscreen and dummy drivers show nothing: a run on them would wait
+// forever for keys nobody can press. Refused unless the user asked for one
+// (SDL_VIDEODRIVER, given here as `requested`, may be null).
+bool RefuseVideoDriver(std::string_view driver, const char* requested);
+
+// The size of the screen the program spends its time on, as shown (4:3
+// unless square pixels): 640x400 for the graphical reader, the text screen
+// for the others.
+void HomeScreenSize(const std::string& programName, bool squarePixels, int& width, int& height);
+
+// The largest whole factor at which width x height fits into the usable area
+// (at least 1).
+int FittingScale(int width, int height, int usableWidth, int usableHeight);
+
+// Whether the window stays open after the program's end, showing its last
+// text screen until a key, a click or a close: a user who started it from the
+// desktop (standard output not a terminal) would otherwise never see its last
+// words. Not after a close request or in a scripted run, not on an empty or
+// graphics screen, and not when the user has already answered the text
+// screen the program came back to (the end after an exit screen).
+bool ShouldLinger(const Machine& machine, int exitCode, bool stdoutIsTerminal);
+
+// One line on standard error, "<program>: <text>", once per run for each key
+// (a destination, a file). The program's screen stays silent. Not in a
+// headless run.
+void Notice(const std::string& key, const std::string& text);
+// Whether the notice for `key` has been written in this run.
+bool Noticed(const std::string& key);
+
+// The absolute path of a host file (resolving links where it exists), for
+// the notices.
+std::string FullPath(const std::string& path);
+
+// Wheel notches (positive: away from the user) as Up and Down keystrokes,
+// three per notch as desktop programs scroll.
+constexpr int kKeysPerNotch = 3;
+void HostWheel(int notches);
+
+}  // namespace vpc

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# tmux_test.sh BUILD_DIR PART: runs a program with --terminal in a detached
+# tmux session (a real pty), sends it keys and mouse reports with send-keys,
+# reads the screen back with capture-pane, and checks that the terminal is
+# put back at the end. PART: demo, reader, signals, auto.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+part=$2
+tmp=$(mktemp -d /tmp/bm14-tmux-XXXXXX)
+work=$tmp/work
+mkdir -p "$work" "$tmp/home"
+cp "$build/bin/BM14.DAT" "$work/"
+T() { tmux -S "$tmp/socket" "$@"; }
+trap 'T kill-server 2>/dev/null || true; rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# start COLUMNS ROWS COMMAND...: the command in a new pane of that size; its
+# exit status lands in $work/code, the terminal's modes before and after it
+# in $work/before and $work/after.
+start() {
+  local columns=$1 rows=$2
+  shift 2
+  rm -f "$work/code" "$work/before" "$work/after"
+  T -f /dev/null start-server \; set -g default-terminal tmux-256color \; \
+    new-session -d -s t -x "$columns" -y "$rows" -c "$work" -e HOME="$tmp/home" -e COLORTERM= \
+    "stty -g >before; $*; echo \$? >code; stty -g >after; exec sleep 600"
+}
+screen() { T capture-pane -p -t t; }
+# keys ARG...: send-keys to the pane; literal escape sequences with -l.
+keys() { T send-keys -t t "$@"; }
+# wait_for TEXT [what]: until the pane shows TEXT (10 s at most).
+wait_for() {
+  for _ in $(seq 100); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "${2:-no \"$1\"} on the screen:"
+  screen >&2
+  return 1
+}
+# The pane's row N (1-based) as text.
+row() { screen | sed -n "${1}p"; }
+ended() {
+  for _ in $(seq 100); do
+    [[ -s $work/after ]] && return 0
+    sleep 0.1
+  done
+  fail "the program did not end"
+  return 1
+}
+# After the end: the modes as they were, the main screen, the cursor shown,
+# no mouse reporting; exit status $1.
+restored() {
+  ended || return 0
+  [[ $(cat "$work/code") == "$1" ]] || fail "exit status $(cat "$work/code"), not $1"
+  cmp -s "$work/before" "$work/after" || fail "terminal modes differ: $(cat "$work/before") / $(cat "$work/after")"
+  local flags
+  flags=$(T display -p -t t '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
+  [[ $flags == "0 1 0 0 0" ]] || fail "alternate screen, cursor, mouse flags after the end: $flags"
+}
+program_pid() { pgrep -P "$(T display -p -t t '#{pane_pid}')" | head -n1; }
+
+case $part in
+demo)
+  start 100 30 "$build/bin/vpc-demo" --terminal
+  wait_for "vpc-demo   F1 Text" || exit 1
+  # Centred: 10 columns and 2 rows of margin.
+  [[ $(row 3) == "           vpc-demo   F1 Text"* ]] || fail "not centred: $(row 3)"
+  # Raw input: Ctrl+C is a key (3), not a signal; UTF-8 text is code page 437.
+  keys C-c
+  wait_for "Keys: 3" "Ctrl+C as a key"
+  keys -l "xő"
+  wait_for "Typed: xő"
+  keys -l $'\e[1;5P'
+  wait_for "Keys: 3 120 147 0,94" "Ctrl+F1"
+  # A press in cell (50, 13): text cell (39, 10), driver position (312, 80).
+  keys -l $'\e[<0;50;13M'
+  wait_for "Mouse: x 312 y 80 buttons 1"
+  keys -l $'\e[<0;50;13m'
+  wait_for "Mouse: x 312 y 80 buttons 0"
+  # Mode 13h through chafa: no text left, the picture in block symbols.
+  keys F3
+  for _ in $(seq 50); do screen | grep -q "vpc-demo   F1" || break; sleep 0.1; done
+  screen | grep -q "vpc-demo   F1" && fail "the text screen stayed in mode 13h"
+  [[ $(screen | grep -o '[▀▄█▌▐▘▝▖▗▚▞▛▜▙▟]' | wc -l) -gt 100 ]] || fail "no block symbols in mode 13h"
+  keys F1
+  wait_for "vpc-demo   F1 Text"
+  keys Escape
+  restored 0
+  # The farewell screen, on the main screen.
+  wait_for "vpc-demo: Esc pressed, bye."
+  ;;
+reader)
+  start 100 30 "$build/bin/bm14b" --terminal s n
+  wait_for "Melyiket választod?" || exit 1
+  keys 0
+  wait_for "Betűkészleteink" "the main menu" || exit 1
+  keys Enter
+  wait_for "írta: Morvet & Pellow" "the first article" || exit 1
+  keys Down Down Down
+  wait_for "Sor:    4"
+  # The bookmark chords as xterm sends them: Ctrl+F2 takes, Alt+F2 recalls.
+  keys -l $'\e[1;5Q'
+  sleep 0.3
+  keys Escape
+  wait_for "Bévézétő" "the menu after Esc"
+  keys -l $'\e[1;3Q'
+  wait_for "Sor:    4" "the bookmark recalled"
+  [[ $(row 4) == *"Morvet: Üdvözlünk"* ]] || fail "the recalled page: $(row 4)"
+  keys Escape
+  wait_for "Impresszárió" || exit 1
+  # A click on item 3 (screen cell 30, 10 at the margin 10, 2), as SGR reports.
+  keys -l $'\e[<0;40;12M'
+  sleep 0.2
+  keys -l $'\e[<0;40;12m'
+  wait_for "Vissza" "the article chosen by the click"
+  [[ $(row 3) == *"Betűkészleteink" ]] || fail "the clicked article: $(row 3)"
+  # Too small: the request; larger again: the screen at once, centred anew.
+  T resize-window -t t -x 60 -y 20
+  wait_for "Please enlarge the terminal to 80x25 (it is 60x20)."
+  T resize-window -t t -x 90 -y 27
+  wait_for "Vissza"
+  [[ $(row 2) == "      Brindlemoor XIV."* ]] || fail "not centred after the resize: $(row 2)"
+  keys Escape
+  wait_for "Impresszárió"
+  keys Escape
+  restored 0
+  ;;
+signals)
+  for signal in TERM HUP INT; do
+    start 100 30 "$build/bin/bm14b" --terminal s n
+    wait_for "Melyiket választod?" || exit 1
+    keys 0
+    wait_for "Betűkészleteink" || exit 1
+    kill -"$signal" "$(program_pid)"
+    restored 0
+    T kill-server
+    sleep 0.2
+  done
+  ;;
+auto)
+  # No display and a terminal: the terminal, said in one line after the end.
+  start 100 30 env -u DISPLAY -u WAYLAND_DISPLAY "$build/bin/bm14b" s n
+  wait_for "Melyiket választod?" || exit 1
+  keys 0
+  wait_for "Betűkészleteink" || exit 1
+  keys Escape
+  restored 0
+  wait_for "bm14b: no display; running in the terminal (--terminal)"
+  [[ $(screen | grep -c "running in the terminal") == 1 ]] || fail "said more than once"
+  ;;
+*) echo "usage: tmux_test.sh BUILD_DIR demo|reader|signals|auto" >&2; exit 2 ;;
+esac
+((failures == 0))
