@@ -82,6 +82,34 @@ size_t TerminalInput::Forward(const char* bytes, size_t count) {
     return taken == size_t(-1) ? 0 : taken;
 }
 
+bool TerminalInput::TermkeyEmpty() const {
+    return termkey_get_buffer_remaining(keys_) == termkey_get_buffer_size(keys_);
+}
+
+namespace {
+
+// termkey reads CSI M with fewer than three parameters and no initial byte
+// (< = > ?) as an X10 mouse report: the three bytes after it belong to the
+// report, whatever they are. `csi` is ESC [ or 9Bh, parameters, final.
+bool X10MouseIntroducer(const std::string& csi) {
+    if (csi.empty() || csi.back() != 'M') return false;
+    size_t p = csi[0] == '\x1b' ? 2 : 1;
+    if (p < csi.size() && csi[p] >= '<' && csi[p] <= '?') return false;
+    int parameters = 0;
+    bool present = false;
+    for (; p + 1 < csi.size(); ++p) {
+        if (csi[p] >= '0' && csi[p] <= ':') {
+            present = true;
+        } else if (csi[p] == ';') {
+            ++parameters;
+            present = false;
+        }
+    }
+    return parameters + (present ? 1 : 0) < 3;
+}
+
+}  // namespace
+
 // Hands the held bytes on (or drops a CSI sequence with intermediates);
 // false when termkey's buffer is full.
 bool TerminalInput::FlushHeld() {
@@ -89,6 +117,7 @@ bool TerminalInput::FlushHeld() {
     if (!heldIntermediate_) {
         if (termkey_get_buffer_remaining(keys_) < held_.size()) return false;
         Forward(held_.data(), held_.size());
+        if (X10MouseIntroducer(held_)) mouseBytes_ = 3;
     }
     held_.clear();
     heldIntermediate_ = false;
@@ -100,6 +129,15 @@ size_t TerminalInput::Push(const char* bytes, size_t count) {
     size_t at = 0;
     while (at < count) {
         auto byte = static_cast<unsigned char>(bytes[at]);
+        // A report cut short and taken after the timeout is waited for no more.
+        if (mouseBytes_ > 0 && TermkeyEmpty()) mouseBytes_ = 0;
+        if (mouseBytes_ > 0) {
+            if (Forward(bytes + at, 1) == 0) return at;
+            --mouseBytes_;
+            utf8Continuations_ = 0;
+            ++at;
+            continue;
+        }
         if (held_ == "\x1b") {
             if (byte == '[') {
                 held_ += '[';
@@ -142,8 +180,10 @@ size_t TerminalInput::Push(const char* bytes, size_t count) {
             heldIntermediate_ = false;
             continue;
         }
-        // 9Bh is CSI to termkey unless it continues a character termkey holds.
-        bool inCharacter = utf8Continuations_ > 0 && termkey_get_buffer_remaining(keys_) < termkey_get_buffer_size(keys_);
+        // 9Bh is CSI to termkey unless it continues a character termkey
+        // holds. A character taken after the timeout is held no more.
+        if (TermkeyEmpty()) utf8Continuations_ = 0;
+        bool inCharacter = utf8Continuations_ > 0;
         if (byte == 0x1B || (byte == 0x9B && !inCharacter)) {
             held_ = std::string(1, char(byte));
             heldDigits_ = 0;
@@ -152,8 +192,9 @@ size_t TerminalInput::Push(const char* bytes, size_t count) {
             continue;
         }
         if (Forward(bytes + at, 1) == 0) return at;
-        if (byte >= 0xC0 && byte <= 0xF7) {
-            utf8Continuations_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+        if (byte >= 0xC0 && byte <= 0xFD) {
+            // As termkey counts them, the old five- and six-byte forms too.
+            utf8Continuations_ = byte >= 0xFC ? 5 : byte >= 0xF8 ? 4 : byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
         } else if (byte >= 0x80 && byte <= 0xBF && utf8Continuations_ > 0) {
             --utf8Continuations_;
         } else {

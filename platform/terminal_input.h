@@ -55,6 +55,7 @@ private:
     // them, so they are dropped before it sees them. The sequence being read
     // is held here.
     size_t Forward(const char* bytes, size_t count);
+    bool TermkeyEmpty() const;
     bool FlushHeld();
     bool Take(TerminalEvent& event, bool force);
 
@@ -63,6 +64,7 @@ private:
     bool heldIntermediate_ = false;  // or another reason to drop it
     int heldDigits_ = 0;
     int utf8Continuations_ = 0;  // of the character being read, outside sequences
+    int mouseBytes_ = 0;         // after CSI M with under 3 numbers: X10 mouse bytes, raw
     std::vector<TerminalEvent> queued_;  // events taken early
 };
 

@@ -329,6 +329,34 @@ TEST_P(TerminalKeysTest, ALoneEscapeWaitsForTheTimeout) {
     EXPECT_EQ(Decode(input, "\x1b[Aq"), (std::vector<Keystroke>{{0, 72}, {'q', 16}}));
 }
 
+// libtermkey 0.22 crashes on a CSI sequence with intermediate bytes or a
+// number beyond int: such sequences never reach it, however they start
+// (ESC [, or 9Bh where it is no part of a character), and the keys after them
+// still arrive.
+TEST_P(TerminalKeysTest, SequencesTheDecoderCannotTakeAreDropped) {
+    vpc::TerminalInput input(GetParam());
+    const std::vector<std::vector<std::string>> cases = {
+        {"\x1b[1.A"},
+        {"\x1b[77777777777u"},
+        {"\x9b" "777/7A"},
+        {"\xc3\x9b"},  // 9Bh continuing a character: U+00DB
+        // A character cut short and taken after the timeout, then a stray
+        // continuation byte and 9Bh: the 9Bh starts a sequence again.
+        {"\xe2", "\xad\x9b" "777/77777A\x00"},
+        {"\xf8", "\x9b/A"},
+        // CSI M: an X10 mouse report, whose three bytes are no sequence;
+        // cut short, the bytes after the timeout are read anew.
+        {"\x1b[M\x1b\xe2\x9b\x9b$P"},
+        {"\x1b[M\x20", "\x9b$P"},
+        {"\x1b[<M\x1b[!E"},  // with an initial byte no X10 report
+    };
+    for (const auto& reads : cases) {
+        for (const std::string& bytes : reads) Decode(input, bytes);
+        EXPECT_EQ(Decode(input, "q"), (std::vector<Keystroke>{{'q', 16}})) << ::testing::PrintToString(reads);
+        EXPECT_FALSE(input.Waiting());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest, ::testing::Values("xterm-256color", "tmux-256color", "linux"));
 
 TEST(TerminalMouseTest, SgrReports) {
