@@ -166,7 +166,7 @@ TEST_F(PrinterTest, StandardErrorTellsOncePerDestination) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.destination;
     }
 
-    StandInLp("cat > /dev/null");
+    StandInLp("cat > /dev/null; echo x >> done");
     UsePrinter("lp");
     testing::internal::CaptureStderr();
     for (int job = 0; job < 2; ++job) {
@@ -175,6 +175,7 @@ TEST_F(PrinterTest, StandardErrorTellsOncePerDestination) {
         PrinterFinish(2.0);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vpc: printed, handed to lp\n");
+    EXPECT_TRUE(PumpUntil([&] { return Slurp("done") == "x\nx\n"; }));  // both stand-ins have ended
 
     Options headless;
     headless.headless = true;  // a script's run keeps standard error for errors
