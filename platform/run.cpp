@@ -27,6 +27,10 @@
 #include "platform/script.h"
 #include "platform/version.h"
 
+#ifdef __EMSCRIPTEN__
+extern "C" void vpc_web_ended(int code);  // platform/web/library.js
+#endif
+
 namespace vpc {
 
 namespace {
@@ -417,6 +421,17 @@ void SayWhyTheArchiveFailed(const ProgramInfo& info, const Options& options) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// Once the program has waited through ASYNCIFY, emscripten keeps the
+// runtime alive and reports no exit: the page learns of the end here.
+int Ended(int code) {
+    vpc_web_ended(code);
+    return code;
+}
+#else
+int Ended(int code) { return code; }
+#endif
+
 int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info) {
     Options options;
     int first = argc;
@@ -520,10 +535,10 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
 
 }  // namespace
 
-int Run(int argc, char** argv, ProgramMain main) { return RunProgram(argc, argv, main, nullptr); }
+int Run(int argc, char** argv, ProgramMain main) { return Ended(RunProgram(argc, argv, main, nullptr)); }
 
 int Run(int argc, char** argv, ProgramMain main, const ProgramInfo& info) {
-    return RunProgram(argc, argv, main, &info);
+    return Ended(RunProgram(argc, argv, main, &info));
 }
 
 }  // namespace vpc

@@ -35,6 +35,10 @@ constexpr uint64_t kRetraceLength = kTick / 10;
 // A working program is suspended this often so that the page shows what it
 // drew and takes input.
 constexpr uint64_t kYieldInterval = kSecond / 60;
+// As in the window: a menu unchanged this long is idle, then looked at this
+// often (input and the script's actions still wake it at once).
+constexpr uint64_t kIdleSettle = kSecond / 2;
+constexpr uint64_t kIdleWake = kSecond / 10;
 
 // The page's events (reader.js sends the same numbers).
 enum EventKind : int32_t { kKeyEvent = 1, kPointerEvent = 2, kButtonEvent = 3, kCloseEvent = 4 };
@@ -81,8 +85,11 @@ public:
             retracePolls_ = 0;
             if (input) {
                 emptyPolls_ = 0;
+                idleSince_ = 0;
             } else if (++emptyPolls_ >= 2 && ScreenIdle()) {
-                WaitUntil(NextTick());  // a menu waiting for the reader sleeps
+                WaitUntil(IdleWakeUp());  // a menu waiting for the reader sleeps
+            } else {
+                idleSince_ = 0;
             }
             break;
         }
@@ -108,6 +115,18 @@ public:
 
 private:
     uint64_t NextTick() const { return (Now() / kTick + 1) * kTick; }
+
+    // Every frame at first, a few times a second once the screen has stayed
+    // the same a while; every frame again while it blinks or the printer has
+    // lines to hand on.
+    uint64_t IdleWakeUp() {
+        uint64_t now = Now();
+        if (idleSince_ == 0) idleSince_ = now;
+        if (now - idleSince_ < kIdleSettle || ScreenBlinks() || !TheMachine().printer.pending.empty()) {
+            return NextTick();
+        }
+        return now + kIdleWake;
+    }
 
     bool TakeEvents() {
         bool input = false;
@@ -212,6 +231,7 @@ private:
 
     double start_;
     uint64_t nextPresent_ = 0, busyUntil_ = 0, lastYield_ = 0;
+    uint64_t idleSince_ = 0;  // when the idle polls began (0: not idle)
     int emptyPolls_ = 0, retracePolls_ = 0;
     bool justWaited_ = false;
     bool programIdle_ = false;

@@ -81,7 +81,7 @@ void MakeRow(const bm14::TextLine& line, const CellTable& table, uint16_t* row) 
     const size_t length = std::min<size_t>(line.text.length, kColumns);
     const uint8_t* text = reinterpret_cast<const uint8_t*>(line.text.chars);
     for (size_t column = 0; column < length; ++column) row[column] = table.cell[text[column]];
-    for (size_t column = length; column < kColumns; ++column) row[column] = table.cell[' '];
+    for (size_t column = length; column < kColumns; ++column) row[column] = table.cell[uint8_t(' ')];
 }
 
 // Row n of the article (1..lineCount) or, for any other n, BlankLine's.

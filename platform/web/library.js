@@ -1,6 +1,7 @@
 // The page's side of the web backend (platform/window_web.cpp): linked into
 // every program built with emscripten. reader.js fills Module.vpcEvents and
-// calls Module.vpcWake on input; the canvas is Module.canvas.
+// calls Module.vpcWake on input; the canvas is Module.canvas; Module.vpcEnded
+// hears of the program's end.
 mergeInto(LibraryManager.library, {
   vpc_web_wait: function (milliseconds) {
     return Asyncify.handleSleep(function (wakeUp) {
@@ -14,6 +15,10 @@ mergeInto(LibraryManager.library, {
       Module.vpcWake = wake;
       timer = setTimeout(wake, milliseconds);
     });
+  },
+
+  vpc_web_ended: function (code) {
+    if (Module.vpcEnded) Module.vpcEnded(code);
   },
 
   vpc_web_next_event: function (event) {

@@ -6,8 +6,6 @@
 (function () {
   'use strict';
 
-  var SAVE = '/save';                 // BM14.CFG, BM14B.CFG, BM14.KJL (IndexedDB)
-  var PRINTOUT = '/print/LPT1.TXT';   // LPT1, handed out after each job
   var params = new URLSearchParams(location.search);
   var program = params.get('program') || 'bm14';
   var canvas = document.getElementById('canvas');
@@ -24,6 +22,15 @@
   }
   document.title = program === 'bm14' ? 'Brindlemoor 14' : 'Brindlemoor 14 (text)';
 
+  // Each reader's files (BM14.CFG; BM14B.CFG and BM14.KJL) in a database of
+  // its own: a page writes its whole folder through, and would otherwise
+  // delete what the other reader, open in another tab, wrote meanwhile.
+  var SAVE = '/save/' + program;
+  var PRINTOUT = '/print/LPT1.TXT';   // LPT1, handed out after each job
+  // What had not reached IndexedDB when the page went: kept in localStorage
+  // (which writes at once) under this prefix and the file's path.
+  var UNSAVED = 'brindlemoor14-unsaved:';
+
   // The platform options, then the program's own parameters from ?args=
   // (for bm14b: "S V 2"). "--" keeps the page's words from being options.
   var args = ['--data-dir=' + SAVE, '--printer=' + PRINTOUT];
@@ -37,15 +44,79 @@
   // ------------------------------------------------------------------ files
 
   var saving = false, saveAgain = false;
+  var unsynced = {}, inFlight = {};   // paths written since a sync started; those the running sync takes
   // Copies what changed under SAVE to IndexedDB.
   function save() {
     if (saving) { saveAgain = true; return; }
     saving = true;
+    inFlight = unsynced;
+    unsynced = {};
     Module.FS.syncfs(false, function (error) {
       saving = false;
-      if (error) console.warn('cannot keep the settings in this browser:', error);
+      if (error) {
+        console.warn('cannot keep the settings in this browser:', error);
+        Object.assign(unsynced, inFlight);
+      }
+      inFlight = {};
       Module.vpcSaves = (Module.vpcSaves || 0) + 1;
       if (saveAgain) { saveAgain = false; save(); }
+    });
+  }
+  // The sync starts once the program waits: by then a file replaced whole
+  // has its name again (a sync that met the temporary file would fail).
+  var saveTimer = 0;
+  function changed(path) {
+    unsynced[path] = true;
+    if (!saveTimer) saveTimer = setTimeout(function () { saveTimer = 0; save(); }, 0);
+  }
+
+  function toBase64(bytes) {
+    var s = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+  function fromBase64(text) {
+    var s = atob(text), bytes = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; ++i) bytes[i] = s.charCodeAt(i);
+    return bytes;
+  }
+
+  // The page is going: IndexedDB cannot finish a sync now, so what it has
+  // not got yet goes to localStorage ("f" and the bytes, or "d" for a file
+  // deleted), which the next page puts back.
+  function keepUnsynced() {
+    Object.keys(Object.assign({}, inFlight, unsynced)).forEach(function (path) {
+      var entry;
+      try { entry = 'f' + toBase64(Module.FS.readFile(path)); } catch (e) { entry = 'd'; }
+      try { localStorage.setItem(UNSAVED + path, entry); } catch (e) { console.warn('cannot keep ' + path + ':', e); }
+    });
+  }
+  // Puts back what an earlier page kept in localStorage, and moves it to
+  // IndexedDB before the program starts.
+  function restoreUnsynced() {
+    var keys = [];
+    try {
+      for (var i = 0; i < localStorage.length; ++i) {
+        var key = localStorage.key(i);
+        if (key.indexOf(UNSAVED + SAVE + '/') === 0) keys.push(key);
+      }
+    } catch (e) { return Promise.resolve(); }
+    if (!keys.length) return Promise.resolve();
+    var FS = Module.FS;
+    keys.forEach(function (key) {
+      var path = key.slice(UNSAVED.length), entry = localStorage.getItem(key) || 'd';
+      if (path.slice(SAVE.length + 1).indexOf('/') >= 0) return;
+      try {
+        if (entry.charAt(0) === 'f') FS.writeFile(path, fromBase64(entry.slice(1)));
+        else FS.unlink(path);
+      } catch (e) { /* a file already gone, or an entry spoilt: nothing to put back */ }
+    });
+    return new Promise(function (resolve) {
+      FS.syncfs(false, function (error) {
+        if (error) console.warn('cannot keep the settings in this browser:', error);
+        else keys.forEach(function (key) { localStorage.removeItem(key); });
+        resolve();
+      });
     });
   }
 
@@ -72,20 +143,27 @@
     setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
   }
 
-  // Every file the program closes after writing, and every rename (a
-  // settings file replaced whole), is written through at once.
+  // Every file the program closes after writing, renames (a settings file
+  // is replaced whole) or deletes is written through at once.
   function watchFiles() {
     var FS = Module.FS;
-    var close = FS.close, rename = FS.rename, write = FS.write;
+    var close = FS.close, rename = FS.rename, unlink = FS.unlink, write = FS.write;
+    var inSave = function (path) { return String(path).indexOf(SAVE + '/') === 0; };
     FS.close = function (stream) {
       var path = stream.path || '', written = (stream.flags & 3) !== 0;
       var result = close.apply(this, arguments);
-      if (written && path.indexOf(SAVE + '/') === 0) save();
+      if (written && inSave(path)) changed(path);
       return result;
     };
     FS.rename = function (from, to) {
       var result = rename.apply(this, arguments);
-      if (String(to).indexOf(SAVE + '/') === 0) save();
+      if (inSave(from)) unsynced[from] = true;
+      if (inSave(to)) changed(to);
+      return result;
+    };
+    FS.unlink = function (path) {
+      var result = unlink.apply(this, arguments);
+      if (inSave(path)) changed(path);
       return result;
     };
     FS.write = function (stream) {
@@ -97,6 +175,7 @@
 
   function setUpFiles() {
     var FS = Module.FS;
+    FS.mkdir('/save');
     FS.mkdir(SAVE);
     FS.mount(Module.IDBFS, {}, SAVE);
     FS.mkdir('/issue');
@@ -117,7 +196,7 @@
         resolve();
       });
     });
-    Promise.all([archive, kept]).then(function () {
+    Promise.all([archive, kept.then(restoreUnsynced)]).then(function () {
       watchFiles();
       status('');
       running = true;
@@ -131,7 +210,7 @@
     if (!running) return;
     running = false;
     handOutPrintout();
-    save();
+    if (Object.keys(unsynced).length) save();
     Module.vpcExitCode = code;
     status(code === 0 ? 'The reader has ended. Reload the page to start it again.'
                       : 'The reader has ended (exit code ' + code + ').');
@@ -155,15 +234,18 @@
   var CHARACTER = 1, SPACE = 4, F1 = 17;
 
   // F11 and F12 stay the browser's (fullscreen, developer tools), and so do
-  // Ctrl and Alt with letters (its shortcuts); the rest goes to the program,
-  // which the page keeps from the browser where the browser lets it.
+  // Ctrl and Alt with letters (its shortcuts); Alt+Enter is fullscreen as in
+  // the window. The rest goes to the program, which the page keeps from the
+  // browser where the browser lets it.
   function keyDown(e) {
     if (!running || e.isComposing || e.metaKey) return;
     var mods = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
     var altGr = e.getModifierState && e.getModifierState('AltGraph');
     var chord = e.ctrlKey || (e.altKey && !altGr);
     var named = KEYS.hasOwnProperty(e.key) ? KEYS[e.key] : 0;
-    if (named) {
+    if (e.key === 'Enter' && e.altKey && !e.ctrlKey) {
+      toggleFullscreen();  // as in the window
+    } else if (named) {
       send([1, named, 0, mods]);
     } else if (chord) {
       // Ctrl+1..0 and Alt+1..0 stand for Ctrl+F1..F10 and Alt+F1..F10.
@@ -202,8 +284,17 @@
   window.addEventListener('mouseup', function (e) { button(e, false); });
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   // Leaving the page is closing the window: the program ends as it would
-  // there (saving what a normal end saves), within this handler.
-  window.addEventListener('beforeunload', function () { send([4, 0, 0, 0]); });
+  // there (saving what a normal end saves), within this handler; what its
+  // files' sync cannot finish any more waits in localStorage.
+  var left = false;
+  function leave() {
+    if (left) return;
+    left = true;
+    send([4, 0, 0, 0]);
+    if (Module.FS) keepUnsynced();
+  }
+  window.addEventListener('beforeunload', leave);
+  window.addEventListener('pagehide', leave);
 
   // ----------------------------------------------------------------- layout
 
@@ -222,14 +313,15 @@
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
-  document.getElementById('fullscreen').addEventListener('click', function () {
+  function toggleFullscreen() {
     if (document.fullscreenElement) {
-      document.exitFullscreen();
+      document.exitFullscreen().catch(function () {});
     } else if (screen.requestFullscreen) {
       screen.requestFullscreen().catch(function () {});
     }
     canvas.focus();
-  });
+  }
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   layout();
 
   // ---------------------------------------------------------------- program
@@ -243,6 +335,7 @@
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onExit: ended,
+    vpcEnded: ended,
     onAbort: function (what) { running = false; status('The reader stopped: ' + what); },
   };
   var script = document.createElement('script');

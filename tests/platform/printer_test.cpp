@@ -166,7 +166,7 @@ TEST_F(PrinterTest, StandardErrorTellsOncePerDestination) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.destination;
     }
 
-    StandInLp("cat > /dev/null; echo x >> done");
+    StandInLp("cat > /dev/null");
     UsePrinter("lp");
     testing::internal::CaptureStderr();
     for (int job = 0; job < 2; ++job) {
@@ -175,7 +175,13 @@ TEST_F(PrinterTest, StandardErrorTellsOncePerDestination) {
         PrinterFinish(2.0);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vpc: printed, handed to lp\n");
-    EXPECT_TRUE(PumpUntil([&] { return Slurp("done") == "x\nx\n"; }));  // both stand-ins have ended
+    // The jobs sit in the pipes; the stand-ins may not have started yet.
+    EXPECT_TRUE(PumpUntil([&] {
+        std::istringstream pids(Slurp("spoolers"));
+        int n = 0;
+        for (int pid; pids >> pid;) ++n;
+        return n == 2;
+    }));
 
     Options headless;
     headless.headless = true;  // a script's run keeps standard error for errors

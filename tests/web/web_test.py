@@ -245,8 +245,9 @@ class Page:
         action.pointer_action.move_to_location(1, 1)
         action.perform()
 
-    def saved(self, name):
-        return self.js(f'try {{ return Array.from(Module.FS.readFile("/save/{name}")); }}'
+    def saved(self, program, name):
+        """A file of PROGRAM's as the page keeps it (its data directory)."""
+        return self.js(f'try {{ return Array.from(Module.FS.readFile("/save/{program}/{name}")); }}'
                        f' catch (e) {{ return null; }}')
 
     def cpu_share(self, seconds=3.0):
@@ -285,6 +286,9 @@ def bm14_steps_second_run():
         ('bm14-title-again', ['text "i"'], 'dump', lambda p: p.keys('i')),
         ('bm14-menu1-reloaded', ['key Space'], 'dump', lambda p: p.keys('Space')),
         ('bm14-bookmark-recalled', ['key Alt+F2'], 'dump', lambda p: p.keys('Alt+F2')),
+        ('bm14-back', ['key Esc'], 'dump', lambda p: p.keys('Esc')),
+        # The stand-in chord, for browsers that keep Alt+F2.
+        ('bm14-bookmark-by-alt-2', ['key Alt+F2'], 'dump', lambda p: p.keys('Alt+2')),
     ]
 
 
@@ -309,9 +313,12 @@ def test_bm14(page, url, args, report):
 
     # The printout: offered as LPT1.TXT, the same text the headless run printed.
     page.wait_for('return !!(Module.vpcPrintouts && Module.vpcPrintouts.length)', 'the printout')
-    printed = page.js('return Module.vpcPrintouts[0]')
-    headless_print = open(os.path.join(run1, 'LPT1.TXT'), encoding='utf-8').read()
-    assert printed == headless_print, 'the printout differs from the headless run\'s LPT1.TXT'
+    printed = page.js('return Module.vpcPrintouts.join("")')
+    headless_print = open(os.path.join(run1, 'LPT1.TXT'), 'rb').read().decode('utf-8')
+    if printed != headless_print:
+        open(os.path.join(args.shots, 'LPT1-page.txt'), 'w', encoding='utf-8').write(printed)
+        open(os.path.join(args.shots, 'LPT1-headless.txt'), 'w', encoding='utf-8').write(headless_print)
+        raise AssertionError('the printout differs from the headless run\'s LPT1.TXT (both in the shots)')
     end = time.time() + 10
     while time.time() < end and not os.path.exists(os.path.join(args.downloads, 'LPT1.TXT')):
         time.sleep(0.1)
@@ -323,7 +330,7 @@ def test_bm14(page, url, args, report):
     page.driver.refresh()
     page.wait_for('return !!(window.Module && Module.vpcFrames)', 'the first frame after the reload')
     cfg = open(os.path.join(run1, 'BM14.CFG'), 'rb').read()
-    kept = page.saved('BM14.CFG')
+    kept = page.saved('bm14', 'BM14.CFG')
     assert kept is not None, 'BM14.CFG was not kept over the reload'
     assert bytes(kept) == cfg, 'BM14.CFG kept over the reload differs from the headless run\'s'
     second = bm14_steps_second_run()
@@ -345,9 +352,10 @@ def test_bm14b(page, url, args, report):
     run_steps(page, run, steps)
     page.driver.refresh()
     page.wait_for('return !!(window.Module && Module.vpcFrames)', 'the first frame after the reload')
-    kept = page.saved('BM14.KJL')
-    assert kept is not None and bytes(kept) == open(os.path.join(run, 'BM14.KJL'), 'rb').read(), \
-        'BM14.KJL was not kept over the reload as the headless run wrote it'
+    kept = page.saved('bm14b', 'BM14.KJL')
+    assert kept is not None, 'BM14.KJL was not kept over the reload'
+    assert bytes(kept) == open(os.path.join(run, 'BM14.KJL'), 'rb').read(), \
+        f'BM14.KJL kept over the reload differs from the headless run\'s: {bytes(kept)}'
 
 
 def main():
@@ -370,7 +378,8 @@ def main():
 
     server, url = serve(args.site)
     failures = 0
-    for test in (test_bm14, test_bm14b):
+    tests = (test_bm14, test_bm14b)
+    for test in tests:
         profile = tempfile.mkdtemp(prefix='web-test-profile-')  # each test starts with empty storage
         driver = browser(profile, args.downloads)
         page = Page(driver, args.shots)
@@ -390,6 +399,7 @@ def main():
     for key, value in report.items():
         print(f'  {key}: {value}')
     print(f'Screenshots in {args.shots}')
+    print(f'{len(tests) - failures} passed, {failures} failed')
     return 1 if failures else 0
 
 
