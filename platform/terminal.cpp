@@ -71,13 +71,16 @@ void WriteAll(int fd, const char* bytes, size_t count) {
     }
 }
 
-// Async-signal-safe: the modes, the main screen, and what the program wrote
-// to standard error meanwhile.
-void PutTerminalBack() {
+// Async-signal-safe, as are the two below: the modes and the main screen.
+void RestoreModes() {
     if (!active) return;
     active = 0;
     WriteAll(outputFd, kLeave, sizeof kLeave - 1);
     ::tcsetattr(inputFd, TCSAFLUSH, &savedModes);
+}
+
+// What the program wrote to standard error meanwhile, on the terminal again.
+void ReplayStderr() {
     if (savedStderr >= 0) {
         ::dup2(savedStderr, STDERR_FILENO);
         ::close(savedStderr);
@@ -92,6 +95,11 @@ void PutTerminalBack() {
     }
     if (capturedStderr >= 0) ::close(capturedStderr);
     capturedStderr = -1;
+}
+
+void PutTerminalBack() {
+    RestoreModes();
+    ReplayStderr();
 }
 
 void Wake() {
@@ -217,8 +225,10 @@ public:
 
     ~TerminalBackend() override {
         bool wasActive = active;
-        PutTerminalBack();
+        // The farewell screen first, then the messages, as a console shows them.
+        RestoreModes();
         if (wasActive) PrintFarewell();
+        ReplayStderr();
         if (!installed_) return;
         for (size_t i = 0; i < std::size(kEndSignals); ++i) ::sigaction(kEndSignals[i], &previousEnd[i], nullptr);
         for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
@@ -520,6 +530,7 @@ private:
 
     // One line of cells as text with colour codes, for the main screen.
     std::string ColouredLine(const TerminalPicture& line) {
+        if (line.columns == 0) return {};
         TerminalPainter pen;
         pen.SetColours(painter_.Colours());
         std::string drawn;

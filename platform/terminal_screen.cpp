@@ -38,7 +38,7 @@ int NearestCubeLevel(int value) {
 // Cells are three plain 32-bit fields: equal cells are equal bytes.
 static_assert(sizeof(TerminalCell) == 12);
 bool SameCells(const TerminalCell* a, const TerminalCell* b, int count) {
-    return std::memcmp(a, b, sizeof(TerminalCell) * size_t(count)) == 0;
+    return count == 0 || std::memcmp(a, b, sizeof(TerminalCell) * size_t(count)) == 0;
 }
 
 void AppendNumber(std::string& out, int value) {
@@ -217,7 +217,8 @@ bool TerminalPainter::Scroll(const TerminalPicture& picture, std::string& out) {
     }
     auto same = [&](int newRow, int oldRow) {
         if (!oldKnown_[oldRow]) return false;
-        return SameCells(&picture.cells[size_t(newRow) * columns], &shown_.cells[size_t(oldRow) * columns], columns);
+        return SameCells(picture.cells.data() + size_t(newRow) * columns, shown_.cells.data() + size_t(oldRow) * columns,
+                         columns);
     };
     unchanged_.resize(size_t(rows));
     for (int r = 0; r < rows; ++r) unchanged_[r] = same(r, r);
@@ -302,7 +303,7 @@ void TerminalPainter::Paint(const TerminalPicture& picture, int left, int top, s
         const size_t start = size_t(row) * columns;
         if (settled_[row]) continue;
         if (std::find(known_.begin() + start, known_.begin() + start + columns, 0) == known_.begin() + start + columns &&
-            SameCells(&picture.cells[start], &shown_.cells[start], columns)) {
+            SameCells(picture.cells.data() + start, shown_.cells.data() + start, columns)) {
             continue;
         }
         for (int column = 0; column < columns; ++column) {

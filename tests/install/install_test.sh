@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD_DIR PART: installs BUILD_DIR with DESTDIR into a
 # temporary root (prefix /usr) and checks one PART: runs, manpages, desktop,
-# package.
+# package, runpackages.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 part=$2
@@ -33,7 +33,10 @@ bookmark_set() { [[ $(od -An -tu1 -j "$2" -N1 "$1" 2>/dev/null | tr -d ' ') == 1
 fresh() { rm -rf "$tmp/work" "$tmp/home"; mkdir -p "$tmp/work" "$tmp/home"; }
 
 bm14_script='text "i"\nwait 5\nkey Space\nwait 10\nmove 630 390\nwait 3\nkey Enter\nwait 10\nkey Ctrl+F1\nwait 3\nkey Esc\nwait 5\n'
-bm14b_script='wait 10\nkey Space\nwait 10\nkey Enter\nwait 10\nkey Ctrl+F1\nwait 3\nkey Esc\nwait 3\nkey Esc\nwait 10\n'
+# bm14b: the first article, a bookmark, back; then the settings menu (the
+# last item but one) and its save item, back, and the end.
+bm14b_script='wait 10\nkey Space\nwait 10\nkey Enter\nwait 10\nkey Ctrl+F1\nwait 3\nkey Esc\nwait 3\n'\
+'key End Up Enter\nwait 3\nkey Home Down Down Down Down Enter\nwait 3\nkey Esc\nwait 3\nkey Esc\nwait 10\n'
 
 case $part in
 runs)
@@ -52,6 +55,7 @@ runs)
     run "$bin/bm14b" "$bm14b_script" s v 1
     [[ $rc == 0 && ! -s $tmp/err ]] || fail "bm14b run: $rc $(cat "$tmp/err")"
     bookmark_set "$data/BM14.KJL" 0 || fail "bm14b: no bookmark in $data/BM14.KJL"
+    [[ $(stat -c %s "$data/BM14B.CFG" 2>/dev/null) == 268 ]] || fail "bm14b: no settings in $data/BM14B.CFG"
   fi
   [[ -z $(ls -A "$tmp/work") ]] || fail "written into the current directory: $(ls -A "$tmp/work")"
 
@@ -133,28 +137,50 @@ package)
      >/dev/null 2>"$tmp/err") || fail "the unpacked bm14: $(cat "$tmp/err")"
   ;;
 runpackages)
-  # tools/dev run installs RUN_PACKAGES only: everything the configuration of
-  # the programs finds must come from them or the packages they pull in.
+  # tools/dev run installs RUN_PACKAGES only and builds RUN_TARGETS: what the
+  # configuration finds, and every header and library the build of those
+  # targets uses, must come from those packages or the ones they pull in.
   source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-  eval "$(sed -n '/^RUN_PACKAGES=(/,/^)/p' "$source/tools/dev")"
-  cmake -S "$source" -B "$tmp/run-build" -DBM14_TESTS=OFF -DBM14_BENCH=OFF -DBM14_FUZZ=OFF >/dev/null
+  eval "$(sed -n '/^RUN_PACKAGES=(/,/^)/p; /^RUN_TARGETS=(/p' "$source/tools/dev")"
+  # Makefiles: their dependency files and link lines are read below.
+  cmake -S "$source" -B "$tmp/run-build" -G "Unix Makefiles" -DBM14_TESTS=OFF -DBM14_BENCH=OFF -DBM14_FUZZ=OFF \
+    >/dev/null
+  cmake --build "$tmp/run-build" -j"${BM14_INSTALL_TEST_JOBS:-2}" ${RUN_TARGETS:+--target "${RUN_TARGETS[@]}"} \
+    >"$tmp/build.log" 2>&1 || { tail -n 20 "$tmp/build.log" >&2; fail "the run build"; }
+  # Only the programs and the archive.
+  built=$(cd "$tmp/run-build/bin" && ls | tr '\n' ' ')
+  [[ $built == "BM14.DAT bm14 bm14b bm14pack " ]] || fail "tools/dev run builds more than it runs: $built"
+  # And what installing takes.
+  DESTDIR="$tmp/run-root" cmake --install "$tmp/run-build" --prefix /usr >/dev/null 2>"$tmp/err" ||
+    fail "cmake --install after tools/dev run: $(cat "$tmp/err")"
   apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts --no-breaks \
     --no-replaces --no-enhances "${RUN_PACKAGES[@]}" 2>/dev/null | grep -v '^ ' | sed 's/:.*//' | sort -u >"$tmp/closure"
-  grep -E ':(FILEPATH|PATH)=/' "$tmp/run-build/CMakeCache.txt" | grep -v NOTFOUND | cut -d= -f2- | sort -u |
-    while read -r path; do
-      [[ -f $path ]] || continue  # directories such as /usr/include belong to many packages
-      # The owner of the name found (a -dev package's link), else of its target
-      # (an alternative such as /usr/bin/c++).
-      owner=$(dpkg -S "$path" 2>/dev/null | head -n1 | cut -d: -f1) || true
-      [[ -n $owner ]] || owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -n1 | cut -d: -f1) || true
-      if [[ -z $owner ]]; then
-        echo "FAIL: $path belongs to no package" >&2
-        echo x >>"$tmp/missing"
-      elif ! grep -qx "$owner" "$tmp/closure"; then
-        echo "FAIL: $path comes from $owner, which RUN_PACKAGES in tools/dev does not bring" >&2
-        echo x >>"$tmp/missing"
-      fi
-    done
+  {
+    grep -E ':(FILEPATH|PATH)=/' "$tmp/run-build/CMakeCache.txt" | grep -v NOTFOUND | cut -d= -f2-
+    # Headers from the compiler's dependency files, libraries from the link lines.
+    find "$tmp/run-build" -name '*.o.d' -exec cat {} + | tr ' \\' '\n\n' | sed -n 's/:$//; /^\//p'
+    find "$tmp/run-build" -name link.txt -exec cat {} + | tr ' ' '\n' | grep -E '^/.*\.(so|a)(\.[0-9.]+)?$'
+  } | grep -v "^$tmp/" | grep -v "^$source/" | sort -u |
+    while read -r path; do if [[ -f $path ]]; then echo "$path"; fi; done >"$tmp/paths"  # not directories such as /usr/include
+  # The headers were seen at all (else the check below would pass on nothing).
+  grep -q '/SDL2/SDL.h$' "$tmp/paths" && grep -q '/png.h$' "$tmp/paths" ||
+    fail "no host headers found in the run build's dependency files"
+  # The owner of the name found (a -dev package's link), else of its target
+  # (an alternative such as /usr/bin/c++); one dpkg query for them all.
+  xargs -r dpkg -S <"$tmp/paths" 2>/dev/null | grep -v '^diversion' | sed 's/, [^:]*:/:/' >"$tmp/owners" || true
+  awk -F': ' 'NR == FNR { split($1, name, ":"); owner[$2] = name[1]; next }
+              { print ($0 in owner ? owner[$0] : "-") "\t" $0 }' "$tmp/owners" "$tmp/paths" >"$tmp/owned"
+  while IFS=$'\t' read -r owner path; do
+    [[ $owner != - ]] || owner=""
+    [[ -n $owner ]] || owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -n1 | cut -d: -f1) || true
+    if [[ -z $owner ]]; then
+      echo "FAIL: $path belongs to no package" >&2
+      echo x >>"$tmp/missing"
+    elif ! grep -qx "$owner" "$tmp/closure"; then
+      echo "FAIL: $path comes from $owner, which RUN_PACKAGES in tools/dev does not bring" >&2
+      echo x >>"$tmp/missing"
+    fi
+  done <"$tmp/owned"
   [[ ! -s $tmp/missing ]] || failures=1
   ;;
 *) echo "unknown part $part" >&2; exit 2 ;;

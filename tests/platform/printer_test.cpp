@@ -175,6 +175,13 @@ TEST_F(PrinterTest, StandardErrorTellsOncePerDestination) {
         PrinterFinish(2.0);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vpc: printed, handed to lp\n");
+    // The jobs sit in the pipes; the stand-ins may not have started yet.
+    EXPECT_TRUE(PumpUntil([&] {
+        std::istringstream pids(Slurp("spoolers"));
+        int n = 0;
+        for (int pid; pids >> pid;) ++n;
+        return n == 2;
+    }));
 
     Options headless;
     headless.headless = true;  // a script's run keeps standard error for errors

@@ -270,6 +270,17 @@ TEST_F(WindowTest, F12SavesTheScreenUnscaled) {
     EXPECT_EQ(shot.width, 320);
     EXPECT_EQ(shot.height, 200);
     EXPECT_TRUE(shot.pixels == expected.pixels);
+
+    // A reader working in its data directory gets its screenshots there.
+    std::filesystem::create_directory("data");
+    vpc::TheMachine().options.dataDirectory = "data";
+    PushKey(SDLK_F12);
+    Settle();
+    EXPECT_EQ(Screenshots().size(), 2u);  // none more here
+    size_t inData = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("data"))
+        inData += entry.path().extension() == ".png" && entry.path().filename().string().rfind("vpc-20", 0) == 0;
+    EXPECT_EQ(inData, 1u);
 }
 
 // A mode of another size must not leave the old picture in the window's

@@ -2,7 +2,7 @@
 # tmux_test.sh BUILD_DIR PART: runs a program with --terminal in a detached
 # tmux session (a real pty), sends it keys and mouse reports with send-keys,
 # reads the screen back with capture-pane, and checks that the terminal is
-# put back at the end. PART: demo, reader, signals, auto.
+# put back at the end. PART: demo, reader, graphics, ends, signals, auto.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 part=$2
@@ -50,10 +50,10 @@ ended() {
   return 1
 }
 # After the end: the modes as they were, the main screen, the cursor shown,
-# no mouse reporting; exit status $1.
+# no mouse reporting; exit status $1 (a pattern: 139|1).
 restored() {
   ended || return 0
-  [[ $(cat "$work/code") == "$1" ]] || fail "exit status $(cat "$work/code"), not $1"
+  [[ $(cat "$work/code") =~ ^($1)$ ]] || fail "exit status $(cat "$work/code"), not $1"
   cmp -s "$work/before" "$work/after" || fail "terminal modes differ: $(cat "$work/before") / $(cat "$work/after")"
   local flags
   flags=$(T display -p -t t '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
@@ -127,14 +127,66 @@ reader)
   keys Escape
   restored 0
   ;;
+graphics)
+  # bm14 in block symbols: the question in text mode, the title picture and
+  # the menu through chafa, then a click on the leave button (640x400 pixel
+  # 600, 360 is cell 171, 55 of the 160x60 picture at column 21), which
+  # brings the exit screen.
+  start 200 60 "$build/bin/bm14" --terminal --seed 1
+  wait_for "Van ilyened?" || exit 1
+  keys i
+  sleep 1
+  keys Space
+  for _ in $(seq 50); do
+    [[ $(screen | grep -o '[▀▄█▌▐▘▝▖▗▚▞▛▜▙▟▁▂▃▅▆▔▕▏▎▍▋▊]' | wc -l) -gt 2000 ]] && break
+    sleep 0.1
+  done
+  [[ $(screen | grep -o '[▀▄█▌▐▘▝▖▗▚▞▛▜▙▟▁▂▃▅▆▔▕▏▎▍▋▊]' | wc -l) -gt 2000 ]] || fail "no menu in block symbols"
+  # The picture keeps 4:3 in cells twice as tall as wide: columns 21..180.
+  [[ $(screen | cut -c1-20 | tr -d ' \n') == "" ]] || fail "the left margin is not blank"
+  sleep 0.5
+  keys -l $'\e[<35;171;55M'
+  sleep 0.2
+  keys -l $'\e[<0;171;55M'
+  sleep 0.2
+  keys -l $'\e[<0;171;55m'
+  wait_for "(address of Pellow)" "the exit screen after the click on the leave button" || exit 1
+  keys Space
+  restored 0
+  wait_for "Exiting..."
+  ;;
+ends)
+  # A run-time error: the archive gone when the font is read. The farewell
+  # screen, then the message, on the main screen.
+  start 100 30 "$build/bin/bm14b" --terminal s n
+  wait_for "Melyiket választod?" || exit 1
+  mv "$work/BM14.DAT" "$work/BM14.OLD"
+  keys 1
+  restored 2
+  wait_for "Melyiket választod? Runtime error 2"
+  wait_for "Runtime error 2: file not found"
+  [[ $(screen | grep -n "file not found" | cut -d: -f1) -gt $(screen | grep -n "Melyiket" | cut -d: -f1) ]] ||
+    fail "the message before the farewell screen"
+  mv "$work/BM14.OLD" "$work/BM14.DAT"
+  T kill-server
+  sleep 0.2
+  # A script on the real clock drives a terminal run, with a screenshot.
+  printf 'wait 20\ntext "ab"\nwait 10\nshot shot.png\nwait 10\nkey Esc\nwait 500\n' >"$work/script.txt"
+  start 100 30 "$build/bin/vpc-demo" --terminal --script script.txt
+  restored 0
+  wait_for "vpc-demo: Esc pressed, bye."
+  [[ -s $work/shot.png ]] || fail "no screenshot from the script"
+  ;;
 signals)
-  for signal in TERM HUP INT; do
-    start 100 30 "$build/bin/bm14b" --terminal s n
+  # Asked to end from outside (a close request), and a crash signal.
+  for signal in TERM HUP INT SEGV; do
+    start 100 30 "ulimit -c 0;" "$build/bin/bm14b" --terminal s n
     wait_for "Melyiket választod?" || exit 1
     keys 0
     wait_for "Betűkészleteink" || exit 1
     kill -"$signal" "$(program_pid)"
-    restored 0
+    # The signal's own death, or the sanitizers' report of it (exit code 1).
+    if [[ $signal == SEGV ]]; then restored "139|1"; else restored 0; fi
     T kill-server
     sleep 0.2
   done
@@ -149,7 +201,16 @@ auto)
   restored 0
   wait_for "bm14b: no display; running in the terminal (--terminal)"
   [[ $(screen | grep -c "running in the terminal") == 1 ]] || fail "said more than once"
+  T kill-server
+  sleep 0.2
+  # A display that cannot be opened: the same, with the window's reason.
+  start 160 30 env -u WAYLAND_DISPLAY DISPLAY=:97 "$build/bin/vpc-demo"
+  wait_for "vpc-demo   F1 Text" || exit 1
+  keys Escape
+  restored 0
+  wait_for "vpc-demo: cannot open the window ("
+  screen | grep -q "; running in the terminal (--terminal)" || fail "no word of the terminal"
   ;;
-*) echo "usage: tmux_test.sh BUILD_DIR demo|reader|signals|auto" >&2; exit 2 ;;
+*) echo "usage: tmux_test.sh BUILD_DIR demo|reader|graphics|ends|signals|auto" >&2; exit 2 ;;
 esac
 ((failures == 0))
