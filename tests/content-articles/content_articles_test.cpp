@@ -65,10 +65,9 @@ bool ManifestEntry(const std::string& member, std::string& kind, std::string& pa
 
 // The widest line beside the pictures of an item, by article line; 80 elsewhere.
 int LineLimit(int item, int lineNumber) {
-    if (bm14::ArticlePictures[1].item == 0) bm14::BuildCatalogue();
     int limit = 80;
     for (int k = 1; k <= bm14::kArticlePictureCount; ++k) {
-        const bm14::ArticlePicture& picture = bm14::ArticlePictures[k];
+        const bm14::ArticlePicture& picture = bm14::IssueArticlePictures[k];
         if (picture.item == item && lineNumber >= picture.firstLine &&
             lineNumber < picture.firstLine + picture.lines) {
             limit = std::min(limit, picture.x / 8);  // 8 pixels per character

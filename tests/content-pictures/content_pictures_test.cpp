@@ -143,12 +143,10 @@ TEST_F(IssuePictures, PicturesDecodeToWhatWasDrawn) {
 }
 
 TEST_F(IssuePictures, ArticlePicturesFitBesideTheText) {
-    bm14::ArticlePictures = {};
-    bm14::BuildCatalogue();
     for (int k = 1; k <= bm14::kArticlePictureCount; ++k) {
-        const std::string member = std::to_string(k) + ".PCX";
+        const std::string member = bm14::ArticlePictureMember(k);
         SCOPED_TRACE(member);
-        const bm14::ArticlePicture& record = bm14::ArticlePictures[k];
+        const bm14::ArticlePicture& record = bm14::IssueArticlePictures[k];
         Surface pcx = Decode(member);
         ASSERT_TRUE(pcx) << IMG_GetError();
         ASSERT_EQ(pcx->format->BytesPerPixel, 1);

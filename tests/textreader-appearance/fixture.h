@@ -22,6 +22,7 @@
 #include "tests/support/files.h"
 #include "tests/support/program_exit.h"
 #include "tests/support/screen_dump.h"
+#include "tests/support/text_reader_setup.h"
 #include "textreader/fonts.h"
 #include "textreader/state.h"
 #include "tools/bm14pack/pack.h"
@@ -59,12 +60,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(scratch_.Enter("bm14b-appearance"));
         vpc::ResetMachine();
-        ResetTextReader();
-        bm14::ResetArchive();
+        bm14::test::ResetTextModeReader();
     }
     void TearDown() override {
-        ResetTextReader();
-        bm14::ResetArchive();
+        bm14::test::ResetTextModeReader();
         vpc::ResetMachine();
         scratch_.Leave();
     }

@@ -14,14 +14,14 @@
 #include "textreader/program.h"
 #include "textreader/state.h"
 #include "textreader/viewer.h"
+#include "tests/support/text_reader_setup.h"
 
 namespace bm14b {
 namespace {
 
 TEST(RunMenuTest, ResultIsKeyTimes2000PlusTheItem) {
     vpc::ResetMachine();
-    ResetTextReader();
-    bm14::ResetCatalogue();
+    bm14::test::ResetTextModeReader();
     bm14::BuildTextCatalogue();
     SetDefaultAppearance();
     vpc::SetVideoMode(vpc::kModeText);
@@ -41,8 +41,7 @@ TEST(RunMenuTest, ResultIsKeyTimes2000PlusTheItem) {
 
 TEST(DrawMenuTest, ABoxTallerThanTheScreenStaysOnIt) {
     vpc::ResetMachine();
-    ResetTextReader();
-    bm14::ResetCatalogue();
+    bm14::test::ResetTextModeReader();
     bm14::BuildTextCatalogue();
     SetDefaultAppearance();
     vpc::SetVideoMode(vpc::kModeText);
