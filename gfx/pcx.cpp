@@ -47,17 +47,15 @@ void SetPictureMode(uint8_t mode) {
 uint8_t Block[kPcxBlockBytes];
 uint8_t Row[kImageHeader + kPcxRowPixels];
 
+// Puts finished rows on the screen of the mode.
 struct RowSink {
     uint8_t mode;
-    uint32_t width;     // the picture's row length
     uint32_t kept;      // pixels of a row the buffer holds: min(width, 640)
-    uint32_t height;
     uint32_t shownRows;
     int xOffset;
     uint32_t row = 0;   // rows finished
-    uint32_t fill = 0;  // pixels of the current row so far
 
-    void Finish() {
+    uint8_t* Finish() {
         if (row < shownRows) {
             if (mode == kPicture320x200) {
                 uint8_t* line = vpc::VideoMemory() + 320 * row;
@@ -72,17 +70,7 @@ struct RowSink {
             }
         }
         ++row;
-        fill = 0;
-    }
-
-    void Put(uint8_t value, uint32_t count) {
-        while (count > 0 && row < height) {
-            const uint32_t take = std::min(count, width - fill);
-            if (fill < kept) std::memset(ImagePixels(Row) + fill, value, std::min(take, kept - fill));
-            fill += take;
-            count -= take;
-            if (fill == width) Finish();
-        }
+        return ImagePixels(Row);
     }
 };
 
@@ -107,33 +95,36 @@ void DrawPicture(std::string_view name, uint8_t& mode) {
     }
     BlackPalette();
 
-    RowSink sink{mode, width, std::min<uint32_t>(width, kPcxRowPixels), height, ScreenRows(mode),
-                 PictureXOffset(mode, width)};
+    RowSink sink{mode, std::min<uint32_t>(width, kPcxRowPixels), ScreenRows(mode), PictureXOffset(mode, width)};
     SetImageSize(Row, uint16_t(sink.kept), 1);
 
+    PcxRowDecoder decoder(width, sink.kept, height, ImagePixels(Row));
+    auto rowDone = [&] { return sink.Finish(); };
     int32_t at = std::min<int32_t>(blockLength, kPcxHeaderBytes);
-    auto next = [&]() -> int {
-        if (at == blockLength) {
-            if (blockStart + blockLength >= total) return -1;  // the member is exhausted
-            blockStart += blockLength;
-            blockLength = member.Read(Block, kPcxBlockBytes);
-            at = 0;
-        }
-        return Block[at++];
-    };
-    DecodePcxRuns(uint64_t(width) * height, next, [&](uint8_t value, uint32_t count) { sink.Put(value, count); });
+    for (;;) {
+        at += int32_t(decoder.Feed(Block + at, size_t(blockLength - at), rowDone));
+        if (decoder.Done() || blockStart + blockLength >= total || at < blockLength) break;
+        blockStart += blockLength;
+        blockLength = member.Read(Block, kPcxBlockBytes);
+        at = 0;
+        if (blockLength <= 0) break;
+    }
     const int32_t pixelEnd = std::min(blockStart + at, total);
 
     if (pixelEnd < total) {
         uint8_t palette[kPcxPaletteBytes] = {};
         const int32_t from = std::max(pixelEnd, total - kPcxPaletteBytes);
         const int32_t count = total - from;
-        member.Seek(from);
-        member.Read(palette + (kPcxPaletteBytes - count), count);
-        WaitRetrace();
-        for (int i = 0; i < 256; ++i) {
-            SetDacColour(uint8_t(i), palette[3 * i] / 4, palette[3 * i + 1] / 4, palette[3 * i + 2] / 4);
+        if (from >= blockStart && blockStart + blockLength == total) {
+            // The block in hand holds it already (small pictures).
+            std::memcpy(palette + (kPcxPaletteBytes - count), Block + (from - blockStart), size_t(count));
+        } else {
+            member.Seek(from);
+            member.Read(palette + (kPcxPaletteBytes - count), count);
         }
+        for (uint8_t& value : palette) value /= 4;
+        WaitRetrace();
+        SetDacColours(0, 256, palette);
     }
     member.Close();
 }

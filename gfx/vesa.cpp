@@ -141,8 +141,14 @@ void SetDacColour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
     vpc::PortOut(0x3C9, blue);
 }
 
+void SetDacColours(uint8_t first, int count, const uint8_t* rgb) {
+    vpc::PortOut(0x3C8, first);
+    vpc::PortOutString(0x3C9, rgb, size_t(count) * 3);
+}
+
 void BlackPalette() {
-    for (int i = 0; i < 256; ++i) SetDacColour(uint8_t(i), 0, 0, 0);
+    static const uint8_t black[256 * 3] = {};
+    SetDacColours(0, 256, black);
 }
 
 }  // namespace bm14

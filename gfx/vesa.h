@@ -65,6 +65,9 @@ uint32_t ImageSize(int x1, int y1, int x2, int y2);
 void FillBar(int x1, int y1, int x2, int y2, uint8_t colour);
 // One palette entry, values 0..63, through the DAC ports.
 void SetDacColour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+// `count` entries from `first` (wrapping after 255), red, green, blue of each
+// in `rgb`, values 0..63, in one write to the DAC ports.
+void SetDacColours(uint8_t first, int count, const uint8_t* rgb);
 // All 256 palette entries black.
 void BlackPalette();
 

@@ -42,22 +42,22 @@ int StripRows(int strip, int stripCount, int32_t height) {
     return strip < stripCount ? kStripRows : int(height - int32_t(kStripRows) * (stripCount - 1));
 }
 
-// Rows of `width` pixels into StripBuffer, the first `kept` of each; every
-// strip completed is copied into a block of its own while it is one of the
-// first `held`.
+// Rows of pixels into StripBuffer, the first `kept` of each; every strip
+// completed is copied into a block of its own while it is one of the first
+// `held`.
 struct StripSink {
-    uint32_t width;
     uint32_t kept;
     int32_t height;
     int stripCount;
     int held;
     int strip = 1, row = 0;
-    uint32_t column = 0;
 
-    void EndRow() {
-        column = 0;
+    // The row just decoded takes its palette entries; returns where the next goes.
+    uint8_t* EndRow() {
+        uint8_t* done = StripBuffer + size_t(row) * kept;
+        for (uint32_t x = 0; x < kept; ++x) done[x] = uint8_t(done[x] + kPicturePaletteFirst);
         const int rows = StripRows(strip, stripCount, height);
-        if (++row < rows) return;
+        if (++row < rows) return StripBuffer + size_t(row) * kept;
         if (strip <= held) {
             const uint16_t bytes = uint16_t(kept * uint32_t(rows) + kImageHeader);
             uint8_t* image = static_cast<uint8_t*>(AllocateOrQuit(bytes));
@@ -68,20 +68,7 @@ struct StripSink {
         }
         ++strip;
         row = 0;
-    }
-    // A run of pixel value `value`; a repeat goes on into the next row.
-    void Put(uint8_t value, uint32_t count) {
-        const uint8_t entry = uint8_t(value + kPicturePaletteFirst);
-        while (count > 0) {
-            const uint32_t n = count < width - column ? count : width - column;
-            if (column < kept) {
-                const uint32_t shown = n < kept - column ? n : kept - column;
-                std::memset(StripBuffer + size_t(row) * kept + column, entry, shown);
-            }
-            column += n;
-            count -= n;
-            if (column == width) EndRow();
-        }
+        return StripBuffer;
     }
 };
 
@@ -103,13 +90,17 @@ void Decode(BlockReader& reader, uint8_t n, const ArticlePicture& record) {
     const int stripCount = int((height + kStripRows - 1) / kStripRows);
     const int held = record.lines < stripCount ? record.lines : stripCount;
 
-    StripSink sink{width, kept, height, stripCount, held};
+    StripSink sink{kept, height, stripCount, held};
     if (width == 0) {
         while (sink.strip <= stripCount) sink.EndRow();  // rows without pixels
     } else {
-        DecodePcxRuns(
-            uint64_t(width) * uint64_t(height), [&] { return reader.Next(); },
-            [&](uint8_t value, uint32_t count) { sink.Put(value, count); });
+        PcxRowDecoder decoder(width, kept, uint32_t(height), StripBuffer);
+        auto rowDone = [&] { return sink.EndRow(); };
+        for (;;) {
+            reader.position += int32_t(decoder.Feed(reader.block + reader.position,
+                                                    size_t(reader.blockSize - reader.position), rowDone));
+            if (decoder.Done() || !reader.NextBlock()) break;
+        }
     }
 
     // The marker, then red, green, blue of colours 0..70; missing bytes count as 0.

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace bm14 {
 
@@ -51,29 +52,112 @@ constexpr uint32_t PcxRowLength(uint16_t xmax) {
 }
 constexpr uint32_t PcxHeight(uint16_t ymax) { return uint32_t(ymax) + 1; }
 
-// Decodes up to `pixels` pixels. next() gives the next byte of the pixel data
-// as 0..255, or a negative value at the data's end; put(value, count) receives
-// every run in order, cut so that no more than `pixels` are put in all (the
-// rest of a run past the last pixel is dropped). Stops at the last pixel or
-// at the data's end, a count byte without its value included. Returns the
-// number of pixels put.
-template <typename NextByte, typename PutRun>
-uint64_t DecodePcxRuns(uint64_t pixels, NextByte&& next, PutRun&& put) {
-    uint64_t done = 0;
-    while (done < pixels) {
-        int code = next();
-        if (code < 0) break;
-        uint32_t count = 1;
-        if (code > 0xC0) {
-            count = uint32_t(code - 0xC0);
-            code = next();
-            if (code < 0) break;
+// Decodes the pixel data into rows of `width` pixels, `rows` of them, fed in
+// pieces as they are read. Of each row the first `kept` pixels (kept <= width)
+// are stored into the row buffer given, the rest are dropped; after each row
+// rowDone() is called and returns the buffer for the next row (it may return
+// the same one). A repeat goes on into the next row; the rest of a repeat past
+// the last pixel is dropped. A count byte at the end of a piece waits for its
+// value in the next; at the data's end it is dropped with nothing put.
+//
+// Most pictures keep whole rows: then a row is decoded in one tight loop that
+// never writes past the row.
+class PcxRowDecoder {
+public:
+    PcxRowDecoder(uint32_t width, uint32_t kept, uint32_t rows, uint8_t* row)
+        : width_(width), kept_(kept < width ? kept : width), rowsLeft_(width == 0 ? 0 : rows), row_(row) {}
+
+    bool Done() const { return rowsLeft_ == 0; }
+    // Pixels put so far, the dropped ones of wide rows included.
+    uint64_t PixelsPut() const { return rowsDone_ * uint64_t(width_) + fill_; }
+
+    // Takes bytes of [data, data + size) until the last row is complete or
+    // the piece ends; returns how many it took.
+    template <typename RowDone>
+    size_t Feed(const uint8_t* data, size_t size, RowDone&& rowDone) {
+        const uint8_t* p = data;
+        const uint8_t* const end = data + size;
+        if (pendingCount_ != 0 && p < end && !Done()) {
+            const uint32_t count = pendingCount_;
+            pendingCount_ = 0;
+            Repeat(*p++, count, rowDone);
         }
-        if (count > pixels - done) count = uint32_t(pixels - done);
-        put(uint8_t(code), count);
-        done += count;
+        while (p < end && !Done()) {
+            if (kept_ == width_) {
+                // The row from where it stands: literals and repeats inside it.
+                uint8_t* out = row_ + fill_;
+                uint8_t* const rowEnd = row_ + width_;
+                while (out < rowEnd && p < end) {
+                    const uint8_t code = *p++;
+                    if (code <= 0xC0) {
+                        *out++ = code;
+                        continue;
+                    }
+                    const uint32_t count = code - 0xC0u;
+                    if (p == end) {
+                        pendingCount_ = count;
+                        break;
+                    }
+                    const uint8_t value = *p++;
+                    const uint32_t room = uint32_t(rowEnd - out);
+                    if (count <= 8 && room >= 8) {
+                        // Short repeats, most of them in photo-like pictures, as one
+                        // store; the bytes past the repeat are written again later.
+                        const uint64_t eight = value * 0x0101010101010101ull;
+                        std::memcpy(out, &eight, 8);
+                        out += count;
+                    } else if (count <= room) {
+                        std::memset(out, value, count);
+                        out += count;
+                    } else {
+                        fill_ = uint32_t(out - row_);
+                        Repeat(value, count, rowDone);  // into the rows after
+                        out = nullptr;
+                        break;
+                    }
+                }
+                if (out == nullptr) continue;
+                fill_ = uint32_t(out - row_);
+                if (fill_ == width_) EndRow(rowDone);
+            } else {
+                const uint8_t code = *p++;
+                if (code <= 0xC0) {
+                    Repeat(code, 1, rowDone);
+                } else if (p == end) {
+                    pendingCount_ = code - 0xC0u;
+                } else {
+                    Repeat(*p++, code - 0xC0u, rowDone);
+                }
+            }
+        }
+        return size_t(p - data);
     }
-    return done;
-}
+
+private:
+    template <typename RowDone>
+    void EndRow(RowDone& rowDone) {
+        row_ = rowDone();
+        fill_ = 0;
+        ++rowsDone_;
+        --rowsLeft_;
+    }
+
+    template <typename RowDone>
+    void Repeat(uint8_t value, uint32_t count, RowDone& rowDone) {
+        while (count > 0 && !Done()) {
+            const uint32_t take = count < width_ - fill_ ? count : width_ - fill_;
+            if (fill_ < kept_) std::memset(row_ + fill_, value, take < kept_ - fill_ ? take : kept_ - fill_);
+            fill_ += take;
+            count -= take;
+            if (fill_ == width_) EndRow(rowDone);
+        }
+    }
+
+    uint32_t width_, kept_, rowsLeft_;
+    uint8_t* row_;
+    uint32_t fill_ = 0;
+    uint64_t rowsDone_ = 0;
+    uint32_t pendingCount_ = 0;
+};
 
 }  // namespace bm14

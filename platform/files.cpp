@@ -40,13 +40,18 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // The path of `name` in the data directory: an existing entry matching it,
-// or the name as written.
-std::string Resolve(std::string_view name) {
+// or the name as written. `entry`, when given, is set when the entry as
+// written is no link, to what its stat said: that spares the caller a stat.
+std::string Resolve(std::string_view name, struct stat* entry = nullptr, bool* known = nullptr) {
     const std::string& directory = TheMachine().options.dataDirectory;
     const std::string prefix = directory.empty() ? "" : directory + "/";
     std::string wanted(name);
     struct stat info;
-    if (::lstat((prefix + wanted).c_str(), &info) == 0) return prefix + wanted;
+    if (known) *known = false;
+    if (::lstat((prefix + wanted).c_str(), &info) == 0) {
+        if (entry && known && !S_ISLNK(info.st_mode)) *entry = info, *known = true;
+        return prefix + wanted;
+    }
     std::string found = wanted;
     if (DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str())) {
         while (dirent* entry = ::readdir(dir)) {
@@ -68,25 +73,33 @@ bool IsArchiveElsewhere(std::string_view name) {
 }
 
 // Opens without blocking (a FIFO swapped in after the check must not hang
-// the program) and keeps the descriptor only for a regular file.
-int OpenRegular(const std::string& path, int flags) {
+// the program) and keeps the descriptor only for a regular file. The flag
+// stays: on a regular file it changes nothing.
+int OpenRegular(const std::string& path, int flags, struct stat& info) {
     int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
-    struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
-int Store(int fd) {
+int OpenRegular(const std::string& path, int flags) {
+    struct stat info;
+    return OpenRegular(path, flags, info);
+}
+
+int Store(int fd, bool readOnly = false, const struct stat* info = nullptr) {
     if (fd < 0) return -1;
     FileState& files = TheMachine().files;
     for (int i = 0; i < FileState::kHandles; ++i) {
         if (files.open[i] < 0) {
             files.open[i] = fd;
+            files.readOnly[i] = readOnly && info;
+            files.rewind[i] = false;
+            files.device[i] = info ? uint64_t(info->st_dev) : 0;
+            files.inode[i] = info ? uint64_t(info->st_ino) : 0;
             return FileState::kFirstHandle + i;
         }
     }
@@ -100,11 +113,39 @@ int Descriptor(int handle) {
     return TheMachine().files.open[i];
 }
 
+// The descriptor of a handle about to read, write or tell its position.
+int Positioned(int handle) {
+    int fd = Descriptor(handle);
+    if (fd < 0) return -1;
+    bool& rewind = TheMachine().files.rewind[handle - FileState::kFirstHandle];
+    if (rewind) {
+        if (::lseek(fd, 0, SEEK_SET) != 0) return -1;
+        rewind = false;
+    }
+    return fd;
+}
+
 int OpenExisting(std::string_view name, int flags) {
     if (!PlainName(name)) return -1;
-    std::string path = IsArchiveElsewhere(name) ? TheMachine().options.archivePath : Resolve(name);
-    if (!IsRegularFile(path)) return -1;
-    return Store(OpenRegular(path, flags));
+    struct stat info;
+    bool known = false;
+    std::string path =
+        IsArchiveElsewhere(name) ? TheMachine().options.archivePath : Resolve(name, &info, &known);
+    if (!known && ::stat(path.c_str(), &info) != 0) return -1;
+    if (!S_ISREG(info.st_mode)) return -1;
+    const bool readOnly = flags == O_RDONLY;
+    FileState& files = TheMachine().files;
+    if (readOnly && files.kept.fd >= 0 && files.kept.device == uint64_t(info.st_dev) &&
+        files.kept.inode == uint64_t(info.st_ino)) {
+        // Still the same file: the descriptor kept at its close serves again.
+        const int handle = Store(files.kept.fd, true, &info);
+        files.kept.fd = -1;
+        if (handle >= 0) files.rewind[handle - FileState::kFirstHandle] = true;
+        return handle;
+    }
+    struct stat opened;
+    const int fd = OpenRegular(path, flags, opened);
+    return Store(fd, readOnly, &opened);
 }
 
 // Writes all of `count` bytes; false on any failure.
@@ -134,7 +175,7 @@ int FileCreate(std::string_view name) {
 }
 
 int32_t FileRead(int handle, void* buffer, int32_t count) {
-    int fd = Descriptor(handle);
+    int fd = Positioned(handle);
     if (fd < 0 || count < 0 || (!buffer && count > 0)) return -1;
     auto* bytes = static_cast<uint8_t*>(buffer);
     int32_t got = 0;
@@ -149,7 +190,7 @@ int32_t FileRead(int handle, void* buffer, int32_t count) {
 }
 
 int32_t FileWrite(int handle, const void* buffer, int32_t count) {
-    int fd = Descriptor(handle);
+    int fd = Positioned(handle);
     if (fd < 0 || count < 0 || (!buffer && count > 0)) return -1;
     auto* bytes = static_cast<const uint8_t*>(buffer);
     int32_t put = 0;
@@ -165,7 +206,9 @@ int32_t FileWrite(int handle, const void* buffer, int32_t count) {
 bool FileSeek(int handle, int32_t position) {
     int fd = Descriptor(handle);
     if (fd < 0 || position < 0) return false;
-    return ::lseek(fd, position, SEEK_SET) == position;
+    if (::lseek(fd, position, SEEK_SET) != position) return false;
+    TheMachine().files.rewind[handle - FileState::kFirstHandle] = false;
+    return true;
 }
 
 int32_t FileSize(int handle) {
@@ -177,7 +220,7 @@ int32_t FileSize(int handle) {
 }
 
 int32_t FilePosition(int handle) {
-    int fd = Descriptor(handle);
+    int fd = Positioned(handle);
     if (fd < 0) return -1;
     off_t position = ::lseek(fd, 0, SEEK_CUR);
     return position < 0 || position > INT32_MAX ? -1 : int32_t(position);
@@ -186,7 +229,14 @@ int32_t FilePosition(int handle) {
 bool FileClose(int handle) {
     int fd = Descriptor(handle);
     if (fd < 0) return false;
-    TheMachine().files.open[handle - FileState::kFirstHandle] = -1;
+    FileState& files = TheMachine().files;
+    const int i = handle - FileState::kFirstHandle;
+    files.open[i] = -1;
+    if (files.readOnly[i]) {  // nothing written, nothing to report: kept for the next open
+        if (files.kept.fd >= 0) ::close(files.kept.fd);
+        files.kept = {fd, files.device[i], files.inode[i]};
+        return true;
+    }
     // A network or quota file system may report a failed write only here.
     return ::close(fd) == 0;
 }

@@ -24,6 +24,8 @@ void CloseLeftovers(Machine& m) {
         if (fd >= 0) ::close(fd);
         fd = -1;
     }
+    if (m.files.kept.fd >= 0) ::close(m.files.kept.fd);
+    m.files.kept.fd = -1;
     PrinterCloseLeftovers(m.printer);
 }
 

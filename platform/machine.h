@@ -84,6 +84,18 @@ struct FileState {
     // Host descriptors, -1 when free. Unbuffered, so a write's result is what
     // reached the file.
     int open[kHandles];
+    bool readOnly[kHandles] = {};
+    // The descriptor's position is still where the file it was kept for was
+    // left; it goes to 0 before anything uses it (a seek spares that).
+    bool rewind[kHandles] = {};
+    uint64_t device[kHandles] = {}, inode[kHandles] = {};
+    // The last file opened for reading and closed stays open: the next open
+    // of that same file (the archive, for every picture and article) takes
+    // it back after one stat instead of an open, a stat and a close.
+    struct Kept {
+        int fd = -1;
+        uint64_t device = 0, inode = 0;
+    } kept;
     FileState() {
         for (int& fd : open) fd = -1;
     }

@@ -198,6 +198,23 @@ void PortOut(uint16_t port, uint8_t value) {
     }
 }
 
+void PortOutString(uint16_t port, const uint8_t* values, size_t count) {
+    if (port != 0x3C9) {
+        for (size_t i = 0; i < count; ++i) PortOut(port, values[i]);
+        return;
+    }
+    VideoState& v = TheMachine().video;
+    uint8_t* dac = &v.dac[0][0];
+    size_t at = size_t(v.dacWriteIndex) * 3 + v.dacWriteStep;
+    while (count > 0) {  // up to the table's end, then on from its start
+        const size_t run = std::min(count, sizeof v.dac - at);
+        for (size_t i = 0; i < run; ++i) dac[at + i] = values[i] & 63;
+        values += run, count -= run, at += run;
+        if (at == sizeof v.dac) at = 0;
+    }
+    v.dacWriteIndex = uint8_t(at / 3), v.dacWriteStep = uint8_t(at % 3);
+}
+
 uint8_t PortIn(uint16_t port) {
     Machine& m = TheMachine();
     VideoState& v = m.video;

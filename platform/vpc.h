@@ -140,6 +140,9 @@ uint16_t VbeSetDisplayStart(uint16_t x, uint16_t scanLine);
 // retrace in progress; reading it is a poll point). Other ports read 0xFF.
 void PortOut(uint16_t port, uint8_t value);
 uint8_t PortIn(uint16_t port);
+// The bytes in order to one port (the string output instruction): the same
+// as PortOut of each, in one call (a whole palette at 3C9h).
+void PortOutString(uint16_t port, const uint8_t* values, size_t count);
 
 // Convenience over the same DAC state (values 0..63, higher bits dropped).
 void SetDac(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);

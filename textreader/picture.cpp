@@ -28,53 +28,37 @@ void ReadExact(int file, uint8_t* into, int32_t count) {
     if (vpc::FileRead(file, into, count) != count) vpc::RunTimeError(kReadError);
 }
 
-void BlackPalette() {
-    for (int i = 0; i < 256; ++i) SetDacColour(uint8_t(i), 0, 0, 0);
+// The whole palette in one write to the DAC ports.
+void SetPalette(const uint8_t rgb[bm14::kPcxPaletteBytes]) {
+    vpc::PortOut(0x3C8, 0);
+    vpc::PortOutString(0x3C9, rgb, bm14::kPcxPaletteBytes);
 }
 
-// Collects decoded pixels into rows of the picture's width and puts each
-// finished row on the screen; rows and columns beyond the screen are dropped.
+void BlackPalette() {
+    static const uint8_t black[bm14::kPcxPaletteBytes] = {};
+    SetPalette(black);
+}
+
+// Puts each finished row of the picture's width on the screen; rows and
+// columns beyond the screen are dropped.
 struct RowWriter {
     uint32_t width;    // W, even
     uint32_t xOffset;  // centring; 0 for rows of 320 pixels or more
     uint32_t row = 0;  // 0-based row being filled
-    uint32_t fill = 0;
 
-    void FinishRow() {
+    uint8_t* FinishRow() {
         if (row < kScreenHeight) {
             uint8_t* line = vpc::VideoMemory() + kScreenWidth * row;
             if (xOffset == 0) {  // rows of 320 pixels or more: their first 320
                 std::memcpy(line, RowBuffer, kScreenWidth);
             } else {
                 std::memset(OutputRow, 0, sizeof OutputRow);
-                std::memcpy(OutputRow + xOffset, RowBuffer, width);
+                std::memcpy(OutputRow + xOffset, RowBuffer, std::min(width, kScreenWidth - xOffset));
                 std::memcpy(line, OutputRow, kScreenWidth);
             }
         }
         ++row;
-        fill = 0;
-    }
-
-    void Put(uint8_t value, uint32_t count) {
-        // Most runs end inside the row and inside the buffer.
-        if (fill + count < width && fill + count <= uint32_t(kRowBufferPixels)) {
-            if (count == 1) {
-                RowBuffer[fill] = value;
-            } else {
-                std::memset(RowBuffer + fill, value, count);
-            }
-            fill += count;
-            return;
-        }
-        while (count > 0) {
-            const uint32_t take = std::min(count, width - fill);
-            if (fill < uint32_t(kRowBufferPixels)) {
-                std::memset(RowBuffer + fill, value, std::min<uint32_t>(take, kRowBufferPixels - fill));
-            }
-            fill += take;
-            count -= take;
-            if (fill == width) FinishRow();
-        }
+        return RowBuffer;
     }
 };
 
@@ -125,15 +109,13 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
 
         RowWriter rows{width, width < kScreenWidth ? (kScreenWidth - width) / 2 : 0};
         at = std::min<int32_t>(chunkLength, bm14::kPcxHeaderBytes);
-        auto next = [&]() -> int {
-            if (at == chunkLength) {
-                if (done >= size) return -1;
-                readChunk();
-            }
-            return InputBuffer[at++];
-        };
-        bm14::DecodePcxRuns(uint64_t(width) * height, next,
-                            [&](uint8_t value, uint32_t count) { rows.Put(value, count); });
+        bm14::PcxRowDecoder decoder(width, kRowBufferPixels, height, RowBuffer);
+        auto rowDone = [&] { return rows.FinishRow(); };
+        for (;;) {
+            at += int32_t(decoder.Feed(InputBuffer + at, size_t(chunkLength - at), rowDone));
+            if (decoder.Done() || done >= size) break;
+            readChunk();
+        }
         consumed = done - (chunkLength - at);
     }
 
@@ -152,8 +134,9 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
         for (int i = 0; i < 256; ++i) {
             uint8_t* rgb = palette + 3 * i;
             if (inColour == 0) rgb[0] = rgb[1] = rgb[2] = GreyOf(rgb[0], rgb[1], rgb[2]);
-            SetDacColour(uint8_t(i), rgb[0] / 4, rgb[1] / 4, rgb[2] / 4);
+            for (int k = 0; k < 3; ++k) rgb[k] /= 4;
         }
+        SetPalette(palette);
     }
     vpc::FileClose(file);
 }

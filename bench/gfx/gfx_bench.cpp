@@ -1,6 +1,9 @@
-// ShowPicture's decoding and drawing of a 640 x 400 picture from the archive
-// (without the wait for a key), side by side with SDL_image's PCX loader
-// decoding the same member from memory.
+// DrawPicture (ShowPicture without its wait for a key) of pictures from the
+// archive, side by side with SDL_image's PCX loader decoding the same member
+// from memory and with two plain decoders of the same pixel data into a
+// buffer (one byte at a time; one memset per run): photo-like, smooth and
+// flat pictures at 640 x 400 and 320 x 200, and a 1 x 1 picture for the cost
+// that every picture pays.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,103 +14,163 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive/directory.h"
+#include "gfx/pcx.h"
+#include "gfx/vesa.h"
+#include "magazine/pcx_format.h"
+#include "platform/machine.h"
 #include "tests/support/archive_file.h"
 #include "tests/support/files.h"
-#include "platform/machine.h"
-#include "gfx/pcx.h"
-#include "tests/support/pcx_bytes.h"
+#include "tests/support/pcx_corpus.h"
 #include "tests/support/sdl_image_pcx.h"
-#include "gfx/vesa.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using bm14::test::Texture;
 
-// A picture with the texture of a drawn one: horizontal runs of varied length
-// over a noisy background, coded the standard way so both decoders agree.
-Bytes MakePicture() {
-    const int w = 640, h = 400;
-    Bytes pixels(size_t(w) * h);
-    uint32_t seed = 12345;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w;) {
-            seed = seed * 1103515245u + 12345u;
-            int run = 1 + int((seed >> 16) % 24);
-            uint8_t value = uint8_t((seed >> 8) % 256);
-            for (int i = 0; i < run && x < w; ++i, ++x) pixels[size_t(y) * w + size_t(x)] = value;
+struct Sample {
+    const char* member;
+    Texture texture;
+    int width, height;
+};
+// Indexed by the benchmarks' argument.
+const Sample kSamples[] = {
+    {"PHOTO640.PCX", Texture::Photo, 640, 400}, {"SMOOT640.PCX", Texture::Smooth, 640, 400},
+    {"FLAT640.PCX", Texture::Flat, 640, 400},   {"PHOTO320.PCX", Texture::Photo, 320, 200},
+    {"SMOOT320.PCX", Texture::Smooth, 320, 200}, {"FLAT320.PCX", Texture::Flat, 320, 200},
+    {"ONE.PCX", Texture::Flat, 1, 1},
+};
+constexpr int kSampleCount = int(sizeof kSamples / sizeof kSamples[0]);
+
+const Bytes& Picture(int i) {
+    static std::vector<Bytes> pictures;
+    if (pictures.empty()) {
+        for (const Sample& s : kSamples) {
+            Bytes pcx = bm14::test::CorpusPicture(s.texture, s.width, s.height);
+            pictures.push_back(std::move(pcx));
         }
     }
-    Bytes pcx = bm14::test::PcxHeader(w - 1, h - 1);
-    pcx[12] = 72, pcx[14] = 72;
-    pcx[68] = 1;
-    // Runs stay inside a row for SDL_image.
-    for (int y = 0; y < h; ++y) bm14::test::AppendPcxPixels(pixels.data() + size_t(y) * w, w, pcx);
-    pcx.push_back(0x0C);
-    for (int i = 0; i < 768; ++i) pcx.push_back(uint8_t(i * 3));
-    return pcx;
+    return pictures[size_t(i)];
 }
 
-const Bytes& Picture() {
-    static const Bytes picture = MakePicture();
-    return picture;
-}
-
-// BM14.DAT with the picture as "BENCH.PCX" in a scratch directory.
+// BM14.DAT with the samples, in a scratch directory.
 void PrepareArchive() {
     static bool done = false;
     if (done) return;
     static bm14::test::ScratchDirectory scratch;  // kept for the whole run
     if (!scratch.Enter("bm14-gfx-bench")) std::abort();
-    const std::string name = "BENCH.PCX";
-    bm14::test::WriteArchiveFile({{"BENCH.PCX", Picture()}});
+    std::vector<bm14::ArchiveMember> members;
+    for (int i = 0; i < kSampleCount; ++i) members.push_back({kSamples[i].member, Picture(i)});
+    bm14::test::WriteArchiveFile(members);
     vpc::ResetMachine();
     bm14::LoadDirectory();
     done = true;
 }
 
-void BM_ShowPicture640x400(benchmark::State& state) {
-    PrepareArchive();
-    uint8_t mode = bm14::kPictureNone;
-    bm14::DrawPicture("BENCH.PCX", mode);  // the mode is set once, as for pictures in a row
-    for (auto _ : state) {
-        bm14::DrawPicture("BENCH.PCX", mode);
-        benchmark::DoNotOptimize(vpc::VideoMemory()[640 * 399]);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Picture().size()));
+void Label(benchmark::State& state, int i) {
+    const Sample& s = kSamples[i];
+    state.SetLabel(std::string(bm14::test::TextureName(s.texture)) + " " + std::to_string(s.width) + "x" +
+                   std::to_string(s.height));
 }
-BENCHMARK(BM_ShowPicture640x400)->Unit(benchmark::kMicrosecond);
 
-void BM_SdlImageLoadPcx640x400(benchmark::State& state) {
-    const Bytes& picture = Picture();
+void BM_DrawPicture(benchmark::State& state) {
+    PrepareArchive();
+    const int i = int(state.range(0));
+    uint8_t mode = bm14::kPictureNone;
+    bm14::DrawPicture(kSamples[i].member, mode);  // the mode is set once, as for pictures in a row
+    for (auto _ : state) {
+        bm14::DrawPicture(kSamples[i].member, mode);
+        benchmark::DoNotOptimize(vpc::VideoMemory()[0]);
+    }
+    Label(state, i);
+}
+
+void BM_SdlImageLoadPcx(benchmark::State& state) {
+    const int i = int(state.range(0));
+    const Bytes& picture = Picture(i);
     for (auto _ : state) {
         SDL_Surface* surface = bm14::test::SdlImageLoadPcx(picture);
-        if (!surface || surface->w != 640 || surface->h != 400) {
+        if (!surface) {
             state.SkipWithError("SDL_image could not decode the picture");
             break;
         }
         benchmark::DoNotOptimize(surface->pixels);
         SDL_FreeSurface(surface);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(picture.size()));
+    Label(state, i);
 }
-BENCHMARK(BM_SdlImageLoadPcx640x400)->Unit(benchmark::kMicrosecond);
 
-// The two decoders must agree on the picture they are compared on.
+// The plain loops decode the pixel data held in memory into a page-aligned
+// buffer (glibc's copies are slow at some distances between buffers).
+template <size_t (*Decode)(const uint8_t*, size_t, uint8_t*, size_t)>
+void BM_PlainLoop(benchmark::State& state) {
+    const int i = int(state.range(0));
+    const Bytes& picture = Picture(i);
+    const size_t total = size_t(kSamples[i].width + (kSamples[i].width & 1)) * size_t(kSamples[i].height);
+    alignas(4096) static uint8_t out[640 * 480];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Decode(picture.data() + 128, picture.size() - 128, out, total));
+        benchmark::ClobberMemory();
+    }
+    Label(state, i);
+}
+
+// The readers' row decoder alone, in the plain loops' setting: the pixel data
+// from memory, rows one after the other into the same buffer.
+void BM_RowDecoderAlone(benchmark::State& state) {
+    const int i = int(state.range(0));
+    const Bytes& picture = Picture(i);
+    const uint32_t rowLength = uint32_t(kSamples[i].width + (kSamples[i].width & 1));
+    alignas(4096) static uint8_t out[640 * 480];
+    for (auto _ : state) {
+        uint8_t* next = out;
+        bm14::PcxRowDecoder decoder(rowLength, rowLength, uint32_t(kSamples[i].height), out);
+        decoder.Feed(picture.data() + 128, picture.size() - 128, [&] { return next += rowLength; });
+        benchmark::DoNotOptimize(decoder.PixelsPut());
+        benchmark::ClobberMemory();
+    }
+    Label(state, i);
+}
+
+void Samples(benchmark::internal::Benchmark* b) {
+    for (int i = 0; i < kSampleCount; ++i) b->Arg(i);
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_DrawPicture)->Apply(Samples);
+BENCHMARK(BM_SdlImageLoadPcx)->Apply(Samples);
+BENCHMARK(BM_PlainLoop<bm14::test::DecodeByteLoop>)->Name("BM_ByteLoop")->Apply(Samples);
+BENCHMARK(BM_PlainLoop<bm14::test::DecodeMemsetRuns>)->Name("BM_MemsetPerRun")->Apply(Samples);
+BENCHMARK(BM_RowDecoderAlone)->Apply(Samples);
+
+// Every decoder must agree with SDL_image on every sample before anything is
+// measured.
 void CheckSamePixels() {
     PrepareArchive();
-    uint8_t mode = bm14::kPictureNone;
-    bm14::DrawPicture("BENCH.PCX", mode);
-    SDL_Surface* surface = bm14::test::SdlImageLoadPcx(Picture());
-    if (!surface) std::abort();
-    for (int y = 0; y < 400; ++y) {
-        const uint8_t* sdl = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
-        if (std::memcmp(sdl, vpc::VideoMemory() + size_t(y) * 640, 640) != 0) {
-            std::fprintf(stderr, "row %d differs between the decoders\n", y);
-            std::abort();
+    for (int i = 0; i < kSampleCount; ++i) {
+        const Sample& s = kSamples[i];
+        uint8_t mode = bm14::kPictureNone;
+        bm14::DrawPicture(s.member, mode);
+        SDL_Surface* surface = bm14::test::SdlImageLoadPcx(Picture(i));
+        if (!surface || surface->w != s.width || surface->h != s.height) std::abort();
+        const int screenWidth = mode == bm14::kPicture320x200 ? 320 : 640;
+        const int x0 = bm14::PictureXOffset(mode, uint32_t(s.width + (s.width & 1)));
+        static uint8_t plain[2][640 * 480];
+        const size_t rowLength = size_t(s.width + (s.width & 1));
+        const size_t total = rowLength * size_t(s.height);
+        bm14::test::DecodeByteLoop(Picture(i).data() + 128, Picture(i).size() - 128, plain[0], total);
+        bm14::test::DecodeMemsetRuns(Picture(i).data() + 128, Picture(i).size() - 128, plain[1], total);
+        for (int y = 0; y < s.height; ++y) {
+            const uint8_t* sdl = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+            const uint8_t* ours = vpc::VideoMemory() + size_t(y) * size_t(screenWidth) + x0;
+            if (std::memcmp(sdl, ours, size_t(s.width)) != 0 ||
+                std::memcmp(sdl, plain[0] + size_t(y) * rowLength, size_t(s.width)) != 0 ||
+                std::memcmp(sdl, plain[1] + size_t(y) * rowLength, size_t(s.width)) != 0) {
+                std::fprintf(stderr, "%s: row %d differs between the decoders\n", s.member, y);
+                std::abort();
+            }
         }
+        SDL_FreeSurface(surface);
     }
-    SDL_FreeSurface(surface);
 }
 
 }  // namespace

@@ -92,6 +92,61 @@ TEST_F(FilesTest, ResetClosesOpenFiles) {
     FileClose(again);
 }
 
+// A file closed after reading stays open for the next open of it; it must
+// read as a fresh open would, and follow the name when the file is replaced.
+TEST_F(FilesTest, AReopenedFileReadsAsAFreshOpen) {
+    Spit("BM14.DAT", "0123456789");
+    char buffer[16] = {};
+    int h = FileOpenRead("BM14.DAT");
+    ASSERT_TRUE(FileSeek(h, 7));
+    EXPECT_EQ(FileRead(h, buffer, 2), 2);
+    EXPECT_TRUE(FileClose(h));
+
+    h = FileOpenRead("bm14.dat");  // from its start, though the last one stopped at 9
+    EXPECT_EQ(FilePosition(h), 0);
+    EXPECT_EQ(FileRead(h, buffer, 3), 3);
+    EXPECT_EQ(std::string(buffer, 3), "012");
+    FileClose(h);
+    h = FileOpenRead("BM14.DAT");
+    EXPECT_EQ(FileRead(h, buffer, 2), 2);
+    EXPECT_EQ(std::string(buffer, 2), "01");
+    EXPECT_EQ(FileWrite(h, "x", 1), -1);  // still read-only
+    FileClose(h);
+
+    Spit("NEW.DAT", "abcdef");  // replaced under the same name
+    ASSERT_TRUE(FileRename("NEW.DAT", "BM14.DAT"));
+    h = FileOpenRead("BM14.DAT");
+    EXPECT_EQ(FileSize(h), 6);
+    EXPECT_EQ(FileRead(h, buffer, 6), 6);
+    EXPECT_EQ(std::string(buffer, 6), "abcdef");
+    FileClose(h);
+
+    Spit("OTHER.DAT", "zz");  // another file is not the kept one
+    h = FileOpenRead("OTHER.DAT");
+    EXPECT_EQ(FileRead(h, buffer, 16), 2);
+    FileClose(h);
+    std::filesystem::remove("BM14.DAT");
+    EXPECT_EQ(FileOpenRead("BM14.DAT"), -1);
+
+    h = FileOpenReadWrite("OTHER.DAT");  // read-write opens never take the kept one
+    EXPECT_EQ(FileWrite(h, "y", 1), 1);
+    FileClose(h);
+    EXPECT_EQ(Slurp("OTHER.DAT"), "yz");
+}
+
+TEST_F(FilesTest, ResetClosesTheKeptFile) {
+    auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    Spit("A.DAT", "abc");
+    const auto before = openDescriptors();
+    FileClose(FileOpenRead("A.DAT"));
+    EXPECT_EQ(openDescriptors(), before + 1);
+    ResetMachine();
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 TEST_F(PlatformTest, HeapAnswersFromItsBudget) {
     Options options;
     options.heapBytes = 1000;

@@ -245,12 +245,14 @@ bool ReadPcxHeader(const std::vector<uint8_t>& member, PcxPicture& picture) {
 bool DecodePcx(const std::vector<uint8_t>& member, int rowLength, PcxPicture& picture) {
     if (!ReadPcxHeader(member, picture)) return false;
     const size_t total = size_t(rowLength) * size_t(picture.height);
-    picture.pixels.clear();
-    picture.pixels.reserve(total);
-    size_t i = bm14::kPcxHeaderBytes;
-    bm14::DecodePcxRuns(
-        total, [&]() -> int { return i < member.size() ? member[i++] : -1; },
-        [&](uint8_t value, uint32_t count) { picture.pixels.insert(picture.pixels.end(), count, value); });
+    picture.pixels.assign(total, 0);
+    const uint32_t rowBytes = uint32_t(rowLength > 0 ? rowLength : 0);
+    uint8_t* next = picture.pixels.data();
+    bm14::PcxRowDecoder decoder{rowBytes, rowBytes, uint32_t(picture.height), next};
+    const size_t i = size_t(bm14::kPcxHeaderBytes) +
+                     decoder.Feed(member.data() + bm14::kPcxHeaderBytes, member.size() - size_t(bm14::kPcxHeaderBytes),
+                                  [&] { return next += rowBytes; });
+    picture.pixels.resize(size_t(decoder.PixelsPut()));
     picture.pixelEnd = i;
     picture.complete = rowLength > 0 && picture.pixels.size() == total;
     return true;
