@@ -170,7 +170,7 @@ std::string HelpText(const ProgramInfo* info) {
     std::string name = info->name;
     std::string out = "Usage: " + name + " [OPTION]...";
     if (info->parameters) out += std::string(" ") + info->parameters;
-    out += "\n" + std::string(info->summary) + "\n";
+    out += std::string("\n") + info->summary + "\n";
     if (info->parameterHelp) out += "\nParameters:\n" + std::string(info->parameterHelp);
     if (info->keys) out += "\nKeys:\n" + std::string(info->keys);
     if (info->archive) {

@@ -522,7 +522,7 @@ private:
             TerminalPicture line;
             line.columns = end, line.rows = 1;
             line.cells.assign(picture.cells.begin() + row * 80, picture.cells.begin() + row * 80 + end);
-            out += ColouredLine(line);
+            if (end > 0) out += ColouredLine(line);  // an empty row has no cells to paint
             out += "\x1b[0m\n";
         }
         WriteAll(outputFd, out.data(), out.size());

@@ -10,6 +10,7 @@
 #undef True
 #undef False
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -614,16 +615,18 @@ private:
         for (int n = 1; n < 1000; ++n) {
             // In the data directory (the current directory the DOS way).
             const std::string name = DataPath(base + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".png");
-            if (FILE* f = std::fopen(name.c_str(), "rb")) {
-                std::fclose(f);
-                continue;
-            }
-            errno = 0;
+            // The name is taken exclusively first: never over another file.
+            int claimed = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (claimed < 0 && errno == EEXIST) continue;
+            int error = claimed < 0 ? errno : 0;
+            if (claimed >= 0) ::close(claimed);
             std::string path = FullPath(name);
-            if (WritePng(name, frame)) {
-                Notice("screenshot " + path, "screenshot " + FullPath(name));
+            errno = 0;
+            if (claimed >= 0 && WritePng(name, frame)) {
+                Notice("screenshot " + path, "screenshot " + path);
             } else {
-                int error = errno;
+                if (!error) error = errno;
+                if (claimed >= 0) ::unlink(name.c_str());
                 Notice("screenshot " + path, "cannot write the screenshot " + path +
                                                  (error ? std::string(": ") + std::strerror(error) : ""));
             }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "archive/archive.h"
+#include "archive/member_stream.h"
 #include "magazine/pcx_format.h"
 #include "platform/vpc.h"
 #include "textreader/mouse.h"
@@ -13,20 +13,13 @@ namespace bm14b {
 
 namespace {
 
-constexpr int kFileNotFound = 2;
-constexpr int kReadError = 100;
-
 constexpr int kChunkBytes = 4096;
 constexpr int kRowBufferPixels = 640;
-constexpr uint32_t kScreenWidth = 320, kScreenHeight = 200;
+constexpr uint32_t kScreenWidth = bm14::kSmallPictureWidth, kScreenHeight = bm14::kSmallPictureHeight;
 
 uint8_t InputBuffer[kChunkBytes];
 uint8_t RowBuffer[kRowBufferPixels];
 uint8_t OutputRow[kScreenWidth];
-
-void ReadExact(int file, uint8_t* into, int32_t count) {
-    if (vpc::FileRead(file, into, count) != count) vpc::RunTimeError(kReadError);
-}
 
 // The whole palette in one write to the DAC ports.
 void SetPalette(const uint8_t rgb[bm14::kPcxPaletteBytes]) {
@@ -79,21 +72,17 @@ uint8_t GreyOf(uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 void DrawPictureVga(std::string_view member, uint8_t inColour) {
-    const uint16_t index = bm14::FindMember(member);
-    if (index == 0) vpc::Halt(0);
-    const bm14::ArchiveEntry& entry = bm14::Directory.entries[index];
-    const int32_t size = entry.size;
-
-    const int file = vpc::FileOpenRead(bm14::ArchiveFileName);
-    if (file < 0) vpc::RunTimeError(kFileNotFound);
-    if (!vpc::FileSeek(file, entry.offset)) vpc::RunTimeError(kReadError);
+    // Every failed open, seek or read is a run-time error.
+    bm14::MemberStream stream;
+    stream.Open(member, bm14::MissingMember::End, bm14::ReadFailure::RunTimeError);
+    const int32_t size = stream.Size();
 
     // The member's bytes taken so far: chunks read, and of them consumed.
     int32_t done = 0;
     int32_t chunkLength = 0, at = 0;
     auto readChunk = [&] {
         chunkLength = std::min<int32_t>(kChunkBytes, size - done);
-        ReadExact(file, InputBuffer, chunkLength);
+        stream.Read(InputBuffer, chunkLength);
         done += chunkLength;
         at = 0;
     };
@@ -127,8 +116,8 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
     uint8_t palette[bm14::kPcxPaletteBytes];
     if (rest > 0) {
         const int32_t tail = std::min<int32_t>(rest, bm14::kPcxPaletteBytes);
-        if (!vpc::FileSeek(file, entry.offset + size - tail)) vpc::RunTimeError(kReadError);
-        ReadExact(file, palette, tail);
+        stream.Seek(size - tail);
+        stream.Read(palette, tail);
     }
     if (rest >= bm14::kPcxPaletteBytes) {
         for (int i = 0; i < 256; ++i) {
@@ -138,7 +127,7 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
         }
         SetPalette(palette);
     }
-    vpc::FileClose(file);
+    stream.Close();
 }
 
 void ShowPictureVga(std::string_view member, uint8_t inColour) {

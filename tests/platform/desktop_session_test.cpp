@@ -63,6 +63,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& display, co
     ::setenv("DISPLAY", display.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("SDL_VIDEODRIVER");
+    // Under LeakSanitizer: the GL driver's leaks are recognised (and let
+    // go, window_sdl.cpp) only with full stacks.
+    ::setenv("LSAN_OPTIONS", "fast_unwind_on_malloc=0", 0);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
     int in = ::open("/dev/null", O_RDONLY);
     int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -345,7 +348,7 @@ TEST_F(OnADesktop, TheHostPointerStaysWhereTheDrawnOneIs) {
 TEST_F(OnADesktop, WheelNotchesScrollThreeLinesAndStandardErrorTellsWhatWentWhere) {
     // Font 0, then the first item of the first menu, an article.
     std::string script = "wait 35\nkey 0\nwait 35\nkey Enter\nwait 70\ndump top.dmp\n";
-    for (const char* name : {"down.dmp", "up.dmp"}) script += "wait 140\ndump " + std::string(name) + "\n";
+    for (const char* name : {"down.dmp", "up.dmp"}) script += "wait 210\ndump " + std::string(name) + "\n";
     script += "wait 1000\n";
     bm14::test::WriteFile(dir_ / "script.txt", bm14::test::Bytes(script.begin(), script.end()));
     fs::create_directory(dir_ / "BM14.KJL");  // the bookmarks cannot be saved

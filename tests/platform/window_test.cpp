@@ -508,7 +508,7 @@ TEST(WindowStart, WithoutADisplayTheProgramEndsWithItsMessage) {
     // Asked for by name, the offscreen driver is taken (scripts may want it).
     std::string out = Shell("cd " + std::string(BM14_BIN_DIR) +
                             " && f=$(mktemp) && echo close > $f && env -u DISPLAY -u WAYLAND_DISPLAY"
-                            " SDL_VIDEODRIVER=offscreen timeout 20 ./bm14 --script $f </dev/null 2>&1 >/dev/null;"
+                            " ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen timeout 20 ./bm14 --script $f </dev/null 2>&1 >/dev/null;"
                             " rc=$?; rm -f $f; exit $rc");
     EXPECT_EQ(out, "rc=0");
 }

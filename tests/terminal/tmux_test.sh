@@ -41,6 +41,16 @@ wait_for() {
 }
 # The pane's row N (1-based) as text.
 row() { screen | sed -n "${1}p"; }
+# row_matches N PATTERN: until row N matches the glob PATTERN (10 s at most):
+# the text waited for may show before the rest of the frame has arrived.
+row_matches() {
+  for _ in $(seq 100); do
+    # shellcheck disable=SC2053
+    [[ $(row "$1") == $2 ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 ended() {
   for _ in $(seq 100); do
     [[ -s $work/after ]] && return 0
@@ -66,7 +76,7 @@ demo)
   start 100 30 "$build/bin/vpc-demo" --terminal
   wait_for "vpc-demo   F1 Text" || exit 1
   # Centred: 10 columns and 2 rows of margin.
-  [[ $(row 3) == "           vpc-demo   F1 Text"* ]] || fail "not centred: $(row 3)"
+  row_matches 3 "           vpc-demo   F1 Text*" || fail "not centred: $(row 3)"
   # Raw input: Ctrl+C is a key (3), not a signal; UTF-8 text is code page 437.
   keys C-c
   wait_for "Keys: 3" "Ctrl+C as a key"
@@ -107,7 +117,7 @@ reader)
   wait_for "Bévézétő" "the menu after Esc"
   keys -l $'\e[1;3Q'
   wait_for "Sor:    4" "the bookmark recalled"
-  [[ $(row 4) == *"Morvet: Üdvözlünk"* ]] || fail "the recalled page: $(row 4)"
+  row_matches 4 "*Morvet: Üdvözlünk*" || fail "the recalled page: $(row 4)"
   keys Escape
   wait_for "Impresszárió" || exit 1
   # A click on item 3 (screen cell 30, 10 at the margin 10, 2), as SGR reports.
@@ -115,13 +125,13 @@ reader)
   sleep 0.2
   keys -l $'\e[<0;40;12m'
   wait_for "Vissza" "the article chosen by the click"
-  [[ $(row 3) == *"Betűkészleteink" ]] || fail "the clicked article: $(row 3)"
+  row_matches 3 "*Betűkészleteink" || fail "the clicked article: $(row 3)"
   # Too small: the request; larger again: the screen at once, centred anew.
   T resize-window -t t -x 60 -y 20
   wait_for "Please enlarge the terminal to 80x25 (it is 60x20)."
   T resize-window -t t -x 90 -y 27
   wait_for "Vissza"
-  [[ $(row 2) == "      Brindlemoor XIV."* ]] || fail "not centred after the resize: $(row 2)"
+  row_matches 2 "      Brindlemoor XIV.*" || fail "not centred after the resize: $(row 2)"
   keys Escape
   wait_for "Impresszárió"
   keys Escape
