@@ -9,6 +9,7 @@
 
 #include "cp437/cp437.h"
 #include "platform/render.h"
+#include "platform/terminal_graphics.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_screen.h"
 #include "tests/platform/platform_fixture.h"
@@ -111,12 +112,19 @@ TEST_P(TerminalScreenTest, TheTerminalShowsTheTextScreen) {
     EXPECT_FALSE(term.cursorVisible);
 }
 
+std::string ScreenTestName(const ::testing::TestParamInfo<std::tuple<Screen, TerminalColours>>& info) {
+    static const char* const kScreens[] = {"AllCharacters", "AllAttributes", "ReprogrammedDac", "BlinkOff"};
+    static const char* const kColours[] = {"Direct", "Palette256", "Palette16"};
+    return std::string(kScreens[int(std::get<0>(info.param))]) + "_" + kColours[int(std::get<1>(info.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Screens, TerminalScreenTest,
     ::testing::Combine(::testing::Values(Screen::AllCharacters, Screen::AllAttributes, Screen::ReprogrammedDac,
                                          Screen::BlinkOff),
                        ::testing::Values(TerminalColours::Direct, TerminalColours::Palette256,
-                                         TerminalColours::Palette16)));
+                                         TerminalColours::Palette16)),
+    ScreenTestName);
 
 TEST_F(PlatformTest, TerminalCursorFollowsTheHardwareCursor) {
     struct Case {
@@ -239,6 +247,96 @@ TEST(TerminalPointerTest, CellsAndPixels) {
         vpc::TerminalPointerPixel(c.column, c.row, c.text, c.area, c.width, c.height, x, y);
         EXPECT_EQ(x, c.x) << c.column << "," << c.row;
         EXPECT_EQ(y, c.y) << c.column << "," << c.row;
+    }
+}
+
+// ---------------------------------------------------------------- graphics
+
+TEST(TerminalGraphicsTest, TheFrameFillsA43AreaCentred) {
+    struct Case {
+        int cellWidth, cellHeight, columns, rows;
+        vpc::TerminalArea area;
+    } cases[] = {
+        {0, 0, 80, 25, {6, 0, 67, 25}},     // cells taken as twice as tall as wide
+        {0, 0, 200, 60, {20, 0, 160, 60}},
+        {0, 0, 80, 60, {0, 15, 80, 30}},      // narrow: full width, centred rows
+        {8, 16, 100, 30, {10, 0, 80, 30}},    // reported by the terminal
+        {10, 10, 100, 30, {30, 0, 40, 30}},   // square cells
+    };
+    for (const Case& c : cases) {
+        vpc::TerminalGraphics graphics;
+        if (c.cellWidth) graphics.SetCellSize(c.cellWidth, c.cellHeight);
+        vpc::TerminalArea area = graphics.Fit(c.columns, c.rows);
+        EXPECT_EQ(std::tie(area.left, area.top, area.columns, area.rows),
+                  std::tie(c.area.left, c.area.top, c.area.columns, c.area.rows))
+            << c.columns << "x" << c.rows << " cells of " << c.cellWidth << "x" << c.cellHeight;
+    }
+}
+
+// The environment chafa reads the terminal from, for one test.
+class TermVariable {
+public:
+    explicit TermVariable(const char* value) {
+        if (const char* old = std::getenv("TERM")) old_ = old, had_ = true;
+        ::setenv("TERM", value, 1);
+    }
+    ~TermVariable() { had_ ? ::setenv("TERM", old_.c_str(), 1) : ::unsetenv("TERM"); }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(TerminalGraphicsTest, SymbolsInColourOrPixelsAsTheTerminalTakesThem) {
+    // Left half red, right half blue; white above y 45, the middle of cell row 4.
+    vpc::Frame frame;
+    frame.width = 320, frame.height = 200;
+    frame.pixels.resize(320 * 200);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            frame.pixels[size_t(y) * 320 + x] = y < 45 ? 0xFFFFFFFFu : x < 160 ? 0xFFFF0000u : 0xFF0000FFu;
+        }
+    }
+    const vpc::TerminalArea area{0, 0, 40, 20};
+    {
+        vpc::TerminalGraphics graphics;
+        vpc::TerminalPicture cells;
+        graphics.DrawCells(frame, area, cells);
+        ASSERT_EQ(cells.columns, 40);
+        ASSERT_EQ(cells.rows, 20);
+        auto solid = [&](int column, int row) {
+            const vpc::TerminalCell& c = cells.At(column, row);
+            return c.character == U' ' ? c.background : c.character == U'\u2588' ? c.foreground : 0x123456u;
+        };
+        EXPECT_EQ(solid(2, 15), 0xFF0000u);
+        EXPECT_EQ(solid(37, 15), 0x0000FFu);
+        EXPECT_EQ(solid(20, 1), 0xFFFFFFu);
+        // Half white, half red: a half block in both colours.
+        const vpc::TerminalCell& half = cells.At(5, 4);
+        const bool upper = half.character == U'\u2580' && half.foreground == 0xFFFFFF && half.background == 0xFF0000;
+        const bool lower = half.character == U'\u2584' && half.foreground == 0xFF0000 && half.background == 0xFFFFFF;
+        EXPECT_TRUE(upper || lower) << "U+" << std::hex << uint32_t(half.character) << " " << half.foreground << " "
+                                    << half.background;
+    }
+    struct Case {
+        const char* term;
+        vpc::TerminalPixels pixels;
+        const char* start;
+        const char* end;
+    } cases[] = {
+        {"mlterm", vpc::TerminalPixels::Sixels, "\x1bP", "\x1b\\"},
+        {"xterm-kitty", vpc::TerminalPixels::Kitty, "\x1b_G", "\x1b\\"},
+    };
+    for (const Case& c : cases) {
+        TermVariable term(c.term);
+        EXPECT_EQ(vpc::TerminalGraphics::Detect(), c.pixels) << c.term;
+        vpc::TerminalGraphics graphics;
+        graphics.SetPixels(c.pixels);
+        std::string out;
+        graphics.DrawPixels(frame, area, out);
+        EXPECT_TRUE(out.starts_with(c.start)) << c.term << ": " << ::testing::PrintToString(out.substr(0, 16));
+        EXPECT_TRUE(out.ends_with(c.end)) << c.term;
+        EXPECT_GT(out.size(), 1000u) << c.term;
     }
 }
 
