@@ -54,13 +54,13 @@ volatile sig_atomic_t active = 0;
 volatile sig_atomic_t closeSignal = 0;
 volatile sig_atomic_t resized = 0;
 int inputFd = STDIN_FILENO, outputFd = STDOUT_FILENO;
-termios savedModes;
+termios savedModes, rawModes;
 int wakePipe[2] = {-1, -1};
 int savedStderr = -1, capturedStderr = -1;  // standard error while the terminal is ours
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction previousEnd[4], previousCrash[5], previousWinch;
+struct sigaction previousEnd[4], previousCrash[5], previousWinch, previousStop;
 
 void WriteAll(int fd, const char* bytes, size_t count) {
     while (count > 0) {
@@ -130,6 +130,34 @@ void OnCrashSignal(int signal) {
     ::raise(signal);
 }
 
+// Stopped from outside (kill -TSTP; Ctrl+Z is a key): the terminal is put
+// back for the shell while the program sleeps, and taken again, redrawn,
+// when it goes on.
+void OnStop(int) {
+    int saved = errno;
+    if (active) {
+        WriteAll(outputFd, kLeave, sizeof kLeave - 1);
+        ::tcsetattr(inputFd, TCSAFLUSH, &savedModes);
+    }
+    struct sigaction action {}, ours;
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_DFL;
+    ::sigaction(SIGTSTP, &action, &ours);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::raise(SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stopped here until SIGCONT
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    if (active) {
+        ::tcsetattr(inputFd, TCSAFLUSH, &rawModes);
+        WriteAll(outputFd, kEnter, sizeof kEnter - 1);
+        resized = 1;
+        Wake();
+    }
+    errno = saved;
+}
+
 void OnResize(int) {
     resized = 1;
     Wake();
@@ -186,6 +214,7 @@ public:
         raw.c_cflag |= CS8;
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
+        rawModes = raw;
 
         struct sigaction action {};
         sigemptyset(&action.sa_mask);
@@ -198,6 +227,8 @@ public:
         action.sa_handler = OnResize;
         action.sa_flags = SA_RESTART;
         ::sigaction(SIGWINCH, &action, &previousWinch);
+        action.sa_handler = OnStop;
+        ::sigaction(SIGTSTP, &action, &previousStop);
         installed_ = true;
         static bool atExitSet = false;
         if (!atExitSet) std::atexit(AtExit), atExitSet = true;
@@ -235,6 +266,7 @@ public:
             ::sigaction(kCrashSignals[i], &previousCrash[i], nullptr);
         }
         ::sigaction(SIGWINCH, &previousWinch, nullptr);
+        ::sigaction(SIGTSTP, &previousStop, nullptr);
         for (int& fd : wakePipe) {
             if (fd >= 0) ::close(fd);
             fd = -1;

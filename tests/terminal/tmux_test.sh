@@ -26,6 +26,16 @@ start() {
     new-session -d -s t -x "$columns" -y "$rows" -c "$work" -e HOME="$tmp/home" -e COLORTERM= \
     "stty -g >before; $*; echo \$? >code; stty -g >after; exec sleep 600"
 }
+# start_job COLUMNS ROWS COMMAND...: the same as a job of a shell with job
+# control (its own process group, which a stop signal stops).
+start_job() {
+  local columns=$1 rows=$2
+  shift 2
+  rm -f "$work/code" "$work/before" "$work/after"
+  T -f /dev/null start-server \; set -g default-terminal tmux-256color \; \
+    new-session -d -s t -x "$columns" -y "$rows" -c "$work" -e HOME="$tmp/home" -e COLORTERM= \
+    "bash --norc --noprofile -c 'set -m; (stty -g >before; $*; echo \$? >code; stty -g >after)'; exec sleep 600"
+}
 screen() { T capture-pane -p -t t; }
 # keys ARG...: send-keys to the pane; literal escape sequences with -l.
 keys() { T send-keys -t t "$@"; }
@@ -69,7 +79,8 @@ restored() {
   flags=$(T display -p -t t '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} #{mouse_sgr_flag}')
   [[ $flags == "0 1 0 0 0" ]] || fail "alternate screen, cursor, mouse flags after the end: $flags"
 }
-program_pid() { pgrep -P "$(T display -p -t t '#{pane_pid}')" | head -n1; }
+# The pid of the program called $1 in the pane's session.
+program_pid() { pgrep -s "$(T display -p -t t '#{pane_pid}')" -x "$1" | head -n1; }
 
 case $part in
 demo)
@@ -188,13 +199,34 @@ ends)
   [[ -s $work/shot.png ]] || fail "no screenshot from the script"
   ;;
 signals)
+  # Stopped from outside: the terminal the shell's while stopped, the
+  # program's again, redrawn, when it goes on.
+  start_job 100 30 "$build/bin/bm14b" --terminal s n
+  wait_for "Melyiket választod?" || exit 1
+  keys 0
+  wait_for "Betűkészleteink" || exit 1
+  pid=$(program_pid bm14b)
+  kill -TSTP "$pid"
+  for _ in $(seq 50); do [[ $(T display -p -t t '#{alternate_on}') == 0 ]] && break; sleep 0.1; done
+  flags=$(T display -p -t t '#{alternate_on} #{cursor_flag} #{mouse_any_flag}')
+  [[ $flags == "0 1 0" ]] || fail "stopped: alternate screen, cursor, mouse flags $flags"
+  [[ $(stty -g <"$(T display -p -t t '#{pane_tty}')") == $(cat "$work/before") ]] || fail "stopped: the modes differ"
+  kill -CONT "$pid"
+  for _ in $(seq 50); do [[ $(T display -p -t t '#{alternate_on}') == 1 ]] && break; sleep 0.1; done
+  wait_for "Betűkészleteink" "the menu redrawn after SIGCONT"
+  keys Down
+  sleep 0.3
+  keys Escape
+  restored 0
+  T kill-server
+  sleep 0.2
   # Asked to end from outside (a close request), and a crash signal.
   for signal in TERM HUP INT SEGV; do
     start 100 30 "ulimit -c 0;" "$build/bin/bm14b" --terminal s n
     wait_for "Melyiket választod?" || exit 1
     keys 0
     wait_for "Betűkészleteink" || exit 1
-    kill -"$signal" "$(program_pid)"
+    kill -"$signal" "$(program_pid bm14b)"
     # The signal's own death, or the sanitizers' report of it (exit code 1).
     if [[ $signal == SEGV ]]; then restored "139|1"; else restored 0; fi
     T kill-server
