@@ -134,6 +134,28 @@ char32_t NextCodePoint(const char*& p) {
     return c;
 }
 
+// Xlib's error report, as laid out in <X11/Xlib.h> (nothing of libX11 is
+// linked; SDL loads it).
+struct X11ErrorEvent {
+    int type;
+    void* display;
+    unsigned long resourceId, serial;
+    unsigned char errorCode, requestCode, minorCode;
+};
+using X11ErrorHandler = int (*)(void*, X11ErrorEvent*);
+X11ErrorHandler previousX11ErrorHandler = nullptr;
+
+// SDL wakes its event wait by sending an event to the window over a second
+// connection; when the window is destroyed before the server takes that
+// event, the error comes back when SDL closes the connection, and Xlib's
+// default handler ends the program with status 1. An event sent to a window
+// that is gone is lost harmlessly; every other error goes on as before.
+int IgnoreEventsSentToGoneWindows(void* display, X11ErrorEvent* error) {
+    const unsigned char kBadWindow = 3, kSendEvent = 25;
+    if (error->errorCode == kBadWindow && error->requestCode == kSendEvent) return 0;
+    return previousX11ErrorHandler ? previousX11ErrorHandler(display, error) : 0;
+}
+
 class WindowBackend final : public Backend {
 public:
     ~WindowBackend() override {
@@ -874,6 +896,11 @@ private:
         x11InternAtom_ = reinterpret_cast<unsigned long (*)(void*, const char*, int)>(::dlsym(lib, "XInternAtom"));
         x11ChangeProperty_ = reinterpret_cast<int (*)(void*, unsigned long, unsigned long, unsigned long, int, int,
                                                       const unsigned char*, int)>(::dlsym(lib, "XChangeProperty"));
+        using SetErrorHandler = X11ErrorHandler (*)(X11ErrorHandler);
+        if (auto set = reinterpret_cast<SetErrorHandler>(::dlsym(lib, "XSetErrorHandler"))) {
+            X11ErrorHandler previous = set(IgnoreEventsSentToGoneWindows);
+            if (previous != IgnoreEventsSentToGoneWindows) previousX11ErrorHandler = previous;
+        }
     }
 
     // SDL names the window through the C library's locale, which is "C"

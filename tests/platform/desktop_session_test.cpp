@@ -288,7 +288,7 @@ TEST_F(OnADesktop, TheLastWordsStayUntilAKey) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         Reader bm14(dir_, "bm14", c.options);
-        ASSERT_NE(bm14.Window(), "");
+        ASSERT_NE(bm14.Window(), "") << bm14.Err();
         ASSERT_TRUE(bm14.TitleHas("I = yes, N = no"));
         bm14.Do("windowactivate --sync " + bm14.Window());
         bm14.Do(std::string("key ") + c.answer);
@@ -297,7 +297,7 @@ TEST_F(OnADesktop, TheLastWordsStayUntilAKey) {
         EXPECT_TRUE(bm14.Alive());
         EXPECT_NE(bm14.Out().find(c.said), std::string::npos) << bm14.Out();
         bm14.Do("key space");
-        EXPECT_EQ(bm14.Ended(10), std::optional<int>(0));
+        EXPECT_EQ(bm14.Ended(10), std::optional<int>(0)) << bm14.Err();
     }
 }
 
