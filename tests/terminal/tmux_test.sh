@@ -15,15 +15,16 @@ trap 'T kill-server 2>/dev/null || true; rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# start COLUMNS ROWS COMMAND...: the command in a new pane of that size; its
-# exit status lands in $work/code, the terminal's modes before and after it
-# in $work/before and $work/after.
+# start COLUMNS ROWS COMMAND...: the command in a new pane of that size
+# (COLORTERM as $colorterm says); its exit status lands in $work/code, the
+# terminal's modes before and after it in $work/before and $work/after.
+colorterm=
 start() {
   local columns=$1 rows=$2
   shift 2
   rm -f "$work/code" "$work/before" "$work/after"
   T -f /dev/null start-server \; set -g default-terminal tmux-256color \; \
-    new-session -d -s t -x "$columns" -y "$rows" -c "$work" -e HOME="$tmp/home" -e COLORTERM= \
+    new-session -d -s t -x "$columns" -y "$rows" -c "$work" -e HOME="$tmp/home" -e COLORTERM="$colorterm" \
     "stty -g >before; $*; echo \$? >code; stty -g >after; exec sleep 600"
 }
 # start_job COLUMNS ROWS COMMAND...: the same as a job of a shell with job
@@ -113,10 +114,22 @@ demo)
   wait_for "vpc-demo: Esc pressed, bye."
   ;;
 reader)
-  start 100 30 "$build/bin/bm14b" --terminal s n
-  wait_for "Melyiket választod?" || exit 1
-  keys 0
-  wait_for "Betűkészleteink" "the main menu" || exit 1
+  # The colours: the background pattern's cyan (00AAAAh) in 24 bits where
+  # COLORTERM says so, else the nearest of the 256 (37, 0/175/175).
+  for colorterm in truecolor ""; do
+    start 100 30 "$build/bin/bm14b" --terminal s n
+    wait_for "Melyiket választod?" || exit 1
+    keys 0
+    wait_for "Betűkészleteink" "the main menu" || exit 1
+    want=$([[ $colorterm ]] && echo $'\e[38;2;0;170;170mB' || echo $'\e[38;5;37mB')
+    [[ $(T capture-pane -e -p -t t | sed -n 4p) == *"$want"* ]] ||
+      fail "COLORTERM=$colorterm: no $(printf %q "$want") in $(T capture-pane -e -p -t t | sed -n 4p | cut -c1-80 | cat -v)"
+    [[ $colorterm ]] || break
+    keys Escape
+    restored 0
+    T kill-server
+    sleep 0.2
+  done
   keys Enter
   wait_for "írta: Morvet & Pellow" "the first article" || exit 1
   keys Down Down Down
