@@ -130,6 +130,15 @@ bool ScreenBlinks() {
     return false;
 }
 
+uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince) {
+    constexpr uint64_t kSecond = 1'000'000'000;
+    constexpr uint64_t kIdleSettle = kSecond / 2;  // unchanged this long: idle
+    constexpr uint64_t kIdleWake = kSecond / 10;   // then a look this often
+    if (idleSince == 0) idleSince = now;
+    if (now - idleSince < kIdleSettle || ScreenBlinks() || !TheMachine().printer.pending.empty()) return nextFrame;
+    return now + kIdleWake;
+}
+
 bool TextPointerCell(int& column, int& row) {
     const Machine& m = TheMachine();
     if (m.video.biosMode != kModeText || !m.mouse.present || m.mouse.showCounter != 0) return false;

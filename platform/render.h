@@ -40,6 +40,12 @@ bool TextCursorShown(int& column, int& row, int& firstLine, int& lastLine);
 // True when the screen's look changes with time alone: a text screen with
 // the cursor shown or a blinking cell.
 bool ScreenBlinks();
+// When a backend next wakes a program that polls with nothing changing (all
+// in nanoseconds): at the next frame at first, a few times a second once the
+// screen has stayed the same a while, at every frame again while it blinks or
+// the printer has lines to hand on. `idleSince` is 0 until the idle polls
+// begin and is set then; the backend clears it when something changes.
+uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince);
 
 // Everything that decides what RenderScreen shows (mode, DAC, text cells and
 // font, cursor and blink phase, pointer cell; the displayed graphics memory

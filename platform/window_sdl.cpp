@@ -39,8 +39,6 @@ constexpr uint64_t kTick = kSecond / 70;  // one vertical retrace
 constexpr uint64_t kBusyInterval = kSecond / 1000;
 constexpr uint64_t kPumpInterval = kSecond / 1000;
 constexpr uint64_t kRealPumpInterval = kSecond / 10;  // SDL's own upkeep
-constexpr uint64_t kIdleSettle = kSecond / 2;  // unchanged this long: idle
-constexpr uint64_t kIdleWake = kSecond / 10;   // then a look this often
 // Input status bit 3 is set for the first tenth of each frame (services.cpp).
 constexpr uint64_t kRetraceLength = kTick / 10;
 constexpr const char* kWindowClass = "brindlemoor14";
@@ -420,14 +418,7 @@ private:
     // woken a few times a second instead of at every frame: input and the
     // script's actions still end the wait at once. Not while the screen
     // blinks or the printer still has lines to hand on.
-    uint64_t IdleWakeUp() {
-        uint64_t now = Now();
-        if (idleSince_ == 0) idleSince_ = now;
-        if (now - idleSince_ < kIdleSettle || ScreenBlinks() || !TheMachine().printer.pending.empty()) {
-            return NextTick();
-        }
-        return now + kIdleWake;
-    }
+    uint64_t IdleWakeUp() { return NextIdleWakeUp(Now(), NextTick(), idleSince_); }
 
     // The shown shape of an unscaled picture: the text screen, 640x400 and
     // 320x200 fill a 4:3 screen; 640x480 has square pixels already.

@@ -37,8 +37,6 @@ constexpr uint64_t kRetraceLength = kTick / 10;
 constexpr uint64_t kYieldInterval = kSecond / 60;
 // As in the window: a menu unchanged this long is idle, then looked at this
 // often (input and the script's actions still wake it at once).
-constexpr uint64_t kIdleSettle = kSecond / 2;
-constexpr uint64_t kIdleWake = kSecond / 10;
 
 // The page's events (reader.js sends the same numbers).
 enum EventKind : int32_t { kKeyEvent = 1, kPointerEvent = 2, kButtonEvent = 3, kCloseEvent = 4 };
@@ -116,17 +114,7 @@ public:
 private:
     uint64_t NextTick() const { return (Now() / kTick + 1) * kTick; }
 
-    // Every frame at first, a few times a second once the screen has stayed
-    // the same a while; every frame again while it blinks or the printer has
-    // lines to hand on.
-    uint64_t IdleWakeUp() {
-        uint64_t now = Now();
-        if (idleSince_ == 0) idleSince_ = now;
-        if (now - idleSince_ < kIdleSettle || ScreenBlinks() || !TheMachine().printer.pending.empty()) {
-            return NextTick();
-        }
-        return now + kIdleWake;
-    }
+    uint64_t IdleWakeUp() { return NextIdleWakeUp(Now(), NextTick(), idleSince_); }
 
     bool TakeEvents() {
         bool input = false;
