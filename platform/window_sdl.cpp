@@ -154,6 +154,21 @@ int IgnoreEventsSentToGoneWindows(void* display, X11ErrorEvent* error) {
     return previousX11ErrorHandler ? previousX11ErrorHandler(display, error) : 0;
 }
 
+// Before SDL starts: SDL puts its own handler in front of the one it finds
+// and, when it closes its connections, puts the one it found back, so only
+// a handler in place before it is still there at that moment.
+void InstallX11ErrorHandler() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || previousX11ErrorHandler) return;
+    void* lib = ::dlopen("libX11.so.6", RTLD_LAZY);  // the one SDL loads; kept
+    if (!lib) return;
+    using SetErrorHandler = X11ErrorHandler (*)(X11ErrorHandler);
+    auto set = reinterpret_cast<SetErrorHandler>(::dlsym(lib, "XSetErrorHandler"));
+    if (!set) return;
+    X11ErrorHandler previous = set(IgnoreEventsSentToGoneWindows);
+    if (previous != IgnoreEventsSentToGoneWindows) previousX11ErrorHandler = previous;
+}
+
 class WindowBackend final : public Backend {
 public:
     ~WindowBackend() override {
@@ -178,6 +193,7 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // Our own close path handles Alt+F4 (it reaches the program when grabbed).
         SDL_SetHint(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1");
+        InstallX11ErrorHandler();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = SDL_GetError();
             return false;
@@ -887,11 +903,6 @@ private:
         x11InternAtom_ = reinterpret_cast<unsigned long (*)(void*, const char*, int)>(::dlsym(lib, "XInternAtom"));
         x11ChangeProperty_ = reinterpret_cast<int (*)(void*, unsigned long, unsigned long, unsigned long, int, int,
                                                       const unsigned char*, int)>(::dlsym(lib, "XChangeProperty"));
-        using SetErrorHandler = X11ErrorHandler (*)(X11ErrorHandler);
-        if (auto set = reinterpret_cast<SetErrorHandler>(::dlsym(lib, "XSetErrorHandler"))) {
-            X11ErrorHandler previous = set(IgnoreEventsSentToGoneWindows);
-            if (previous != IgnoreEventsSentToGoneWindows) previousX11ErrorHandler = previous;
-        }
     }
 
     // SDL names the window through the C library's locale, which is "C"
