@@ -22,6 +22,7 @@
 #include "platform/backend.h"
 #include "platform/desktop.h"
 #include "platform/machine.h"
+#include "platform/paced_backend.h"
 #include "platform/render.h"
 #include "platform/script.h"
 #include "platform/terminal_graphics.h"
@@ -33,9 +34,7 @@ namespace vpc {
 namespace {
 
 constexpr uint64_t kSecond = 1'000'000'000;
-constexpr uint64_t kTick = kSecond / 70;
 constexpr uint64_t kPumpInterval = kSecond / 1000;
-constexpr uint64_t kRetraceLength = kTick / 10;
 // Graphics frames cost the terminal far more than text: at most this often.
 constexpr uint64_t kGraphicsInterval = kSecond / 25;
 constexpr uint64_t kPixelsInterval = kSecond / 10;
@@ -183,7 +182,7 @@ void PointerSpace(int& width, int& height) {
     }
 }
 
-class TerminalBackend final : public Backend {
+class TerminalBackend final : public PacedBackend {
 public:
     bool Open(const Options&, std::string& error) {
         if (!::isatty(inputFd) || !::isatty(outputFd)) {
@@ -276,57 +275,15 @@ public:
 
     uint64_t Now() const override { return MonotonicNow() - start_; }
 
-    void Poll(PollKind kind) override {
-        programIdle_ = false;
-        bool input = TakeInput(false);
-        input |= Service();
-        if (TheMachine().closeRequested) return;
-        switch (kind) {
-        case PollKind::KeyWait:
-            if (!input) WaitUntil(NextTick());
-            break;
-        case PollKind::Retrace:
-            if (justWaited_ || input) {
-                retracePolls_ = 0;
-            } else if (++retracePolls_ >= 2) {
-                uint64_t now = Now(), frameStart = now / kTick * kTick;
-                WaitUntil(now - frameStart < kRetraceLength ? frameStart + kRetraceLength
-                                                            : frameStart + kTick);
-            }
-            break;
-        case PollKind::Keyboard:
-        case PollKind::Mouse:
-            retracePolls_ = 0;
-            if (input) {
-                emptyPolls_ = 0;
-            } else if (++emptyPolls_ >= 2 && ScreenIdle()) {
-                WaitUntil(NextTick());
-            }
-            break;
-        }
-        justWaited_ = false;
-    }
-
-    void WaitRetrace() override {
-        if (TheMachine().closeRequested) return;
-        programIdle_ = false;
-        WaitUntil(NextTick());
-        justWaited_ = true;
-    }
-
-    void Delay(uint32_t milliseconds) override {
-        programIdle_ = false;
-        uint64_t deadline = Now() + uint64_t(milliseconds) * 1'000'000;
-        while (!TheMachine().closeRequested) {
-            uint64_t now = Now();
-            if (now >= deadline) break;
-            WaitUntil(std::min(deadline, NextTick()));
-        }
-        justWaited_ = true;
-    }
-
 private:
-    uint64_t NextTick() const { return (Now() / kTick + 1) * kTick; }
+    bool TakeHostInput() override { return TakeInput(false); }
+    // An idle program is looked at every frame here, as when the
+    // terminal's idle cost was measured.
+    uint64_t IdleWakeUp() override { return NextTick(); }
+    uint64_t PresentInterval() const override {
+        if (TheMachine().video.biosMode == kModeText) return kTick;
+        return graphics_.Pixels() == TerminalPixels::Symbols ? kGraphicsInterval : kPixelsInterval;
+    }
 
     // Reads what the terminal sent and hands it to the machine; true when
     // it was input for the program. Reads at most once a millisecond
@@ -433,42 +390,8 @@ private:
         HostPointerMoved(x, y);
     }
 
-    // Due work of the clock: the frame count, the script, and a new picture
-    // when a presentation slot has come and the screen differs.
-    bool Service() {
-        Machine& m = TheMachine();
-        uint64_t now = Now();
-        m.frameCount = std::max<uint64_t>(m.frameCount, now / kTick);
-        bool scripted = false;
-        ScriptRunner& script = TheScript();
-        if (script.NextActionTime() <= now) {
-            script.Advance(now);
-            scripted = true;
-        }
-        if (now < nextPresent_ && !redraw_) return scripted;
-        uint64_t interval = m.video.biosMode == kModeText ? kTick
-                            : graphics_.Pixels() == TerminalPixels::Symbols ? kGraphicsInterval
-                                                                              : kPixelsInterval;
-        nextPresent_ = (now / interval + 1) * interval;
-        if (redraw_ || shown_.empty() || !ScreenMatchesSnapshot(shown_, programIdle_)) {
-            SnapshotScreen(shown_);
-            Present();
-        }
-        return scripted;
-    }
-
-    bool ScreenIdle() {
-        uint64_t now = Now();
-        if (now < busyUntil_) return false;
-        if (ScreenMatchesSnapshot(shown_)) return programIdle_ = true;
-        busyUntil_ = nextPresent_;
-        return false;
-    }
-
-    void Present() {
+    void Present(bool full) override {
         if (hungUp_) return;
-        bool full = redraw_;
-        redraw_ = false;
         out_.clear();
         const VideoState& v = TheMachine().video;
         bool text = v.biosMode == kModeText;
@@ -511,7 +434,7 @@ private:
 
     // Sleeps until the deadline, reading the terminal and serving the clock
     // on the way; returns early when input arrives.
-    void WaitUntil(uint64_t deadline) {
+    void WaitUntil(uint64_t deadline) override {
         deadline = std::min(deadline, TheScript().NextActionTime());
         for (;;) {
             uint64_t now = Now();
@@ -590,13 +513,10 @@ private:
     TerminalArea area_;
     Frame frame_;
     std::string out_;
-    std::vector<uint8_t> shown_;
     int columns_ = 80, rows_ = 25;
     int textLeft_ = 0, textTop_ = 0;
-    bool redraw_ = true, tooSmall_ = false, shownText_ = true, hungUp_ = false;
-    uint64_t nextPresent_ = 0, busyUntil_ = 0, lastRead_ = 0, waitingSince_ = 0;
-    int emptyPolls_ = 0, retracePolls_ = 0;
-    bool justWaited_ = false, programIdle_ = false;
+    bool tooSmall_ = false, shownText_ = true, hungUp_ = false;
+    uint64_t lastRead_ = 0, waitingSince_ = 0;
     bool installed_ = false;  // the signal handlers
 };
 

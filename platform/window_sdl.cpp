@@ -26,6 +26,7 @@
 #include "platform/backend.h"
 #include "platform/desktop.h"
 #include "platform/machine.h"
+#include "platform/paced_backend.h"
 #include "platform/render.h"
 #include "platform/script.h"
 #include "platform/window_icon.h"
@@ -35,12 +36,9 @@ namespace vpc {
 namespace {
 
 constexpr uint64_t kSecond = 1'000'000'000;
-constexpr uint64_t kTick = kSecond / 70;  // one vertical retrace
 constexpr uint64_t kBusyInterval = kSecond / 1000;
 constexpr uint64_t kPumpInterval = kSecond / 1000;
 constexpr uint64_t kRealPumpInterval = kSecond / 10;  // SDL's own upkeep
-// Input status bit 3 is set for the first tenth of each frame (services.cpp).
-constexpr uint64_t kRetraceLength = kTick / 10;
 constexpr const char* kWindowClass = "brindlemoor14";
 // What a desktop's title bar and frame take off the usable height.
 constexpr int kDecorationHeight = 40;
@@ -169,7 +167,7 @@ void InstallX11ErrorHandler() {
     if (previous != IgnoreEventsSentToGoneWindows) previousX11ErrorHandler = previous;
 }
 
-class WindowBackend final : public Backend {
+class WindowBackend final : public PacedBackend {
 public:
     ~WindowBackend() override {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -277,61 +275,6 @@ public:
         return uint64_t(double(ticks) * double(kSecond) / double(frequency_));
     }
 
-    void Poll(PollKind kind) override {
-        programIdle_ = false;  // the program has run since the last call
-        bool input = PumpEvents();
-        input |= Service();
-        if (Machine& m = TheMachine(); m.closeRequested) return;
-        switch (kind) {
-        case PollKind::KeyWait:
-            // ReadKey found nothing: sleep until something may have changed.
-            if (!input) WaitUntil(NextTick());
-            break;
-        case PollKind::Retrace:
-            // Reading the input status in a loop: sleep until the bit changes.
-            // (The poll that ends WaitRetrace or Delay is not such a loop.)
-            if (justWaited_ || input) {
-                retracePolls_ = 0;
-            } else if (++retracePolls_ >= 2) {
-                uint64_t now = Now(), frameStart = now / kTick * kTick;
-                WaitUntil(now - frameStart < kRetraceLength ? frameStart + kRetraceLength
-                                                            : frameStart + kTick);
-            }
-            break;
-        case PollKind::Keyboard:
-        case PollKind::Mouse:
-            retracePolls_ = 0;
-            if (input) {
-                emptyPolls_ = 0;
-                idleSince_ = 0;
-            } else if (++emptyPolls_ >= 2 && ScreenIdle()) {
-                WaitUntil(IdleWakeUp());
-            } else {
-                idleSince_ = 0;
-            }
-            break;
-        }
-        justWaited_ = false;
-    }
-
-    void WaitRetrace() override {
-        if (TheMachine().closeRequested) return;
-        programIdle_ = false;
-        WaitUntil(NextTick());
-        justWaited_ = true;
-    }
-
-    void Delay(uint32_t milliseconds) override {
-        programIdle_ = false;
-        uint64_t deadline = Now() + uint64_t(milliseconds) * 1'000'000;
-        while (!TheMachine().closeRequested) {
-            uint64_t now = Now();
-            if (now >= deadline) break;
-            WaitUntil(std::min(deadline, NextTick()));
-        }
-        justWaited_ = true;
-    }
-
     void Linger() override {
         lingering_ = true;
         redraw_ = true;
@@ -388,8 +331,6 @@ private:
         return false;
     }
 
-    uint64_t NextTick() const { return (Now() / kTick + 1) * kTick; }
-
     // Without a display SDL settles for a driver that shows nothing. Now and
     // then it does so with a display there too (its first connection
     // failed): the display's own driver is then tried again.
@@ -430,11 +371,8 @@ private:
         }
     }
 
-    // When the program has polled for a while with nothing changing, it is
-    // woken a few times a second instead of at every frame: input and the
-    // script's actions still end the wait at once. Not while the screen
-    // blinks or the printer still has lines to hand on.
-    uint64_t IdleWakeUp() { return NextIdleWakeUp(Now(), NextTick(), idleSince_); }
+    bool TakeHostInput() override { return PumpEvents(); }
+    uint64_t PresentInterval() const override { return presentInterval_; }
 
     // The shown shape of an unscaled picture: the text screen, 640x400 and
     // 320x200 fill a 4:3 screen; 640x480 has square pixels already.
@@ -732,42 +670,6 @@ private:
         SDL_FreeSurface(icon);
     }
 
-    // Due work of the clock: the frame count, the script, and a new picture
-    // when a presentation slot has come and the screen differs. True when
-    // the script gave the program input.
-    bool Service() {
-        Machine& m = TheMachine();
-        uint64_t now = Now();
-        m.frameCount = std::max<uint64_t>(m.frameCount, now / kTick);
-        bool scripted = false;
-        ScriptRunner& script = TheScript();
-        if (script.NextActionTime() <= now) {
-            script.Advance(now);
-            scripted = true;
-        }
-        if (now < nextPresent_ && !redraw_) return scripted;
-        nextPresent_ = (now / presentInterval_ + 1) * presentInterval_;
-        if (redraw_ || frame_.width == 0 || !ScreenMatchesSnapshot(shown_, programIdle_)) {
-            SnapshotScreen(shown_);
-            Present();
-            UpdateTitle();
-        }
-        FollowProgramPointer();
-        return scripted;
-    }
-
-    // True when the program has changed nothing on the screen since the
-    // last look: it is waiting. After a look that found a change, the next
-    // comes a millisecond later at the earliest, so that a working program
-    // that polls often is not slowed by the comparisons.
-    bool ScreenIdle() {
-        uint64_t now = Now();
-        if (now < busyUntil_) return false;
-        if (ScreenMatchesSnapshot(shown_)) return programIdle_ = true;
-        busyUntil_ = nextPresent_;  // it is working: leave it alone until then
-        return false;
-    }
-
     // The window's size in pixels (more than its size in points on HiDPI).
     void OutputSize(int& width, int& height) const {
         if (renderer_) {
@@ -777,21 +679,24 @@ private:
         }
     }
 
-    void Present() {
-        bool full = redraw_ || frame_.width == 0;
-        redraw_ = false;
+    void Present(bool full) override {
+        full |= frame_.width == 0;
         ScreenRect dirty = RenderScreenUpdate(frame_, cache_);
         // A mode of another size leaves the old picture in the margins: clear them.
         if (frame_.width != presentedWidth_ || frame_.height != presentedHeight_) full = true;
         presentedWidth_ = frame_.width, presentedHeight_ = frame_.height;
         if (full) dirty = ScreenRect{0, 0, frame_.width, frame_.height};
-        if (dirty.width <= 0 || dirty.height <= 0) return;
-        if (renderer_) {
-            PresentWithRenderer(dirty);
-        } else {
-            PresentToSurface(dirty, full);
+        if (dirty.width > 0 && dirty.height > 0) {
+            if (renderer_) {
+                PresentWithRenderer(dirty);
+            } else {
+                PresentToSurface(dirty, full);
+            }
         }
+        UpdateTitle();
     }
+
+    void AtPresentSlot() override { FollowProgramPointer(); }
 
     void PresentWithRenderer(ScreenRect dirty) {
         if (!texture_ || textureWidth_ != frame_.width || textureHeight_ != frame_.height) {
@@ -857,7 +762,7 @@ private:
 
     // Sleeps until the deadline, taking events and serving the clock on
     // the way; returns early when input arrives.
-    void WaitUntil(uint64_t deadline) {
+    void WaitUntil(uint64_t deadline) override {
         deadline = std::min(deadline, TheScript().NextActionTime());
         for (;;) {
             uint64_t now = Now();
@@ -946,19 +851,12 @@ private:
     int warpedX_ = -1, warpedY_ = -1;  // where our last warp put the host pointer
     uint64_t holdPointerUntil_ = 0;    // host pointer motion is not the user's until then
     uint64_t start_ = 0, frequency_ = 1;
-    uint64_t presentInterval_ = kTick, nextPresent_ = 0, busyUntil_ = 0, lastPump_ = 0;
-    bool redraw_ = true;
+    uint64_t presentInterval_ = kTick, lastPump_ = 0;
     bool textAfterChord_ = false;
-    int emptyPolls_ = 0, retracePolls_ = 0;
-    uint64_t idleSince_ = 0;  // when the idle polls began (0: not idle)
-    bool justWaited_ = false;
     Frame frame_;
     ScreenCache cache_;
     std::vector<int> columns_;
     int presentedWidth_ = 0, presentedHeight_ = 0;  // the frame size last put on the window
-    std::vector<uint8_t> shown_;
-    // The program has not run since the screen was found equal to shown_.
-    bool programIdle_ = false;
 };
 
 }  // namespace

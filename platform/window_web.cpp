@@ -12,6 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/paced_backend.h"
 #include "platform/render.h"
 #include "platform/script.h"
 
@@ -30,13 +31,9 @@ namespace vpc {
 namespace {
 
 constexpr uint64_t kSecond = 1'000'000'000;
-constexpr uint64_t kTick = kSecond / 70;
-constexpr uint64_t kRetraceLength = kTick / 10;
 // A working program is suspended this often so that the page shows what it
 // drew and takes input.
 constexpr uint64_t kYieldInterval = kSecond / 60;
-// As in the window: a menu unchanged this long is idle, then looked at this
-// often (input and the script's actions still wake it at once).
 
 // The page's events (reader.js sends the same numbers).
 enum EventKind : int32_t { kKeyEvent = 1, kPointerEvent = 2, kButtonEvent = 3, kCloseEvent = 4 };
@@ -56,65 +53,20 @@ void PointerSpace(int& width, int& height) {
     }
 }
 
-class WebBackend final : public Backend {
+class WebBackend final : public PacedBackend {
 public:
     WebBackend() : start_(emscripten_get_now()) {}
 
     void Poll(PollKind kind) override {
-        programIdle_ = false;
-        bool input = TakeEvents();
-        input |= Service();
-        if (TheMachine().closeRequested) return;
-        switch (kind) {
-        case PollKind::KeyWait:
-            if (!input) WaitUntil(NextTick());
-            break;
-        case PollKind::Retrace:
-            if (justWaited_ || input) {
-                retracePolls_ = 0;
-            } else if (++retracePolls_ >= 2) {
-                uint64_t now = Now(), frameStart = now / kTick * kTick;
-                WaitUntil(now - frameStart < kRetraceLength ? frameStart + kRetraceLength
-                                                            : frameStart + kTick);
-            }
-            break;
-        case PollKind::Keyboard:
-        case PollKind::Mouse:
-            retracePolls_ = 0;
-            if (input) {
-                emptyPolls_ = 0;
-                idleSince_ = 0;
-            } else if (++emptyPolls_ >= 2 && ScreenIdle()) {
-                WaitUntil(IdleWakeUp());  // a menu waiting for the reader sleeps
-            } else {
-                idleSince_ = 0;
-            }
-            break;
-        }
-        justWaited_ = false;
-        if (Now() - lastYield_ >= kYieldInterval) WaitUntil(Now());
-    }
-
-    void WaitRetrace() override {
-        if (TheMachine().closeRequested) return;
-        programIdle_ = false;
-        WaitUntil(NextTick());
-        justWaited_ = true;
-    }
-
-    void Delay(uint32_t milliseconds) override {
-        programIdle_ = false;
-        uint64_t deadline = Now() + uint64_t(milliseconds) * 1'000'000;
-        while (!TheMachine().closeRequested && Now() < deadline) WaitUntil(std::min(deadline, NextTick()));
-        justWaited_ = true;
+        PacedBackend::Poll(kind);
+        // A working program is suspended now and then so that the page runs.
+        if (!TheMachine().closeRequested && Now() - lastYield_ >= kYieldInterval) WaitUntil(Now());
     }
 
     uint64_t Now() const override { return uint64_t((emscripten_get_now() - start_) * 1e6); }
 
 private:
-    uint64_t NextTick() const { return (Now() / kTick + 1) * kTick; }
-
-    uint64_t IdleWakeUp() { return NextIdleWakeUp(Now(), NextTick(), idleSince_); }
+    bool TakeHostInput() override { return TakeEvents(); }
 
     bool TakeEvents() {
         bool input = false;
@@ -150,37 +102,7 @@ private:
         return input;
     }
 
-    // The clock's due work: frame count, script, and a new picture at most
-    // once a frame when the screen differs. True when the script gave input.
-    bool Service() {
-        Machine& m = TheMachine();
-        uint64_t now = Now();
-        m.frameCount = std::max<uint64_t>(m.frameCount, now / kTick);
-        bool scripted = false;
-        ScriptRunner& script = TheScript();
-        if (script.NextActionTime() <= now) {
-            script.Advance(now);
-            scripted = true;
-        }
-        if (now < nextPresent_) return scripted;
-        nextPresent_ = (now / kTick + 1) * kTick;
-        if (frame_.width == 0 || !ScreenMatchesSnapshot(shown_, programIdle_)) {
-            SnapshotScreen(shown_);
-            Present();
-        }
-        return scripted;
-    }
-
-    // As in the window: the program has changed nothing since the last look.
-    bool ScreenIdle() {
-        uint64_t now = Now();
-        if (now < busyUntil_) return false;
-        if (ScreenMatchesSnapshot(shown_)) return programIdle_ = true;
-        busyUntil_ = nextPresent_;
-        return false;
-    }
-
-    void Present() {
+    void Present(bool) override {
         int oldWidth = frame_.width, oldHeight = frame_.height;
         ScreenRect dirty = RenderScreenUpdate(frame_, cache_);
         if (frame_.width != oldWidth || frame_.height != oldHeight || rgba_.empty()) {
@@ -203,7 +125,7 @@ private:
     // Suspends until the deadline or the page's next input; a deadline in
     // the past still lets the page run once. After a close request nothing
     // waits: the program ends within the page's unload.
-    void WaitUntil(uint64_t deadline) {
+    void WaitUntil(uint64_t deadline) override {
         deadline = std::min(deadline, TheScript().NextActionTime());
         bool input = false;
         do {
@@ -218,15 +140,10 @@ private:
     }
 
     double start_;
-    uint64_t nextPresent_ = 0, busyUntil_ = 0, lastYield_ = 0;
-    uint64_t idleSince_ = 0;  // when the idle polls began (0: not idle)
-    int emptyPolls_ = 0, retracePolls_ = 0;
-    bool justWaited_ = false;
-    bool programIdle_ = false;
+    uint64_t lastYield_ = 0;
     Frame frame_;
     ScreenCache cache_;
     std::vector<uint32_t> rgba_;
-    std::vector<uint8_t> shown_;
 };
 
 }  // namespace
