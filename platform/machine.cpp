@@ -251,6 +251,17 @@ void HostPointerMoved(int x, int y) {
     mouse.moved = true;
 }
 
+void PointerSpace(int& width, int& height) {
+    const VideoState& v = TheMachine().video;
+    if (v.biosMode == kModeVesa) {
+        width = 640, height = v.vesaMode == 0x101 ? 480 : 400;
+    } else if (v.biosMode == kModeText) {
+        width = 640, height = 400;
+    } else {
+        width = 320, height = 200;
+    }
+}
+
 void HostMouseButton(int button, bool down) {
     if (button < 0 || button > 1) return;
     MouseState& mouse = TheMachine().mouse;

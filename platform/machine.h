@@ -231,6 +231,8 @@ void HostKeyPress(HostKey key, char32_t character, KeyModifiers modifiers);
 // The host pointer over pixel (x, y) of the screen as the program draws it
 // (640x400 / 640x480 in VESA modes, 320x200 in mode 13h, 640x400 for text).
 void HostPointerMoved(int x, int y);
+// The size of that screen in the mode now set.
+void PointerSpace(int& width, int& height);
 // button 0 left, 1 right.
 void HostMouseButton(int button, bool down);
 void HostCloseRequest();

@@ -170,18 +170,6 @@ uint64_t MonotonicNow() {
     return uint64_t(t.tv_sec) * kSecond + uint64_t(t.tv_nsec);
 }
 
-// Size of the program's screen as HostPointerMoved counts it.
-void PointerSpace(int& width, int& height) {
-    const VideoState& v = TheMachine().video;
-    if (v.biosMode == kModeVesa) {
-        width = 640, height = v.vesaMode == 0x101 ? 480 : 400;
-    } else if (v.biosMode == kModeText) {
-        width = 640, height = 400;
-    } else {
-        width = 320, height = 200;
-    }
-}
-
 class TerminalBackend final : public PacedBackend {
 public:
     bool Open(const Options&, std::string& error) {

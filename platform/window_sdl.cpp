@@ -47,18 +47,6 @@ constexpr uint64_t kResizeSettle = kSecond / 7;
 // How long a new window may wait to hear that the pointer is over it.
 constexpr uint64_t kStartSettle = kSecond;
 
-// Size of the program's screen as HostPointerMoved counts it.
-void PointerSpace(int& width, int& height) {
-    const VideoState& v = TheMachine().video;
-    if (v.biosMode == kModeVesa) {
-        width = 640, height = v.vesaMode == 0x101 ? 480 : 400;
-    } else if (v.biosMode == kModeText) {
-        width = 640, height = 400;
-    } else {
-        width = 320, height = 200;
-    }
-}
-
 bool IsPrintableKeycode(SDL_Keycode key) {
     return key >= 32 && key < SDLK_CAPSLOCK && key != SDLK_DELETE && !(key & SDLK_SCANCODE_MASK);
 }

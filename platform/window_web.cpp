@@ -42,17 +42,6 @@ static_assert(int(HostKey::Character) == 1 && int(HostKey::Enter) == 2 && int(Ho
               int(HostKey::Delete) == 16 && int(HostKey::F1) == 17 && int(HostKey::F12) == 28);
 constexpr int32_t kPointerUnit = 65536;  // pointer positions: fractions of the canvas
 
-void PointerSpace(int& width, int& height) {
-    const VideoState& v = TheMachine().video;
-    if (v.biosMode == kModeVesa) {
-        width = 640, height = v.vesaMode == 0x101 ? 480 : 400;
-    } else if (v.biosMode == kModeText) {
-        width = 640, height = 400;
-    } else {
-        width = 320, height = 200;
-    }
-}
-
 class WebBackend final : public PacedBackend {
 public:
     WebBackend() : start_(emscripten_get_now()) {}
