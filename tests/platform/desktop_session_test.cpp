@@ -346,30 +346,33 @@ TEST_F(OnADesktop, TheHostPointerStaysWhereTheDrawnOneIs) {
 // window, at real time) while the wheel turns over the window; then F12, P
 // and the end with a settings file that cannot be written.
 TEST_F(OnADesktop, WheelNotchesScrollThreeLinesAndStandardErrorTellsWhatWentWhere) {
-    // Font 0, then the first item of the first menu, an article.
-    std::string script = "wait 35\nkey 0\nwait 35\nkey Enter\nwait 70\ndump top.dmp\n";
-    for (const char* name : {"down.dmp", "up.dmp"}) script += "wait 210\ndump " + std::string(name) + "\n";
+    // Font 0, then the first item of the first menu, an article; then the
+    // screen dumped twice a second, so that the test reads what the wheel did
+    // however late the desktop delivers it.
+    std::string script = "wait 35\nkey 0\nwait 35\nkey Enter\nwait 70\n";
+    for (int i = 0; i < 120; ++i) script += "dump now.dmp\nwait 35\n";
     script += "wait 1000\n";
     bm14::test::WriteFile(dir_ / "script.txt", bm14::test::Bytes(script.begin(), script.end()));
     fs::create_directory(dir_ / "BM14.KJL");  // the bookmarks cannot be saved
     Reader bm14b(dir_, "bm14b", {"--script", "script.txt", "s", "n"});
     ASSERT_NE(bm14b.Window(), "");
-    auto dumped = [&](const char* name) { return Within(20, [&] { return fs::exists(dir_ / name); }); };
-    // Over the window, where the wheel turns.
-    bm14b.Do("mousemove --window " + bm14b.Window() + " 360 270");
-    ASSERT_TRUE(dumped("top.dmp"));
-    bm14b.Do("click --repeat 2 --delay 50 5");  // two notches towards the user
-    ASSERT_TRUE(dumped("down.dmp"));
-    bm14b.Do("click 4");  // one away
-    ASSERT_TRUE(dumped("up.dmp"));
-    // The status line's line number: 1, 1 + 2 x 3, 7 - 3.
-    auto line = [&](const char* name) {
-        std::optional<bm14::test::ScreenDump> d = bm14::test::ReadScreenDump(dir_ / name);
-        return d ? d->Chars(25, 59, 67) : "no dump";
+    // The status line's line number.
+    std::string line = "no dump";
+    auto shows = [&](const std::string& expected) {
+        Within(20, [&] {
+            std::optional<bm14::test::ScreenDump> d = bm14::test::ReadScreenDump(dir_ / "now.dmp");
+            if (d) line = d->Chars(25, 59, 67);
+            return line == expected;
+        });
+        return line;
     };
-    EXPECT_EQ(line("top.dmp"), "Sor:    1");
-    EXPECT_EQ(line("down.dmp"), "Sor:    7");
-    EXPECT_EQ(line("up.dmp"), "Sor:    4");
+    // Over the window, where the wheel turns: 1, 1 + 2 x 3, 7 - 3.
+    bm14b.Do("mousemove --window " + bm14b.Window() + " 360 270");
+    ASSERT_EQ(shows("Sor:    1"), "Sor:    1");
+    bm14b.Do("click --repeat 2 --delay 50 5");  // two notches towards the user
+    EXPECT_EQ(shows("Sor:    7"), "Sor:    7");
+    bm14b.Do("click 4");  // one away
+    EXPECT_EQ(shows("Sor:    4"), "Sor:    4");
 
     bm14b.Do("windowactivate --sync " + bm14b.Window());
     bm14b.Do("key F12");
