@@ -22,14 +22,7 @@ const vpc::ProgramInfo kProgram = [] {
         "  Ctrl+F1..Ctrl+F10       in an article: bookmark 1..10 at its top line\n"
         "  Alt+F1..Alt+F10         in a menu: open bookmark 1..10\n"
         "  Ctrl+1..0, Alt+1..0     stand in for those where the desktop keeps them\n"
-        "  mouse wheel             scroll an article, three lines a notch\n"
-        "  Alt+Enter               the window: fullscreen on and off\n"
-        "  Ctrl+Alt+G              the window: grab the keyboard, so that desktop\n"
-        "                          shortcuts (Alt+Tab, Alt+F4) reach the reader, and\n"
-        "                          release it again (see --grab-keyboard)\n"
-        "  F12                     the window: save a screenshot in the data\n"
-        "                          directory (bm14-YYYYMMDD-HHMMSS.png); standard\n"
-        "                          error names it\n";
+        "  mouse wheel             scroll an article, three lines a notch\n";
     info.files =
         "  BM14.DAT                the issue archive (read only)\n"
         "  BM14.CFG                settings and bookmarks, written at the end\n"

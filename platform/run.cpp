@@ -172,7 +172,17 @@ std::string HelpText(const ProgramInfo* info) {
     if (info->parameters) out += std::string(" ") + info->parameters;
     out += std::string("\n") + info->summary + "\n";
     if (info->parameterHelp) out += "\nParameters:\n" + std::string(info->parameterHelp);
-    if (info->keys) out += "\nKeys:\n" + std::string(info->keys);
+    if (info->keys) {
+        // The window's own keys, the same for every program on it.
+        out += "\nKeys:\n" + std::string(info->keys) +
+               "  Alt+Enter               the window: fullscreen on and off\n"
+               "  Ctrl+Alt+G              the window: grab the keyboard, so that desktop\n"
+               "                          shortcuts (Alt+Tab, Alt+F4) reach the reader, and\n"
+               "                          release it again (see --grab-keyboard)\n"
+               "  F12                     the window: save a screenshot in the data\n"
+               "                          directory (" + info->name + "-YYYYMMDD-HHMMSS.png); standard\n"
+               "                          error names it\n";
+    }
     if (info->archive) {
         const std::string archive = info->archive;
         out += "\nFiles:\n";
