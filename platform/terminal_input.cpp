@@ -98,7 +98,7 @@ bool X10MouseIntroducer(const std::string& csi) {
     int parameters = 0;
     bool present = false;
     for (; p + 1 < csi.size(); ++p) {
-        if (csi[p] >= '0' && csi[p] <= ':') {
+        if (csi[p] >= '0' && csi[p] <= '9') {  // a colon is no number to termkey
             present = true;
         } else if (csi[p] == ';') {
             ++parameters;
@@ -114,14 +114,23 @@ bool X10MouseIntroducer(const std::string& csi) {
 // false when termkey's buffer is full.
 bool TerminalInput::FlushHeld() {
     if (held_.empty()) return true;
-    if (!heldIntermediate_) {
-        if (termkey_get_buffer_remaining(keys_) < held_.size()) return false;
-        Forward(held_.data(), held_.size());
-        if (X10MouseIntroducer(held_)) mouseBytes_ = 3;
+    if (heldIntermediate_) {
+        DropHeld();
+        return true;
     }
+    if (termkey_get_buffer_remaining(keys_) < held_.size()) return false;
+    Forward(held_.data(), held_.size());
+    if (X10MouseIntroducer(held_)) mouseBytes_ = 3;
+    held_.clear();
+    return true;
+}
+
+// termkey never sees a dropped sequence: a character it was reading before
+// it is still being read.
+void TerminalInput::DropHeld() {
     held_.clear();
     heldIntermediate_ = false;
-    return true;
+    utf8Continuations_ = heldContinuations_;
 }
 
 size_t TerminalInput::Push(const char* bytes, size_t count) {
@@ -138,14 +147,26 @@ size_t TerminalInput::Push(const char* bytes, size_t count) {
             ++at;
             continue;
         }
+        if (inString_) {
+            if (byte == 0x9C || (stringEscape_ && byte == '\\')) inString_ = false;
+            stringEscape_ = byte == 0x1B;
+            ++at;
+            continue;
+        }
         if (held_ == "\x1b") {
             if (byte == '[') {
                 held_ += '[';
                 ++at;
                 continue;
             }
+            if (byte == 'P' || byte == ']') {
+                DropHeld();
+                inString_ = true, stringEscape_ = false;
+                ++at;
+                continue;
+            }
             if (!FlushHeld()) return at;  // ESC and something else: termkey reads it
-            if (byte == 0x1B || byte == 0x9B) {
+            if (byte == 0x1B || byte == 0x9B || byte == 0x90 || byte == 0x9D) {
                 // Another sequence starts: the ESC is a key of its own, taken
                 // now so that termkey never joins it to what comes next.
                 TerminalEvent event;
@@ -176,17 +197,23 @@ size_t TerminalInput::Push(const char* bytes, size_t count) {
                 continue;
             }
             // Any other byte breaks the sequence off: it is dropped, the byte read anew.
-            held_.clear();
-            heldIntermediate_ = false;
+            DropHeld();
             continue;
         }
-        // 9Bh is CSI to termkey unless it continues a character termkey
-        // holds. A character taken after the timeout is held no more.
+        // 9Bh is CSI to termkey, 90h and 9Dh start strings, unless they
+        // continue a character termkey holds. A character taken after the
+        // timeout is held no more.
         if (TermkeyEmpty()) utf8Continuations_ = 0;
         bool inCharacter = utf8Continuations_ > 0;
+        if ((byte == 0x90 || byte == 0x9D) && !inCharacter) {
+            inString_ = true, stringEscape_ = false;
+            ++at;
+            continue;
+        }
         if (byte == 0x1B || (byte == 0x9B && !inCharacter)) {
             held_ = std::string(1, char(byte));
             heldDigits_ = 0;
+            heldContinuations_ = utf8Continuations_;
             utf8Continuations_ = 0;
             ++at;
             continue;
@@ -206,7 +233,8 @@ size_t TerminalInput::Push(const char* bytes, size_t count) {
 }
 
 bool TerminalInput::Waiting() const {
-    return keys_ && (!held_.empty() || termkey_get_buffer_remaining(keys_) < termkey_get_buffer_size(keys_));
+    return keys_ && (!held_.empty() || inString_ ||
+                     termkey_get_buffer_remaining(keys_) < termkey_get_buffer_size(keys_));
 }
 
 int TerminalInput::WaitMilliseconds() const { return keys_ ? termkey_get_waittime(keys_) : 50; }
@@ -223,8 +251,10 @@ bool TerminalInput::Next(TerminalEvent& event, bool force) {
 bool TerminalInput::Take(TerminalEvent& event, bool force) {
     if (!keys_) return false;
     for (;;) {
-        // A sequence cut short is taken for what it has; a lone ESC is the Esc key.
+        // A sequence cut short is taken for what it has; a lone ESC is the Esc
+        // key; a string not ended is over (what follows is keys again).
         if (force && !held_.empty()) FlushHeld();
+        if (force) inString_ = false;
         TermKeyKey key;
         TermKeyResult result = termkey_getkey(keys_, &key);
         if (result == TERMKEY_RES_AGAIN && force) result = termkey_getkey_force(keys_, &key);

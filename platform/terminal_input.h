@@ -53,10 +53,13 @@ private:
     // libtermkey 0.22 crashes on a CSI sequence with intermediate bytes
     // (ESC [ . A) or with a number beyond int; no key or mouse report has
     // them, so they are dropped before it sees them. The sequence being read
-    // is held here.
+    // is held here. Control strings (DCS, OSC: ESC P, ESC ], 90h, 9Dh to
+    // ST) are dropped too: no key is in one, and termkey would read the
+    // sequences inside them otherwise than this filter does.
     size_t Forward(const char* bytes, size_t count);
     bool TermkeyEmpty() const;
     bool FlushHeld();
+    void DropHeld();
     bool Take(TerminalEvent& event, bool force);
 
     TermKey* keys_ = nullptr;
@@ -64,7 +67,10 @@ private:
     bool heldIntermediate_ = false;  // or another reason to drop it
     int heldDigits_ = 0;
     int utf8Continuations_ = 0;  // of the character being read, outside sequences
+    int heldContinuations_ = 0;  // the count before the held sequence, back if it is dropped
     int mouseBytes_ = 0;         // after CSI M with under 3 numbers: X10 mouse bytes, raw
+    bool inString_ = false;      // inside a control string, until ST or the timeout
+    bool stringEscape_ = false;  // its last byte was ESC (ESC \\ is ST)
     std::vector<TerminalEvent> queued_;  // events taken early
 };
 

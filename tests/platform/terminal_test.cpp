@@ -447,6 +447,17 @@ TEST_P(TerminalKeysTest, SequencesTheDecoderCannotTakeAreDropped) {
         {"\x1b[M\x1b\xe2\x9b\x9b$P"},
         {"\x1b[M\x20", "\x9b$P"},
         {"\x1b[<M\x1b[!E"},  // with an initial byte no X10 report
+        // A sequence broken off is dropped unseen: the character it cut
+        // into is still being read, and takes the 9Bh after it.
+        {"\xd5\x1b[\x9b" "M\x9b$P"},
+        // CSI ; ; : M has two numbers to termkey: an X10 report.
+        {"\x9b;;:M\x1b[M\x9b$P"},
+        // Control strings are no keys, whatever they hold, up to ST (9Ch or
+        // ESC \\); one not ended is over after the timeout.
+        {"\x9d\x9bM\x9c\x9b$P"},
+        {"\x1b]0;\x9b$P\x1b\\"},
+        {"\x1bP\x1b[M\x9b", "$P"},
+        {"\x90" "abc"},
     };
     for (const auto& reads : cases) {
         for (const std::string& bytes : reads) Decode(input, bytes);
