@@ -1,6 +1,7 @@
 // bm14, the graphical reader of Brindlemoor 14.
 #include "gfx/vesa.h"
 #include "gfxreader/program.h"
+#include "magazine/window_icon.h"
 #include "platform/vpc.h"
 
 namespace {
@@ -32,6 +33,8 @@ const vpc::ProgramInfo kProgram = [] {
         "  LPT1.TXT                printouts, appended\n";
     info.homeMode = bm14::kVesaMode640x400;
     info.questions[bm14::kVesaCardQuestion - 1] = "I = yes, N = no";
+    info.icon = bm14::kWindowIcon;
+    static_assert(bm14::kWindowIconSize == vpc::ProgramInfo::kIconSize);
     info.archive = "BM14.DAT";
     info.dataFolder = "brindlemoor14";
     return info;

@@ -25,6 +25,7 @@ using ProgramMain = int (*)(int argc, char** argv);
 struct ProgramInfo {
     // The number of questions a program can name (AskQuestion).
     static constexpr int kMaxQuestions = 8;
+    static constexpr int kIconSize = 64;
 
     const char* name = "";        // the short name, as on the command line
     // The full name, UTF-8, for the window's title; nullptr: the file name
@@ -45,6 +46,9 @@ struct ProgramInfo {
     // The answers of question n (AskQuestion) in English, questions[n - 1]:
     // shown in the window's title while it waits ("I = yes, N = no").
     const char* questions[kMaxQuestions] = {};
+    // The window's icon: kIconSize x kIconSize words 0xAARRGGBB, row by row;
+    // nullptr: none of its own.
+    const uint32_t* icon = nullptr;
     // The archive the program reads. With one, Run chooses the data
     // directory (see DataPath in machine.h) and looks for the archive.
     const char* archive = nullptr;

@@ -1,4 +1,5 @@
 // bm14b, the text-mode reader of Brindlemoor 14.
+#include "magazine/window_icon.h"
 #include "platform/vpc.h"
 #include "textreader/program.h"
 
@@ -43,6 +44,8 @@ const vpc::ProgramInfo kProgram = [] {
     info.questions[bm14b::kDisplayQuestion - 1] = "M = monochrome, S = colour";
     info.questions[bm14b::kVgaQuestion - 1] = "V = VGA, N = no VGA";
     info.questions[bm14b::kFontQuestion - 1] = "0\u20135 = font";
+    info.icon = bm14::kWindowIcon;
+    static_assert(bm14::kWindowIconSize == vpc::ProgramInfo::kIconSize);
     info.archive = "BM14.DAT";
     info.dataFolder = "brindlemoor14";
     return info;

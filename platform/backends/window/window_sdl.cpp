@@ -29,7 +29,6 @@
 #include "platform/paced_backend.h"
 #include "platform/render.h"
 #include "platform/script.h"
-#include "platform/backends/window/window_icon.h"
 
 namespace vpc {
 
@@ -169,6 +168,7 @@ public:
         fixedScale_ = options.scale > 0 ? options.scale : 0;
         programName_ = options.programName;
         programTitle_ = ProgramTitle(options);
+        icon_ = options.program ? options.program->icon : nullptr;
         grabWanted_ = options.grabKeyboard;
         // The desktop groups and names our windows by this class (X11's
         // WM_CLASS, Wayland's app id); SDL reads it from the environment.
@@ -650,10 +650,12 @@ private:
         warpedX_ = wx, warpedY_ = wy;
     }
 
+    // The program's own icon (ProgramInfo::icon); without one the desktop's.
     void SetIcon() {
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
-            kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!icon_) return;
+        constexpr int kSize = ProgramInfo::kIconSize;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon_), kSize, kSize, 32,
+                                                               kSize * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!icon) return;
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
@@ -835,6 +837,7 @@ private:
     bool squarePixels_ = false;
     int fixedScale_ = 0;
     std::string programName_, programTitle_, title_;
+    const uint32_t* icon_ = nullptr;
     bool grabWanted_ = false;   // the user asked for the keyboard grab
     bool lingering_ = false;    // the program has ended; waiting to close
     int warpedX_ = -1, warpedY_ = -1;  // where our last warp put the host pointer
