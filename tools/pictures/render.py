@@ -11,9 +11,15 @@ beside article text (their colours land on palette entries 160..230).
 The palette is ordered from dark to light, so colour 0 is the darkest: it
 is also the border colour when the text reader centres a narrow picture.
 
+Lettering marked data-bitmap="n" in an SVG is not drawn by rsvg-convert but
+afterwards, pixel for pixel, with the issue's own font n (issue/fonts), as a
+paint program of the time would stamp it: see lettering.py. Some pictures are
+then given the look of another technique (techniques.py): a scanned pencil
+or ink drawing, or pixel art in a paint program's dithered palette.
+
 The build draws the contact sheet, build/docs/pictures.png, from the PNGs.
-Needs: librsvg2-bin, python3-pil, fonts-urw-base35, fonts-dejavu-core (for
-the lettering in the drawings).
+Needs: librsvg2-bin, python3-pil, python3-numpy, fonts-urw-base35,
+fonts-dejavu-core (for the lettering in the drawings).
 """
 import os
 import subprocess
@@ -21,6 +27,10 @@ import sys
 import tempfile
 
 from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lettering  # noqa: E402
+import techniques  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SRC = os.path.join(ROOT, "issue", "pictures", "src")
@@ -49,13 +59,20 @@ PICTURES = [
     ("9.PCX", "art9.png", "art9.svg", 168, 200, 71, "9: INTERJU.DAT"),
 ]
 
+# The pictures drawn in another technique than the glossy vector one.
+TECHNIQUES = {
+    "art1.svg": "pencil",
+    "art6.svg": "ink",
+    "draki.svg": "pixel",
+}
+
 
 def luminance(rgb):
     r, g, b = rgb
     return 299 * r + 587 * g + 114 * b
 
 
-def quantise(image, colours):
+def quantise(image, colours, dither=True):
     """Indexed copy of an RGB image, palette sorted dark to light."""
     # libimagequant picks the palette; Pillow's Floyd-Steinberg maps onto it
     # (libimagequant's own remapping strews stray far-off colours over
@@ -70,7 +87,8 @@ def quantise(image, colours):
     flat += list(entries[0]) * (256 - len(entries))
     palette_image = Image.new("P", (1, 1))
     palette_image.putpalette(flat)
-    mapped = image.quantize(palette=palette_image, dither=Image.Dither.FLOYDSTEINBERG)
+    mapped = image.quantize(palette=palette_image,
+                            dither=Image.Dither.FLOYDSTEINBERG if dither else Image.Dither.NONE)
     # Copies of the darkest colour all become index 0; drop colours left unused.
     lut = [i if i < len(entries) else 0 for i in range(256)]
     mapped = mapped.point(lut)
@@ -82,13 +100,24 @@ def quantise(image, colours):
 
 
 def render(svg, width, height, colours, png):
+    source = open(os.path.join(SRC, svg), encoding="utf-8").read()
+    technique = TECHNIQUES.get(svg)
+    # Pixel art is drawn at half size and shown with doubled pixels.
+    draw_w, draw_h = (width // 2, height // 2) if technique == "pixel" and width > 320 else (width, height)
+    vector, texts = lettering.split(source)
     with tempfile.TemporaryDirectory() as tmp:
-        full = os.path.join(tmp, "full.png")
-        subprocess.run(["rsvg-convert", "-w", str(width), "-h", str(height),
-                        "-b", "black", "-o", full, os.path.join(SRC, svg)],
+        full, stripped = os.path.join(tmp, "full.png"), os.path.join(tmp, "picture.svg")
+        open(stripped, "w", encoding="utf-8").write(vector)
+        subprocess.run(["rsvg-convert", "-w", str(draw_w), "-h", str(draw_h),
+                        "-b", "black", "-o", full, stripped],
                        check=True)
         image = Image.open(full).convert("RGB")
-    result, used = quantise(image, colours)
+    if technique:
+        image = techniques.apply(technique, image, seed=svg)
+    lettering.draw(image, texts, lettering.view_box(source))
+    if (draw_w, draw_h) != (width, height):
+        image = image.resize((width, height), Image.NEAREST)
+    result, used = quantise(image, colours, dither=technique is None)
     result.save(png, optimize=True)
     return used
 
