@@ -10,6 +10,9 @@ anti-aliasing, as the paint programs of the time stamped text:
 x and y are in the SVG's own units; y is the baseline. data-scale (default 1)
 repeats every font pixel in a square; data-shadow draws the letters once more,
 one scaled pixel down and right, underneath. text-anchor start, middle, end.
+data-grid="#rrggbb" shows the letters enlarged on their glyph grid: the lines
+between the font's pixels are drawn over the whole 8x16 cell of each letter
+in that colour, and the ink fills the squares between them.
 """
 import html
 import os
@@ -75,21 +78,33 @@ def colour(value):
     return tuple(int(value[i:i + 2], 16) for i in (0, 2, 4))
 
 
-def stamp(image, text, x, y, glyphs, scale, rgb):
+def stamp(image, text, x, y, glyphs, scale, rgb, grid=None):
     global _BYTES
     if _BYTES is None:
         _BYTES = cp437()
     pixels = image.load()
+
+    def put(px, py, value):
+        if 0 <= px < image.width and 0 <= py < image.height:
+            pixels[px, py] = value
+
+    inset = 1 if grid else 0
     for i, ch in enumerate(text):
         glyph = glyphs[_BYTES[ch]]
+        left = x + 8 * i * scale
+        if grid:
+            for k in range(8 * scale + 1):
+                for j in range(0, 16 * scale + 1, scale):
+                    put(left + k, y + j, grid)
+            for j in range(16 * scale + 1):
+                for k in range(0, 8 * scale + 1, scale):
+                    put(left + k, y + j, grid)
         for r in range(16):
             for b in range(8):
                 if glyph[r] & (0x80 >> b):
-                    for dy in range(scale):
-                        for dx in range(scale):
-                            px, py = x + (8 * i + b) * scale + dx, y + r * scale + dy
-                            if 0 <= px < image.width and 0 <= py < image.height:
-                                pixels[px, py] = rgb
+                    for dy in range(inset, scale):
+                        for dx in range(inset, scale):
+                            put(left + b * scale + dx, y + r * scale + dy, rgb)
 
 
 def draw(image, texts, box):
@@ -104,4 +119,5 @@ def draw(image, texts, box):
         y = round((float(attrs["y"]) - box[1]) * sy) - baseline * scale
         if "data-shadow" in attrs:
             stamp(image, text, x + scale, y + scale, glyphs, scale, colour(attrs["data-shadow"]))
-        stamp(image, text, x, y, glyphs, scale, colour(attrs.get("fill", "#ffffff")))
+        grid = colour(attrs["data-grid"]) if "data-grid" in attrs else None
+        stamp(image, text, x, y, glyphs, scale, colour(attrs.get("fill", "#ffffff")), grid)
