@@ -4,7 +4,7 @@
     /usr/bin/python3 tools/pictures/render.py [NAME ...]
 
 Each SVG in issue/pictures/src is drawn with rsvg-convert at the size the
-readers show it, then reduced to an indexed PNG with libimagequant (through
+readers show it (the logo is ray-traced instead, by raytrace.py), then reduced to an indexed PNG with libimagequant (through
 Pillow) so that the committed PNG is exactly what goes into the archive:
 up to 256 colours for the full-screen pictures, at most 71 for the pictures
 beside article text (their colours land on palette entries 160..230).
@@ -39,10 +39,10 @@ OUT = os.path.join(ROOT, "issue", "pictures")
 # member, output PNG, SVG source, width, height, colours, caption
 PICTURES = [
     ("CIMLAP.PCX", "cimlap.png", "cimlap.svg", 640, 400, 256, "címlap (bm14)"),
-    ("BM14LG13.PCX", "bm14lg13.png", "logo.svg", 640, 400, 256, "logó (bm14)"),
+    ("BM14LG13.PCX", "bm14lg13.png", "raytrace:logo", 640, 400, 256, "logó (bm14)"),
     ("DRAKIBIG.PCX", "drakibig.png", "draki.svg", 640, 400, 256, "sárkány (bm14)"),
     ("KISCIMLP.PCX", "kiscimlp.png", "cimlap.svg", 320, 200, 256, "kis címlap (bm14b)"),
-    ("SMALLLG3.PCX", "smalllg3.png", "logo.svg", 320, 200, 256, "kis logó (bm14b)"),
+    ("SMALLLG3.PCX", "smalllg3.png", "raytrace:logo", 320, 200, 256, "kis logó (bm14b)"),
     ("DRAKI33.PCX", "draki33.png", "draki.svg", 320, 200, 256, "kis sárkány (bm14b)"),
     ("NYUL.PCX", "nyul.png", "nyul.svg", 320, 200, 256, "5. pont: Zsófi nyuszija"),
     ("WINSUX4.PCX", "winsux4.png", "winsux4.svg", 640, 400, 256, "búcsúkép (ritka)"),
@@ -99,7 +99,23 @@ def quantise(image, colours, dither=True):
     return result, len(used)
 
 
+def render_traced(scene, width, height, colours, png):
+    import raytrace
+    image = getattr(raytrace, scene)(width, height)
+    scale = 2 if width > 320 else 1
+    # the subtitle, stamped into the sky afterwards as in a paint program
+    texts = [({"x": str(width // 2), "y": str(22 * scale), "text-anchor": "middle", "data-bitmap": "2",
+               "data-scale": str(scale), "fill": "#f8e8c0", "data-shadow": "#201030"},
+              "FANTASY SZEREPJÁTÉKOS LEMEZÚJSÁG")]
+    lettering.draw(image, texts, [0, 0, width, height])
+    result, used = quantise(image, colours)
+    result.save(png, optimize=True)
+    return used
+
+
 def render(svg, width, height, colours, png):
+    if svg.startswith("raytrace:"):
+        return render_traced(svg.split(":")[1], width, height, colours, png)
     source = open(os.path.join(SRC, svg), encoding="utf-8").read()
     technique = TECHNIQUES.get(svg)
     # Pixel art is drawn at half size and shown with doubled pixels.
