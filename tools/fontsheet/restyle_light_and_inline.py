@@ -4,9 +4,9 @@
     restyle_light_and_inline.py --light issue/fonts/BMCHARS4.txt
     restyle_light_and_inline.py --inline issue/fonts/BMCHARS5.txt
 
---light (font 4, "Vonal"): undoes the doubled stems of the letters and digits
-(each horizontal run of ink loses its rightmost pixel, so every stroke is one
-pixel wide again) and narrows the bowls: letters five or more pixels wide have
+--light (font 4, "Vonal"): undoes the doubled stems of the letters, digits and
+signs (each horizontal run of ink loses its rightmost pixel, so every stroke is
+one pixel wide again; the frames B0h-DFh stay) and narrows the letters' bowls: letters five or more pixels wide have
 their two middle columns merged into one (an OR, so diagonals stay joined),
 then the letter is set back on column 1.
 
@@ -85,6 +85,10 @@ def light(glyphs):
         glyphs[code] = set_left(g, 1)
     for code in ACUTES:
         glyphs[code] = slant_acute(glyphs[code])
+    # The signs lose their doubled strokes too (not the frames, which must join).
+    for code in range(0x21, 0xFF):
+        if code not in LETTERS and code not in hl.FRAME:
+            glyphs[code] = [thin_row(r) for r in glyphs[code]]
 
 
 # Lowercase stems opened: letter -> list of (column of the stem's left pixel, side)
