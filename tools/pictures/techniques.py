@@ -2,8 +2,8 @@
 
 - pencil: a pencil drawing on white paper, scanned: wobbly outlines traced from
   the picture's edges, diagonal hatching where it is dark (cross-hatching where
-  it is darkest), paper grain that the graphite catches, and the scanner's
-  slightly uneven light.
+  it is darkest), paper grain that the graphite catches, the scanner's
+  slightly uneven light, and the sheet laid on it a degree askew.
 - ink: the same as a pen-and-ink drawing with a thin watercolour wash of the
   picture's own colours.
 - pixel: pixel art from a paint program: the picture reduced to a 64-colour
@@ -76,7 +76,10 @@ def _drawing(image, rng, line_rgb, paper_rgb, wash):
         paper = paper * (1 - wash) + paper * tint * wash
     line = np.array(line_rgb, dtype=np.float32)[None, None, :] / 255.0
     out = paper * (1 - darkness[:, :, None]) + line * darkness[:, :, None]
-    return Image.fromarray((np.clip(out, 0, 1) * 255).astype(np.uint8), "RGB")
+    sheet = Image.fromarray((np.clip(out, 0, 1) * 255).astype(np.uint8), "RGB")
+    # laid on the scanner a little askew: the lid's grey shows at the corners
+    return sheet.rotate(rng.uniform(0.6, 1.0) * rng.choice([-1, 1]), resample=Image.BICUBIC,
+                        fillcolor=(70, 70, 76))
 
 
 BAYER4 = np.array([[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]], dtype=np.float32) / 16 - 0.47
