@@ -18,8 +18,8 @@ then given the look of another technique (techniques.py): a scanned pencil
 or ink drawing, or pixel art in a paint program's dithered palette.
 
 The build draws the contact sheet, build/docs/pictures.png, from the PNGs.
-Needs: librsvg2-bin, python3-pil, python3-numpy, fonts-urw-base35,
-fonts-dejavu-core (for the lettering in the drawings).
+Needs: librsvg2-bin, python3-pil, python3-numpy, fonts-urw-base35 (for the
+outline lettering in the drawings and the logo).
 """
 import os
 import subprocess
