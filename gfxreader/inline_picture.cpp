@@ -54,8 +54,11 @@ struct StripSink {
 
     // The row just decoded takes its palette entries; returns where the next goes.
     uint8_t* EndRow() {
-        uint8_t* done = StripBuffer + size_t(row) * kept;
-        for (uint32_t x = 0; x < kept; ++x) done[x] = uint8_t(done[x] + kPicturePaletteFirst);
+        // The limit in a local: through `done` the compiler would have to
+        // read it again after every byte, and the loop would not vectorise.
+        const uint32_t pixels = kept;
+        uint8_t* done = StripBuffer + size_t(row) * pixels;
+        for (uint32_t x = 0; x < pixels; ++x) done[x] = uint8_t(done[x] + kPicturePaletteFirst);
         const int rows = StripRows(strip, stripCount, height);
         if (++row < rows) return StripBuffer + size_t(row) * kept;
         if (strip <= held) {

@@ -90,10 +90,14 @@ void LoadDefaultDac(uint8_t mode) {
 }
 
 void ResetMachine(const Options& options) {
-    Machine& m = TheMachine();
-    CloseLeftovers(m);
-    m.~Machine();
-    new (&m) Machine();  // value-initialised: the arrays start at zero
+    if (!machine) {
+        machine = new Machine();  // value-initialised: the arrays start at zero
+    } else {
+        CloseLeftovers(*machine);
+        machine->~Machine();
+        new (machine) Machine();
+    }
+    Machine& m = *machine;
     m.options = options;
     m.mouse.present = !options.noMouse;
     m.runtime.heapBudget = options.heapBytes;

@@ -30,6 +30,12 @@ struct VideoState {
     // pixels can have changed only when this has moved (or shortly after,
     // while the program still writes through the pointer it got).
     uint32_t memoryHandouts = 0;
+    // Graphics memory past `memoryUsed` is all zero: a mode set clears no
+    // further than that. After a mode set that cleared, the part of
+    // [memoryCleared, memoryUsed) still holds what was there before; it is
+    // cleared when a window or the display start first reaches it.
+    size_t memoryUsed = 0;
+    size_t memoryCleared = kVideoMemorySize;
 };
 
 // The last hash of the displayed graphics memory and what it was taken of.

@@ -28,8 +28,39 @@ void ClearText(VideoState& v) {
     }
 }
 
+// The program reaches graphics memory up to `end` (a window, the display
+// start, a mode's own pages): what the last clearing mode set left there is
+// cleared now, so the program finds it as a clear of all memory leaves it.
+void ReachMemory(VideoState& v, size_t end) {
+    end = std::min(end, kVideoMemorySize);
+    if (end > v.memoryCleared) {
+        const size_t stop = std::min(end, v.memoryUsed);
+        if (stop > v.memoryCleared) std::memset(v.memory + v.memoryCleared, 0, stop - v.memoryCleared);
+        v.memoryCleared = end;
+    }
+    v.memoryUsed = std::max(v.memoryUsed, end);
+}
+
+// Before another mode set: what the last clearing set left to clear when
+// reached is cleared now, so no mode finds it.
+void FinishPendingClear(VideoState& v) {
+    if (v.memoryCleared >= v.memoryUsed) return;
+    std::memset(v.memory + v.memoryCleared, 0, v.memoryUsed - v.memoryCleared);
+    v.memoryUsed = v.memoryCleared;
+    v.memoryCleared = kVideoMemorySize;
+}
+
+// What a graphics mode addresses from its start: mode 13h its 64 KB
+// segment, a VESA mode the two pages of its height; the window and the
+// display start reach further.
+size_t ModeMemory(uint8_t biosMode, uint16_t vesaMode) {
+    if (biosMode == kModeVesa) return size_t(2) * 640 * (vesaMode == 0x101 ? 480 : 400);
+    return 0x10000;
+}
+
 // What every BIOS or VBE mode set does besides choosing the mode.
-void CommonModeSet(VideoState& v, uint8_t biosMode, bool keepMemory) {
+void CommonModeSet(VideoState& v, uint8_t biosMode, bool keepMemory, uint16_t vesaMode = 0) {
+    FinishPendingClear(v);
     EndMirrorLine();
     DesktopState& desktop = TheMachine().desktop;
     if (biosMode == kModeText) {
@@ -38,7 +69,7 @@ void CommonModeSet(VideoState& v, uint8_t biosMode, bool keepMemory) {
         desktop.graphicsShown = true;
     }
     v.biosMode = biosMode;
-    v.vesaMode = 0;
+    v.vesaMode = vesaMode;
     v.displayStartX = v.displayStartY = 0;
     v.windowPosition = 0;
     std::memcpy(v.font, kAdapterFont, sizeof v.font);
@@ -46,14 +77,17 @@ void CommonModeSet(VideoState& v, uint8_t biosMode, bool keepMemory) {
     v.dacWriteIndex = v.dacWriteStep = v.dacReadIndex = v.dacReadStep = 0;
     v.cursorStart = 13, v.cursorEnd = 14;
     v.cursorRow = v.cursorColumn = 0;
-    if (!keepMemory) {
-        if (biosMode == kModeText) {
-            ClearText(v);
-        } else {
-            std::memset(v.memory, 0, sizeof v.memory);
-            ++v.memoryHandouts;
-        }
+    if (biosMode == kModeText) {
+        if (!keepMemory) ClearText(v);
+        return;
     }
+    // Only what the new mode addresses is cleared, and only where anything
+    // was written; memory past that keeps what it holds, as on the card.
+    // Memory a VESA mode's window reaches later is cleared then.
+    v.memoryCleared = keepMemory ? kVideoMemorySize : 0;
+    ReachMemory(v, ModeMemory(biosMode, vesaMode));
+    if (!keepMemory) ++v.memoryHandouts;
+    if (biosMode != kModeVesa) v.memoryCleared = kVideoMemorySize;  // no window in mode 13h
 }
 
 int ShownLines(uint16_t vesaMode) { return vesaMode == 0x101 ? 480 : 400; }
@@ -160,8 +194,7 @@ uint16_t VbeSetMode(uint16_t mode) {
     bool keep = mode & 0x8000;
     mode &= 0x3FFF;
     if (m.options.noVesa || (mode != 0x100 && mode != 0x101)) return kVbeFailed;
-    CommonModeSet(m.video, kModeVesa, keep);
-    m.video.vesaMode = mode;
+    CommonModeSet(m.video, kModeVesa, keep, mode);
     return kVbeOk;
 }
 
@@ -169,6 +202,7 @@ uint16_t VbeSetWindow(uint16_t position) {
     VideoState& v = TheMachine().video;
     if (v.biosMode != kModeVesa || size_t(position) * 64 * 1024 >= kVideoMemorySize) return kVbeFailed;
     v.windowPosition = position;
+    ReachMemory(v, (size_t(position) + 1) * 64 * 1024);
     return kVbeOk;
 }
 
@@ -180,6 +214,7 @@ uint16_t VbeSetDisplayStart(uint16_t x, uint16_t scanLine) {
     if (x >= 640 || end + x > kVideoMemorySize) return kVbeFailed;
     v.displayStartX = x;
     v.displayStartY = scanLine;
+    ReachMemory(v, end + x);
     return kVbeOk;
 }
 

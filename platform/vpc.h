@@ -131,6 +131,10 @@ constexpr size_t kTextMemorySize = 0x8000;
 
 // Video memory: one linear 8-bit buffer. Mode 13h shows its first 64,000
 // bytes; the VESA modes show 640 x (400 or 480) bytes from the display start.
+// A mode set clears what the mode addresses: mode 13h its 64 KB segment
+// (memory past it keeps what it holds), a VESA mode all memory, the part
+// past its two pages when the window or the display start first reaches
+// it. A program reaches memory past those two pages through the window.
 uint8_t* VideoMemory();
 constexpr size_t kVideoMemorySize = 1024 * 1024;  // 1 MB card: 1,638 lines of 640
 

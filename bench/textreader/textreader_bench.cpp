@@ -1,18 +1,28 @@
 // ShowPictureVga's part that shows a 320 x 200 picture from the archive (mode
-// 13h, the rows, the palette; without the wait for a key), side by side with
-// SDL_image's PCX loader decoding the same member from memory.
+// 13h, the rows, the palette; without the wait for a key), as the reader
+// calls it (it always sets the mode), side by side with SDL_image's PCX
+// loader decoding the same member from memory and with the file-reading
+// yardstick (the member read from the archive file in 4,096-byte blocks,
+// then the memset-per-run loop): a made picture and the issue's 320 x 200
+// pictures.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "archive/archive.h"
+#include "magazine/pcx_format.h"
 #include "platform/machine.h"
+#include "tests/support/block_read.h"
 #include "tests/support/files.h"
 #include "tests/support/pcx_bytes.h"
+#include "tests/support/pcx_corpus.h"
 #include "tests/support/sdl_image_pcx.h"
 #include "textreader/picture.h"
 #include "tools/bm14pack/pack.h"
@@ -50,30 +60,91 @@ const Bytes& Picture() {
     return picture;
 }
 
-// BM14.DAT with the picture as "BENCH.PCX" in a scratch directory.
+// The made picture as "BENCH.PCX", then the issue's 320 x 200 pictures
+// from the built archive; indexed by the benchmarks' argument.
+struct Sample {
+    std::string member;
+    Bytes pcx;
+};
+std::vector<Sample>& Samples() {
+    static std::vector<Sample> samples;
+    if (!samples.empty()) return samples;
+    samples.push_back({"BENCH.PCX", Picture()});
+    const Bytes issue = bm14::test::ReadFile(std::string(BM14_BIN_DIR) + "/BM14.DAT");
+    bm14::ArchiveDirectory directory;
+    if (bm14::ParseDirectory(issue.data(), issue.size(), directory) != bm14::DirectoryStatus::Ok) std::abort();
+    for (int i = 1; i <= directory.count; ++i) {
+        const bm14::ArchiveEntry& e = directory.entries[i];
+        const std::string name(e.name.View());
+        if (name.size() < 5 || name.substr(name.size() - 4) != ".PCX" || e.size < 128) continue;
+        Bytes pcx(issue.begin() + e.offset, issue.begin() + e.offset + e.size);
+        const bm14::PcxHeader header = bm14::ReadPcxHeader(pcx.data(), pcx.size());
+        if (header.xmax != 319 || header.ymax != 199) continue;
+        samples.push_back({name, std::move(pcx)});
+    }
+    return samples;
+}
+
+// BM14.DAT with the samples in a scratch directory; `archiveFd` open on it
+// for the yardstick.
+int archiveFd = -1;
+std::vector<int64_t> memberOffsets;
+
 void PrepareArchive() {
     static bool done = false;
     if (done) return;
     static bm14::test::ScratchDirectory scratch;  // kept for the whole run
     if (!scratch.Enter("bm14b-bench")) std::abort();
-    bm14::test::WriteFile("BM14.DAT", bm14pack::WriteArchive({{"BENCH.PCX", Picture()}}));
+    std::vector<bm14pack::Member> members;
+    for (const Sample& s : Samples()) members.push_back({s.member, s.pcx});
+    bm14::test::WriteFile("BM14.DAT", bm14pack::WriteArchive(members));
     vpc::ResetMachine();
     bm14::LoadDirectory();
+    for (const Sample& s : Samples()) {
+        int64_t offset = -1;
+        for (int i = 1; i <= bm14::Directory.count; ++i) {
+            if (bm14::Directory.entries[i].name.View() == s.member) offset = bm14::Directory.entries[i].offset;
+        }
+        if (offset < 0) std::abort();
+        memberOffsets.push_back(offset);
+    }
+    archiveFd = ::open("BM14.DAT", O_RDONLY);
+    if (archiveFd < 0) std::abort();
     done = true;
 }
 
+void Label(benchmark::State& state, int i) { state.SetLabel(Samples()[size_t(i)].member); }
+
 void BM_ShowPictureVga320x200(benchmark::State& state) {
     PrepareArchive();
+    const int i = int(state.range(0));
     for (auto _ : state) {
-        bm14b::DrawPictureVga("BENCH.PCX", 1);
+        bm14b::DrawPictureVga(Samples()[size_t(i)].member, 1);
         benchmark::DoNotOptimize(vpc::VideoMemory()[320 * 199]);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Picture().size()));
+    Label(state, i);
 }
-BENCHMARK(BM_ShowPictureVga320x200)->Unit(benchmark::kMicrosecond);
+
+void BM_FileYardstick320x200(benchmark::State& state) {
+    PrepareArchive();
+    const int i = int(state.range(0));
+    static Bytes member;
+    member.resize(Samples()[size_t(i)].pcx.size());
+    alignas(4096) static uint8_t out[320 * 200];
+    for (auto _ : state) {
+        if (!bm14::test::ReadInBlocks(archiveFd, memberOffsets[size_t(i)], member.size(), member.data())) {
+            state.SkipWithError("the archive could not be read");
+            break;
+        }
+        benchmark::DoNotOptimize(bm14::test::DecodeMemsetRuns(member.data() + 128, member.size() - 128, out, sizeof out));
+        benchmark::ClobberMemory();
+    }
+    Label(state, i);
+}
 
 void BM_SdlImageLoadPcx320x200(benchmark::State& state) {
-    const Bytes& picture = Picture();
+    const int i = int(state.range(0));
+    const Bytes& picture = Samples()[size_t(i)].pcx;
     for (auto _ : state) {
         SDL_Surface* surface = bm14::test::SdlImageLoadPcx(picture);
         if (!surface || surface->w != 320 || surface->h != 200) {
@@ -83,24 +154,33 @@ void BM_SdlImageLoadPcx320x200(benchmark::State& state) {
         benchmark::DoNotOptimize(surface->pixels);
         SDL_FreeSurface(surface);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(picture.size()));
+    Label(state, i);
 }
-BENCHMARK(BM_SdlImageLoadPcx320x200)->Unit(benchmark::kMicrosecond);
+
+void EverySample(benchmark::internal::Benchmark* b) {
+    for (int i = 0; i < int(Samples().size()); ++i) b->Arg(i);
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_ShowPictureVga320x200)->Apply(EverySample);
+BENCHMARK(BM_FileYardstick320x200)->Apply(EverySample);
+BENCHMARK(BM_SdlImageLoadPcx320x200)->Apply(EverySample);
 
 // The two decoders must agree on the picture they are compared on.
 void CheckSamePixels() {
     PrepareArchive();
-    bm14b::DrawPictureVga("BENCH.PCX", 1);
-    SDL_Surface* surface = bm14::test::SdlImageLoadPcx(Picture());
-    if (!surface) std::abort();
-    for (int y = 0; y < 200; ++y) {
-        const uint8_t* sdl = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
-        if (std::memcmp(sdl, vpc::VideoMemory() + size_t(y) * 320, 320) != 0) {
-            std::fprintf(stderr, "row %d differs between the decoders\n", y);
-            std::abort();
+    for (const Sample& s : Samples()) {
+        bm14b::DrawPictureVga(s.member, 1);
+        SDL_Surface* surface = bm14::test::SdlImageLoadPcx(s.pcx);
+        if (!surface) std::abort();
+        for (int y = 0; y < 200; ++y) {
+            const uint8_t* sdl = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+            if (std::memcmp(sdl, vpc::VideoMemory() + size_t(y) * 320, 320) != 0) {
+                std::fprintf(stderr, "%s: row %d differs between the decoders\n", s.member.c_str(), y);
+                std::abort();
+            }
         }
+        SDL_FreeSurface(surface);
     }
-    SDL_FreeSurface(surface);
 }
 
 }  // namespace

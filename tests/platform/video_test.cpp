@@ -88,6 +88,40 @@ TEST_F(PlatformTest, VesaInformationAndModes) {
     EXPECT_EQ(TheMachine().video.vesaMode, 0x101);
 }
 
+// A mode set clears what the new mode addresses; mode 13h leaves the memory
+// past its segment as it was, and a VESA mode's memory past its two pages
+// reads clear once the window reaches it.
+TEST_F(PlatformTest, ModeSetsClearWhatTheModeAddresses) {
+    constexpr size_t kFar = 12 * 65536 + 5;  // past both pages of mode 101h
+    ASSERT_EQ(VbeSetMode(0x100), kVbeOk);
+    ASSERT_EQ(VbeSetWindow(12), kVbeOk);
+    VideoMemory()[kFar] = 3;
+    VideoMemory()[100] = 1;
+    SetVideoMode(kMode320x200);
+    EXPECT_EQ(VideoMemory()[100], 0);
+    EXPECT_EQ(VideoMemory()[kFar], 3);
+    VideoMemory()[65535] = 4;
+    ASSERT_EQ(VbeSetMode(0x8101), kVbeOk);
+    EXPECT_EQ(VideoMemory()[kFar], 3);
+    EXPECT_EQ(VideoMemory()[65535], 4);
+    ASSERT_EQ(VbeSetMode(0x101), kVbeOk);
+    EXPECT_EQ(VideoMemory()[65535], 0);
+    ASSERT_EQ(VbeSetWindow(12), kVbeOk);
+    EXPECT_EQ(VideoMemory()[kFar], 0);
+
+    // Cleared as well when another mode set comes before the window moves.
+    VideoMemory()[kFar] = 5;
+    ASSERT_EQ(VbeSetMode(0x100), kVbeOk);
+    ASSERT_EQ(VbeSetDisplayStart(0, 1238), kVbeOk);  // shows the last 400 lines
+    EXPECT_EQ(VideoMemory()[kFar], 0);
+    VideoMemory()[kFar] = 6;
+    ASSERT_EQ(VbeSetMode(0x100), kVbeOk);
+    SetVideoMode(kModeText);
+    ASSERT_EQ(VbeSetMode(0x8100), kVbeOk);
+    ASSERT_EQ(VbeSetWindow(12), kVbeOk);
+    EXPECT_EQ(VideoMemory()[kFar], 0);
+}
+
 TEST_F(PlatformTest, NoVesaLacksTheSignature) {
     Options options;
     options.noVesa = true;
