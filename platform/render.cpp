@@ -243,12 +243,61 @@ static void RenderText(Frame& out, ScreenCache* cache, ScreenRect* dirty) {
 ScreenRect RenderScreenUpdate(Frame& out, ScreenCache& cache) {
     ScreenRect dirty;
     if (TheMachine().video.biosMode == kModeText) {
+        cache.graphicsValid = false;
         RenderText(out, &cache, &dirty);
         return dirty;
     }
     cache.valid = false;
-    RenderScreen(out);
-    return ScreenRect{0, 0, out.width, out.height};
+    const VideoState& v = TheMachine().video;
+    int width, height;
+    DisplayedSize(v, width, height);
+    uint32_t palette[256];
+    BuildPalette(palette);
+    const size_t size = size_t(width) * height;
+    if (!cache.graphicsValid || cache.width != width || cache.height != height || out.width != width ||
+        out.height != height || out.pixels.size() != size ||
+        std::memcmp(cache.palette, palette, sizeof palette) != 0) {
+        RenderScreen(out);
+        cache.graphicsValid = true;
+        cache.width = width, cache.height = height;
+        std::memcpy(cache.palette, palette, sizeof palette);
+        cache.indices.resize(size);
+        const size_t start = DisplayStart(v);
+        uint8_t scratch[640];
+        for (int y = 0; y < height; ++y) {
+            std::memcpy(cache.indices.data() + size_t(y) * width, DisplayedRow(v, start, width, y, scratch),
+                        size_t(width));
+        }
+        return ScreenRect{0, 0, width, height};
+    }
+    const size_t start = DisplayStart(v);
+    uint8_t scratch[640];
+    int first = height, last = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = DisplayedRow(v, start, width, y, scratch);
+        uint8_t* kept = cache.indices.data() + size_t(y) * width;
+        if (std::memcmp(row, kept, size_t(width)) == 0) continue;
+        // Of a changed row only the groups of 8 pixels that differ: a scroll
+        // changes most rows of the text but few of their pixels.
+        uint32_t* pixels = out.pixels.data() + size_t(y) * width;
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            uint64_t now, before;
+            std::memcpy(&now, row + x, 8);
+            std::memcpy(&before, kept + x, 8);
+            if (now == before) continue;
+            std::memcpy(kept + x, &now, 8);
+            for (int i = 0; i < 8; ++i) pixels[x + i] = palette[row[x + i]];
+        }
+        if (x < width) {
+            std::memcpy(kept + x, row + x, size_t(width - x));
+            ConvertIndexed(row + x, width - x, palette, pixels + x);
+        }
+        if (first > y) first = y;
+        last = y;
+    }
+    if (last < 0) return ScreenRect{};
+    return ScreenRect{0, first, width, last - first + 1};
 }
 
 void RenderScreen(Frame& out) {

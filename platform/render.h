@@ -62,13 +62,20 @@ struct ScreenCache {
     uint32_t colours[16] = {};
     uint8_t font[256 * 16] = {};
     uint32_t cells[80 * 25] = {};
+    // Graphics modes: the palette and the displayed indices of the frame
+    // drawn last, so that only rows that differ are converted again.
+    bool graphicsValid = false;
+    int width = 0, height = 0;
+    uint32_t palette[256] = {};
+    std::vector<uint8_t> indices;
 };
 struct ScreenRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 // RenderScreen into a frame that holds the previous picture: in text mode
-// only the cells that look different are drawn again. Returns the part of
-// the frame that changed (empty when none did).
+// only the cells that look different are drawn again, in graphics modes only
+// the rows whose indices differ (the whole frame after a change of palette
+// or size). Returns the part of the frame that changed (empty when none did).
 ScreenRect RenderScreenUpdate(Frame& out, ScreenCache& cache);
 
 bool WritePng(const std::string& path, const Frame& frame);

@@ -25,6 +25,7 @@
 #include "gfx/font.h"
 #include "tests/support/issue_archive.h"
 #include "platform/machine.h"
+#include "platform/render.h"
 #include "gfxreader/menu.h"
 #include "gfx/mouse.h"
 #include "gfx/pages.h"
@@ -207,14 +208,21 @@ double PageCopySeconds() {
     return Seconds(Clock::now() - t0);
 }
 
+// Argument 1: as the window presents the step, with the frame's conversion
+// to the host format (the rows changed since the last frame).
 void BM_MenuStep(benchmark::State& state) {
     MenuSetUp();
+    const bool presented = state.range(0) != 0;
+    vpc::Frame frame;
+    vpc::ScreenCache cache;
+    vpc::RenderScreenUpdate(frame, cache);
     double step = 0, page = 0;
     for (auto _ : state) {
         page += PageCopySeconds();
         vpc::PushKeystroke(0, 80);  // Down
         Clock::time_point t0 = Clock::now();
         RunMenuPass();
+        if (presented) benchmark::DoNotOptimize(vpc::RenderScreenUpdate(frame, cache));
         const double took = Seconds(Clock::now() - t0);
         step += took;
         state.SetIterationTime(took);
@@ -222,15 +230,20 @@ void BM_MenuStep(benchmark::State& state) {
     state.counters["page_copy_us"] = 1e6 * page / double(state.iterations());
     state.counters["ratio"] = step / page;
 }
-BENCHMARK(BM_MenuStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuStep)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_MenuRedraw(benchmark::State& state) {
     MenuSetUp();
+    const bool presented = state.range(0) != 0;
+    vpc::Frame frame;
+    vpc::ScreenCache cache;
+    vpc::RenderScreenUpdate(frame, cache);
     double redraw = 0, page = 0;
     for (auto _ : state) {
         page += PageCopySeconds();
         Clock::time_point t0 = Clock::now();
         ComposeMenu();
+        if (presented) benchmark::DoNotOptimize(vpc::RenderScreenUpdate(frame, cache));
         const double took = Seconds(Clock::now() - t0);
         redraw += took;
         state.SetIterationTime(took);
@@ -238,7 +251,7 @@ void BM_MenuRedraw(benchmark::State& state) {
     state.counters["page_copy_us"] = 1e6 * page / double(state.iterations());
     state.counters["ratio"] = redraw / page;
 }
-BENCHMARK(BM_MenuRedraw)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuRedraw)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

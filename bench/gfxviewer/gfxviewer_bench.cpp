@@ -1,11 +1,16 @@
 // The viewer's costs, each beside its yardstick:
 //   - a scroll redraw (text rows, picture strips, buttons, counter, page flip)
-//     beside copying one 640 x 400 page;
+//     beside copying one 640 x 400 page, alone and as the window presents
+//     it (with the frame's conversion to the host format);
 //   - opening the longest article (load, unscramble, first full draw) beside
 //     reading its member and splitting it into lines;
 //   - LoadInlinePicture of a 320 x 200 picture beside SDL_image's PCX loader
-//     on the same member.
+//     on the same member and the plain memset-per-run loop (from memory, and
+//     after reading the member from the archive file in 4,096-byte blocks).
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,10 +28,13 @@
 #include "gfx/font.h"
 #include "gfxreader/inline_picture.h"
 #include "platform/machine.h"
+#include "platform/render.h"
 #include "gfx/mouse.h"
 #include "tools/bm14pack/pack.h"
 #include "gfx/pages.h"
+#include "tests/support/block_read.h"
 #include "tests/support/pcx_bytes.h"
+#include "tests/support/pcx_corpus.h"
 #include "gfxreader/screens.h"
 #include "tests/support/sdl_image_pcx.h"
 #include "gfx/vesa.h"
@@ -166,6 +174,28 @@ void BM_ScrollRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollRedraw)->Unit(benchmark::kMicrosecond);
 
+// The same step as the window presents it: the redraw, then the frame's
+// conversion to the host format (the rows that changed since the last one).
+void BM_ScrollRedrawPresented(benchmark::State& state) {
+    Prepare();
+    bm14::LoadArticleText("BOOK.DAT");
+    bm14::Viewer.item = 23;
+    bm14::Viewer.printable = 1;
+    bm14::TopLine = 60;
+    bm14::DrawArticleScreen();
+    vpc::Frame frame;
+    vpc::ScreenCache cache;
+    vpc::RenderScreenUpdate(frame, cache);
+    for (auto _ : state) {
+        bm14::TopLine = int16_t(bm14::TopLine == 60 ? 61 : 60);
+        bm14::ScrollRedraw();
+        benchmark::DoNotOptimize(vpc::RenderScreenUpdate(frame, cache));
+    }
+    bm14::FreeArticleText();
+    bm14::FreeInlinePicture();
+}
+BENCHMARK(BM_ScrollRedrawPresented)->Unit(benchmark::kMicrosecond);
+
 // A 30,000-line article without pictures, one line down and back at the given
 // top line: the cost must not grow with it.
 void BM_ScrollRedrawAtLine(benchmark::State& state) {
@@ -243,6 +273,34 @@ void BM_LoadInlinePicture320x200(benchmark::State& state) {
     bm14::FreeInlinePicture();
 }
 BENCHMARK(BM_LoadInlinePicture320x200)->Unit(benchmark::kMicrosecond);
+
+// The plain loop: the same member's pixel data from memory, one memset per
+// run, into a page-aligned buffer; then the file-reading yardstick, the member
+// read from the archive file in 4,096-byte blocks before that loop.
+void BM_InlinePlainLoop320x200(benchmark::State& state) {
+    const Bytes& picture = InlinePictureBytes();
+    alignas(4096) static uint8_t out[320 * 200];
+    const bool fromFile = state.range(0) != 0;
+    Prepare();
+    int64_t offset = -1;
+    for (int i = 1; i <= bm14::Directory.count; ++i) {
+        if (bm14::Directory.entries[i].name.View() == "1.PCX") offset = bm14::Directory.entries[i].offset;
+    }
+    const int fd = ::open("BM14.DAT", O_RDONLY);
+    static Bytes member(picture.size());
+    for (auto _ : state) {
+        const uint8_t* data = picture.data();
+        if (fromFile) {
+            if (!bm14::test::ReadInBlocks(fd, offset, member.size(), member.data())) std::abort();
+            data = member.data();
+        }
+        benchmark::DoNotOptimize(bm14::test::DecodeMemsetRuns(data + 128, picture.size() - 128, out, sizeof out));
+        benchmark::ClobberMemory();
+    }
+    ::close(fd);
+    state.SetLabel(fromFile ? "read from the file" : "from memory");
+}
+BENCHMARK(BM_InlinePlainLoop320x200)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_SdlImageLoadPcx320x200(benchmark::State& state) {
     for (auto _ : state) {

@@ -320,11 +320,39 @@ TEST_F(RenderTest, UpdatesRedrawWhatChangedAndMatchAFullRender) {
         EXPECT_GE(dirty.x + dirty.width, (step.right + 1) * 9) << step.what;
         EXPECT_GE(dirty.y + dirty.height, (step.bottom + 1) * 16) << step.what;
     }
-    // A graphics mode is drawn whole.
+    // A graphics mode is drawn whole the first time, then by the rows that
+    // differ from the last frame drawn (a page flip too); the whole frame
+    // again after a palette change.
     vpc::SetVideoMode(vpc::kMode320x200);
     vpc::ScreenRect dirty = vpc::RenderScreenUpdate(kept, cache);
     EXPECT_EQ(dirty.width, 320);
     EXPECT_EQ(dirty.height, 200);
+    struct GraphicsStep {
+        const char* what;
+        void (*change)();
+        int top, height;  // the rows expected changed; height 0 for none
+    } graphicsSteps[] = {
+        {"nothing", [] {}, 0, 0},
+        {"two rows", [] { vpc::VideoMemory()[320 * 7 + 3] = 9, vpc::VideoMemory()[320 * 12] = 9; }, 7, 6},
+        {"palette", [] { vpc::SetDac(9, 63, 0, 0); }, 0, 200},
+        {"VESA mode", [] { vpc::VbeSetMode(0x100); }, 0, 400},
+        {"page flip", [] {
+             uint8_t* memory = vpc::VideoMemory();
+             vpc::VbeSetWindow(3);  // reach page 1 as a program would
+             std::memcpy(memory + 640 * 400, memory, 640 * 400);
+             memory[640 * 400 + 640 * 250 + 5] = 3;
+             vpc::VbeSetDisplayStart(0, 400);
+         }, 250, 1},
+    };
+    for (const GraphicsStep& step : graphicsSteps) {
+        step.change();
+        dirty = vpc::RenderScreenUpdate(kept, cache);
+        vpc::Frame full;
+        vpc::RenderScreen(full);
+        EXPECT_TRUE(kept.pixels == full.pixels) << step.what;
+        EXPECT_EQ(dirty.height, step.height) << step.what;
+        if (step.height > 0) EXPECT_EQ(dirty.y, step.top) << step.what;
+    }
 }
 
 TEST_F(RenderTest, SnapshotsChangeWithWhatIsShown) {
