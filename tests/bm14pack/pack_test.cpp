@@ -437,6 +437,73 @@ TEST_F(BuildTest, ProgramShowsNamesFromArchivesAndItsCommandLineEscaped) {
     }
 }
 
+// Runs bm14pack with `args` in `folder`: its exit status (124 when it had to
+// be stopped after 20 seconds) and what it said on standard error.
+std::pair<int, std::string> RunProgram(const std::filesystem::path& folder, const std::string& args) {
+    const std::string program = std::string(BM14_BIN_DIR) + "/bm14pack";
+    const std::string err = (folder / "said.txt").string();
+    const std::string command = "cd '" + folder.string() + "' && timeout 20 '" + program + "' " + args +
+                                " >/dev/null 2>'" + err + "' </dev/null";
+    const int status = std::system(command.c_str());
+    const std::vector<uint8_t> said = FileBytes(err);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(said.begin(), said.end())};
+}
+
+TEST_F(BuildTest, ProgramReadsOnlyRegularFilesTheFormatCanHold) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(std::string(BM14_BIN_DIR) + "/bm14pack")) GTEST_SKIP() << "bm14pack is not built";
+    fs::create_directory("DIR.DAT");
+    ASSERT_EQ(::mkfifo("FIFO.DAT", 0644), 0);
+    // Sparse: as large as they say, without the disk space.
+    testsupport::WriteBytes("HUGE.DAT", {});
+    fs::resize_file("HUGE.DAT", 0x80000000ull);
+    ASSERT_EQ(fs::file_size("HUGE.DAT"), 0x80000000ull);
+    const struct {
+        std::string args, said;
+    } cases[] = {
+        {"list DIR.DAT", "DIR.DAT is a directory, not a regular file"},
+        {"check DIR.DAT", "DIR.DAT is a directory, not a regular file"},
+        {"extract DIR.DAT A.DAT", "DIR.DAT is a directory, not a regular file"},
+        {"build DIR.DAT -o OUT.DAT", "DIR.DAT:1:1: the manifest is a directory, not a regular file\nbm14pack: 1 error, no archive written"},
+        {"list FIFO.DAT", "FIFO.DAT is a FIFO, not a regular file"},
+        {"check FIFO.DAT", "FIFO.DAT is a FIFO, not a regular file"},
+        {"build FIFO.DAT -o OUT.DAT", "FIFO.DAT:1:1: the manifest is a FIFO, not a regular file\nbm14pack: 1 error, no archive written"},
+        {"list /dev/zero", "/dev/zero is a device, not a regular file"},
+        {"check /dev/zero", "/dev/zero is a device, not a regular file"},
+        {"list HUGE.DAT", "HUGE.DAT is 2147483648 bytes, more than an archive can hold (2147483647)"},
+        {"check HUGE.DAT", "HUGE.DAT is 2147483648 bytes, more than an archive can hold (2147483647)"},
+        {"list NONE.DAT", "NONE.DAT cannot be read (No such file or directory)"},
+    };
+    for (const auto& c : cases) {
+        auto [code, said] = RunProgram(folder.path(), c.args);
+        EXPECT_EQ(code, 1) << c.args << ": " << said;
+        EXPECT_EQ(said, c.said + "\n") << c.args;
+    }
+    EXPECT_FALSE(fs::exists("OUT.DAT"));
+
+    // An archive to extract from, into a FIFO: refused, not waited on.
+    const std::string archive = (folder.path() / "GOOD.DAT").string();
+    ASSERT_EQ(RunProgram(folder.path(), "build '" + Fixture("manifest.txt") + "' -o GOOD.DAT").first, 0);
+    auto [code, said] = RunProgram(folder.path(), "extract GOOD.DAT BEVEZETO.DAT -o FIFO.DAT");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(said, "bm14pack: FIFO.DAT is a FIFO, not a regular file; not replaced\n");
+    EXPECT_EQ(fs::symlink_status("FIFO.DAT").type(), fs::file_type::fifo);
+}
+
+TEST_F(BuildTest, SourceBeyondWhatAnArchiveHoldsIsNotRead) {
+    // 2 GB less the header and one entry is the most a member can be; the
+    // source is sparse, and reading it would take 2 GB of memory.
+    constexpr uintmax_t kLargest = 0x7FFFFFFFu - bm14::kHeaderSize - bm14::kEntrySize;
+    Write("big.bin", "");
+    std::filesystem::resize_file(folder.path() / "big.bin", kLargest + 1);
+    std::vector<uint8_t> archive;
+    std::vector<std::string> errors = Build("BIG.BIN raw big.bin\nSMALL.BIN raw manifest.txt\n", archive);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], (folder.path() / "manifest.txt").string() +
+                             ":1:13: source \"big.bin\" of BIG.BIN is 2147483610 bytes, more than an archive "
+                             "can hold");
+}
+
 TEST(Check, ReportsStructureAndMembers) {
     EXPECT_EQ(CheckArchive(Bytes("Brindlemoor 14?")), std::vector<std::string>{DescribeStatus(bm14::DirectoryStatus::BadSignature)});
 

@@ -26,17 +26,8 @@ namespace bm14pack {
 namespace fs = std::filesystem;
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out.flush());
+    std::string problem;
+    return ReadInputFile(path, bytes, problem);
 }
 
 namespace {
@@ -63,6 +54,60 @@ bool WriteAllBytes(int fd, const std::vector<uint8_t>& bytes) {
 }
 
 }  // namespace
+
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem, int64_t limit) {
+    bytes.clear();
+    // Not blocking: a FIFO opens at once and is then refused by its type.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        return false;
+    }
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = std::string("is ") + KindOfFile(info.st_mode) + ", not a regular file";
+        ok = false;
+    } else if (info.st_size > limit) {
+        problem = "is " + std::to_string(info.st_size) + " bytes, more than " +
+                  (limit == kMaxArchiveBytes ? "an archive can hold (" + std::to_string(limit) + ")"
+                                             : "the most it may be (" + std::to_string(limit) + ")");
+        ok = false;
+    }
+    if (ok) {
+        bytes.resize(size_t(info.st_size));
+        size_t done = 0;
+        for (;;) {
+            if (done == bytes.size()) {
+                // A file that grew since: read on, up to the limit.
+                if (int64_t(done) >= limit) break;
+                bytes.resize(std::min<size_t>(size_t(limit), done + 65536));
+            }
+            ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            done += size_t(n);
+        }
+        bytes.resize(done);
+        if (ok && int64_t(done) >= limit) {
+            char extra;
+            if (::read(fd, &extra, 1) > 0) {
+                problem = "is more than " + std::to_string(limit) + " bytes";
+                ok = false;
+            }
+        }
+    }
+    ::close(fd);
+    if (!ok) bytes.clear();
+    return ok;
+}
 
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
     std::string target = path;
@@ -111,7 +156,7 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
     }
     if (!ok) {
         ::unlink(temporary.c_str());
-        error = Printable(path) + ": cannot write the archive (" + std::strerror(saved) + ")";
+        error = Printable(path) + ": cannot write the new file (" + std::strerror(saved) + ")";
         return false;
     }
     int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -178,8 +223,9 @@ bool BuildFromManifest(const std::string& manifestPath, std::vector<uint8_t>& ar
                        std::vector<std::string>& errors, std::vector<std::string>* sources) {
     size_t errorsBefore = errors.size();
     std::vector<uint8_t> text;
-    if (!ReadWholeFile(manifestPath, text)) {
-        errors.push_back(manifestPath + ":1:1: cannot read the manifest");
+    std::string problem;
+    if (!ReadInputFile(manifestPath, text, problem)) {
+        errors.push_back(manifestPath + ":1:1: the manifest " + problem);
         return false;
     }
     std::vector<ManifestEntry> entries;
@@ -201,6 +247,11 @@ bool BuildFromManifest(const std::string& manifestPath, std::vector<uint8_t>& ar
         if (!S_ISREG(info.st_mode)) {
             errors.push_back(where + ": source " + Quoted(entry.source) + " of " + entry.name + " is " +
                              KindOfFile(info.st_mode) + ", not a file");
+            continue;
+        }
+        if (info.st_size > kMaxMemberBytes) {
+            errors.push_back(where + ": source " + Quoted(entry.source) + " of " + entry.name + " is " +
+                             std::to_string(info.st_size) + " bytes, more than an archive can hold");
             continue;
         }
         Member member{entry.name, {}};
@@ -229,8 +280,9 @@ std::vector<uint8_t> LoadedArchive::Member(uint16_t index) const {
 }
 
 bool LoadArchiveFile(const std::string& path, LoadedArchive& archive, std::string& error) {
-    if (!ReadWholeFile(path, archive.bytes)) {
-        error = path + ": cannot read the archive";
+    std::string problem;
+    if (!ReadInputFile(path, archive.bytes, problem)) {
+        error = path + " " + problem;
         return false;
     }
     archive.status = bm14::ParseDirectory(archive.bytes.data(), archive.bytes.size(), archive.directory);

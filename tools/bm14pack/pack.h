@@ -55,8 +55,19 @@ std::string DescribeStatus(bm14::DirectoryStatus status);
 // the readers name. Empty when the archive is good.
 std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file);
 
+// Offsets and sizes are signed 32-bit: the most an archive can be, and so
+// the most one member (behind the header and its one entry) can be.
+inline constexpr int64_t kMaxArchiveBytes = 0x7FFFFFFF;
+inline constexpr int64_t kMaxMemberBytes = kMaxArchiveBytes - bm14::kHeaderSize - bm14::kEntrySize;
+
+// Reads the regular file at `path` whole. Anything else (a directory, a FIFO,
+// a device) and a file of more than `limit` bytes are refused before a byte
+// is read, so that nothing waits on a pipe or reads without end. On failure
+// `problem` says why, to follow the file's name: "is a directory, not a
+// regular file", "cannot be read (No such file or directory)".
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem,
+                   int64_t limit = kMaxArchiveBytes);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Puts `bytes` at `path` in one step: they go to a new file made exclusively
 // beside it, reach the disk, and then take the name, so that the old archive
