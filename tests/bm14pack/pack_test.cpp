@@ -1,8 +1,10 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -502,6 +504,85 @@ TEST_F(BuildTest, SourceBeyondWhatAnArchiveHoldsIsNotRead) {
     EXPECT_EQ(errors[0], (folder.path() / "manifest.txt").string() +
                              ":1:13: source \"big.bin\" of BIG.BIN is 2147483610 bytes, more than an archive "
                              "can hold");
+}
+
+TEST_F(BuildTest, ExtractWritesANewFileAndShowsControlBytesOnlyAsText) {
+    namespace fs = std::filesystem;
+    const std::string program = std::string(BM14_BIN_DIR) + "/bm14pack";
+    if (!fs::exists(program)) GTEST_SKIP() << "bm14pack is not built";
+    // An archive made elsewhere: an article line that would retitle the terminal.
+    std::vector<uint8_t> article;
+    AppendScrambledLine("Cim\x1B]0;owned\x07 es \x9B" "2J", article);
+    testsupport::WriteBytes("ODD.DAT", WriteArchive({{"BEVEZETO.DAT", article}}));
+
+    // To a terminal: escaped. To a file or a pipe: the bytes as they are.
+    const std::string command = "script -qec \"'" + program + "' extract ODD.DAT BEVEZETO.DAT\" /dev/null";
+    ASSERT_EQ(std::system((command + " >terminal.txt 2>&1").c_str()), 0);
+    const std::vector<uint8_t> shown = FileBytes("terminal.txt");
+    const std::string terminal(shown.begin(), shown.end());
+    EXPECT_EQ(terminal.find_first_of("\x07\x1B"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("CimU+001B]0;ownedU+0007 es ¢2J"), std::string::npos) << terminal;
+    ASSERT_EQ(RunProgram(folder.path(), "extract ODD.DAT BEVEZETO.DAT -o OUT.TXT").first, 0);
+    EXPECT_EQ(FileBytes("OUT.TXT"), Bytes("Cim\x1B]0;owned\x07 es ¢2J\n"));
+
+    // The file named is replaced, not written through: a second name of the
+    // old file keeps the old text.
+    testsupport::WriteBytes("OLD.TXT", Bytes("old"));
+    fs::create_hard_link("OLD.TXT", "KEEP.TXT");
+    ASSERT_EQ(RunProgram(folder.path(), "extract ODD.DAT BEVEZETO.DAT -o OLD.TXT").first, 0);
+    EXPECT_EQ(FileBytes("OLD.TXT"), FileBytes("OUT.TXT"));
+    EXPECT_EQ(FileBytes("KEEP.TXT"), Bytes("old"));
+}
+
+TEST_F(BuildTest, LinksOfSomeoneElseAreNotWrittenThrough) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) GTEST_SKIP() << "a link of another user is made only by root";
+    const std::string program = std::string(BM14_BIN_DIR) + "/bm14pack";
+    testsupport::WriteBytes("VICTIM", Bytes("keep me"));
+    fs::create_symlink(folder.path() / "VICTIM", "PLANTED.DAT");
+    ASSERT_EQ(::lchown("PLANTED.DAT", 65534, 65534), 0);
+    std::string error;
+    EXPECT_FALSE(ReplaceFile("PLANTED.DAT", Bytes("new"), error));
+    EXPECT_EQ(error, "PLANTED.DAT: a symbolic link of another user; not replaced");
+    if (fs::exists(program)) {
+        ASSERT_EQ(RunProgram(folder.path(), "build '" + Fixture("manifest.txt") + "' -o GOOD.DAT").first, 0);
+        auto [code, said] = RunProgram(folder.path(), "extract GOOD.DAT BEVEZETO.DAT -o PLANTED.DAT");
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(said, "bm14pack: PLANTED.DAT: a symbolic link of another user; not replaced\n");
+    }
+    EXPECT_EQ(FileBytes("VICTIM"), Bytes("keep me"));
+    EXPECT_TRUE(fs::is_symlink("PLANTED.DAT"));
+}
+
+TEST_F(BuildTest, AnEndingSignalRemovesTheNewFile) {
+    namespace fs = std::filesystem;
+    // Large enough that writing it and bringing it to the disk take a while.
+    const std::vector<uint8_t> archive(256u << 20, 0x5A);
+    for (int signal : {SIGTERM, SIGINT}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string error;
+            ReplaceFile("OUT.DAT", archive, error);
+            std::_Exit(0);
+        }
+        // Waits for the new file beside OUT.DAT, then ends the build.
+        bool seen = false;
+        for (int tries = 0; !seen && tries < 2000000; ++tries) {
+            for (const auto& entry : fs::directory_iterator(".")) {
+                if (entry.path().filename().string().rfind(".OUT.DAT.", 0) == 0) seen = true;
+            }
+        }
+        ASSERT_TRUE(seen);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the build ended before the signal came";
+        EXPECT_EQ(WTERMSIG(status), signal);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{}) << signal;
+    }
 }
 
 TEST(Check, ReportsStructureAndMembers) {

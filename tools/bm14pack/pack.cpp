@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "magazine/artwork_layout.h"
@@ -52,6 +55,48 @@ bool WriteAllBytes(int fd, const std::vector<uint8_t>& bytes) {
     }
     return true;
 }
+
+// The new file of a ReplaceFile under way, removed when a signal that would
+// end the program comes before it took its name.
+char gTemporary[4096];
+volatile sig_atomic_t gTemporaryMade = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void RemoveTemporaryAndEnd(int signal) {
+    if (gTemporaryMade) ::unlink(gTemporary);
+    ::raise(signal);  // the handler was reset: the signal now ends the program
+}
+
+// While alive, the ending signals remove gTemporary first; those the program
+// ignores stay ignored. Between Hold and Release they wait, so that the file
+// and gTemporaryMade change together.
+class TemporaryFileGuard {
+public:
+    TemporaryFileGuard() {
+        sigemptyset(&ending_);
+        for (int signal : kEndingSignals) sigaddset(&ending_, signal);
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            struct sigaction action = {};
+            action.sa_handler = RemoveTemporaryAndEnd;
+            action.sa_flags = SA_RESETHAND | SA_NODEFER;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(kEndingSignals[i], nullptr, &previous_[i]);
+            if (previous_[i].sa_handler == SIG_DFL) ::sigaction(kEndingSignals[i], &action, nullptr);
+        }
+    }
+    ~TemporaryFileGuard() {
+        Hold();
+        gTemporaryMade = 0;
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+        Release();
+    }
+    void Hold() { ::sigprocmask(SIG_BLOCK, &ending_, &saved_); }
+    void Release() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+private:
+    sigset_t ending_, saved_;
+    struct sigaction previous_[std::size(kEndingSignals)];
+};
 
 }  // namespace
 
@@ -113,6 +158,12 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
     std::string target = path;
     struct stat info;
     bool exists = ::lstat(target.c_str(), &info) == 0;
+    if (exists && S_ISLNK(info.st_mode) && info.st_uid != ::geteuid()) {
+        // Planted where this program writes (a shared folder): who follows
+        // it writes where its owner chose.
+        error = Printable(path) + ": a symbolic link of another user; not replaced";
+        return false;
+    }
     if (exists && S_ISLNK(info.st_mode)) {
         // The file the link names is the one replaced.
         char* resolved = ::realpath(path.c_str(), nullptr);
@@ -131,11 +182,20 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
     const fs::path where = fs::path(target).parent_path();
     const std::string directory = where.empty() ? "." : where.string();
     std::string temporary = (fs::path(directory) / ("." + fs::path(target).filename().string() + ".XXXXXX")).string();
+    TemporaryFileGuard guard;
+    guard.Hold();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        error = Printable(path) + ": cannot create a new file beside it (" + std::strerror(errno) + ")";
+        const int saved = errno;
+        guard.Release();
+        error = Printable(path) + ": cannot create a new file beside it (" + std::strerror(saved) + ")";
         return false;
     }
+    if (temporary.size() < sizeof gTemporary) {
+        std::memcpy(gTemporary, temporary.c_str(), temporary.size() + 1);
+        gTemporaryMade = 1;
+    }
+    guard.Release();
     mode_t mode = 0666;
     if (exists) {
         mode = info.st_mode & 07777;
@@ -150,10 +210,13 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
         ok = false;
         saved = errno;
     }
+    guard.Hold();
     if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
         ok = false;
         saved = errno;
     }
+    if (ok) gTemporaryMade = 0;
+    guard.Release();
     if (!ok) {
         ::unlink(temporary.c_str());
         error = Printable(path) + ": cannot write the new file (" + std::strerror(saved) + ")";
