@@ -401,6 +401,7 @@ TEST_F(BuildTest, ProgramSaysWhatIsWrongWithTheCommandLine) {
         {"build m.txt", "bm14pack: build needs -o ARCHIVE\n"},
         {"build -o", "bm14pack: -o needs a file name\n"},
         {"list", "bm14pack: list needs an archive\n"},
+        {"check ''", "bm14pack: check needs an archive\n"},
         {"extract A.DAT", "bm14pack: extract needs a member name\n"},
         {"extract A.DAT X --bogus", "bm14pack: extract: unknown option --bogus\n"},
     };

@@ -52,10 +52,8 @@ bool ParseExtract(const std::vector<std::string>& args, CommandLine& line, std::
 
 // list and check: one archive.
 bool ParseArchiveOnly(const std::vector<std::string>& args, CommandLine& line, std::string& problem) {
-    if (args.size() != 2) {
-        return problem = args.size() < 2 ? args[0] + " needs an archive" : args[0] + ": unexpected argument " + args[2],
-               false;
-    }
+    if (args.size() > 2) return problem = args[0] + ": unexpected argument " + args[2], false;
+    if (args.size() < 2 || args[1].empty()) return problem = args[0] + " needs an archive", false;
     line.archive = args[1];
     return true;
 }
