@@ -71,9 +71,11 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 // Puts `bytes` at `path` in one step: they go to a new file made exclusively
 // beside it, reach the disk, and then take the name, so that the old archive
-// stays whole until the new one is. `path` must be a regular file or absent;
-// a symbolic link is followed to the regular file it names, which is replaced
-// (the link stays). Anything else is refused with a message in `error`.
+// stays whole until the new one is; SIGINT, SIGTERM or SIGHUP meanwhile
+// remove the new file before they end the program. `path` must be a regular
+// file or absent; a symbolic link of this user is followed to the regular
+// file it names, which is replaced (the link stays). Anything else, and a
+// link of another user, is refused with a message in `error`.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 // Text from outside (manifests, sources, file names) fit for a terminal:
