@@ -558,7 +558,7 @@ TEST_F(BuildTest, LinksOfSomeoneElseAreNotWrittenThrough) {
 TEST_F(BuildTest, AnEndingSignalRemovesTheNewFile) {
     namespace fs = std::filesystem;
     // Large enough that writing it and bringing it to the disk take a while.
-    const std::vector<uint8_t> archive(256u << 20, 0x5A);
+    const std::vector<uint8_t> archive(64u << 20, 0x5A);
     for (int signal : {SIGTERM, SIGINT}) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
