@@ -1,7 +1,5 @@
 // The member kinds that live in bm14pack itself: articles, raw bytes, pictures.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "cp437/cp437.h"
 #include "cp437/utf8.h"
@@ -11,15 +9,12 @@
 
 namespace {
 
-bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the source";
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::string problem;
+    if (!bm14pack::ReadInputFile(path, bytes, problem, bm14pack::kMaxMemberBytes)) {
+        error = "the source " + problem;
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    bytes = content.str();
     return true;
 }
 
@@ -39,16 +34,14 @@ bool CompilePcx(const std::string& sourcePath, int maxColours, int maxWidth, int
 }  // namespace
 
 bool CompileArticle(const std::string& sourcePath, std::vector<uint8_t>& member, std::string& error) {
-    std::string text;
+    std::vector<uint8_t> text;
     if (!ReadFile(sourcePath, text, error)) return false;
-    return bm14pack::ConvertArticle(text, sourcePath, member, error);
+    return bm14pack::ConvertArticle(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                                    sourcePath, member, error);
 }
 
 bool CompileRaw(const std::string& sourcePath, std::vector<uint8_t>& member, std::string& error) {
-    std::string bytes;
-    if (!ReadFile(sourcePath, bytes, error)) return false;
-    member.assign(bytes.begin(), bytes.end());
-    return true;
+    return ReadFile(sourcePath, member, error);
 }
 
 bool CompilePicture(const std::string& sourcePath, std::vector<uint8_t>& member, std::string& error) {
