@@ -110,8 +110,9 @@ desktop)
       [[ $(file -b "$png") == "PNG image data, $size x $size,"* ]] || fail "$png"
     done
   done
-  [[ -f $share/applications/bm14.desktop ]] || fail "no bm14.desktop"
-  [[ ! -x $bin/bm14b || -f $share/applications/bm14b.desktop ]] || fail "no bm14b.desktop"
+  [[ -f $share/applications/example.brindlemoor.bm14.desktop ]] || fail "no example.brindlemoor.bm14.desktop"
+  [[ ! -x $bin/bm14b || -f $share/applications/example.brindlemoor.bm14b.desktop ]] ||
+    fail "no example.brindlemoor.bm14b.desktop"
   [[ -f $share/doc/brindlemoor14/README.md ]] || fail "no docs"
   ;;
 package)
@@ -120,7 +121,7 @@ package)
   deb=$(ls "$tmp"/deb/*.deb)
   contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
   for path in usr/bin/bm14 usr/bin/bm14pack usr/share/brindlemoor14/BM14.DAT usr/share/man/man6/bm14.6.gz \
-              usr/share/man/man1/bm14pack.1.gz usr/share/applications/bm14.desktop \
+              usr/share/man/man1/bm14pack.1.gz usr/share/applications/example.brindlemoor.bm14.desktop \
               usr/share/icons/hicolor/256x256/apps/brindlemoor14.png usr/share/doc/brindlemoor14/README.md; do
     grep -qx "./$path" <<<"$contents" || fail "the package lacks /$path"
   done
