@@ -59,16 +59,18 @@ for program in "${programs[@]}"; do
   [[ -x $program ]] || fail "the package lacks ${program#"$root"}"
 done
 
-# Hardening. Control-flow protection is marked only when every object of the
-# link has it, the C library's start files too; where they lack it (glibc
-# before 2.39, Debian 12) no program can have it.
-cet=()
-start=$(${CC:-cc} -print-file-name=Scrt1.o 2>/dev/null || true)
-if [[ -f $start ]] && ! readelf -n "$start" 2>/dev/null | grep -q 'IBT, SHSTK'; then
-  cet=(--nocfprotection)
-  echo "note: $start has no IBT/SHSTK marking; control-flow protection is not checked"
-fi
-hardening-check "${cet[@]}" "${programs[@]}" >"$work/hardening.log" 2>&1 || { cat "$work/hardening.log" >&2; fail "hardening-check"; }
+# Depends: exactly the packages of the libraries the programs link.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+linked=$(for program in "${programs[@]}"; do readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; done |
+  sort -u | while read -r library; do
+    dpkg -S "*/$library" 2>/dev/null | grep -F "/$multiarch/$library" | head -n1 | cut -d: -f1
+  done | sort -u)
+depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g' | grep . | sort -u)
+[[ $linked == "$depends" ]] || fail "Depends is not what the programs link: $(diff <(echo "$linked") <(echo "$depends") | grep '^[<>]' | tr '\n' ' ')"
+
+# Hardening.
+bash "$(dirname "$0")/hardening_check.sh" "${programs[@]}" >"$work/hardening.log" 2>&1 ||
+  { cat "$work/hardening.log" >&2; fail "hardening-check"; }
 
 # AppStream: the metadata, and with it the desktop entries and icons it names.
 appstreamcli validate-tree --pedantic --no-net "$root" >"$work/appstream.log" 2>&1 ||

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD_DIR PART: installs BUILD_DIR with DESTDIR into a
 # temporary root (prefix /usr) and checks one PART: runs, manpages, desktop,
-# package, runpackages.
+# package, runpackages, hardening (exit status 77, skipped, without
+# hardening-check).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 part=$2
@@ -183,6 +184,15 @@ runpackages)
     fi
   done <"$tmp/owned"
   [[ ! -s $tmp/missing ]] || failures=1
+  ;;
+hardening)
+  # The build's own hardening flags (cmake/hardening.cmake), as installed.
+  command -v hardening-check >/dev/null || { echo "SKIP: no hardening-check (devscripts)"; exit 77; }
+  install_root
+  programs=("$bin/bm14" "$bin/bm14pack")
+  [[ ! -x $bin/bm14b ]] || programs+=("$bin/bm14b")
+  bash "$(dirname "$0")/../debian/hardening_check.sh" "${programs[@]}" >"$tmp/hardening" 2>&1 ||
+    { cat "$tmp/hardening" >&2; fail "hardening-check"; }
   ;;
 *) echo "unknown part $part" >&2; exit 2 ;;
 esac
