@@ -17,7 +17,9 @@ done
 rm -rf "$work"
 mkdir -p "$work/src"
 if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
-  (cd "$source" && git ls-files -z --cached --others --exclude-standard | xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
+  # (A file deleted but not yet committed is left out.)
+  existing='for f; do [ -e "$f" ] && printf "%s\0" "$f"; done'
+  (cd "$source" && git ls-files -z --cached --others --exclude-standard | xargs -0 -r sh -c "$existing" sh |
      tar -cf - --null -T -) | tar -xf - -C "$work/src"
 else
   tar -C "$source" --exclude='./build*' -cf - . | tar -xf - -C "$work/src"
