@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cp437/utf8.h"
 #include "magazine/artwork_layout.h"
 #include "magazine/catalogue.h"
 #include "magazine/font_file.h"
@@ -138,23 +139,23 @@ std::string Printable(std::string_view text) {
             ++i;
             continue;
         }
-        // A whole UTF-8 sequence passes, except the C1 controls U+0080..U+009F.
-        const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-        bool whole = length > 0 && i + length <= text.size();
-        for (size_t k = 1; whole && k < length; ++k) whole = (uint8_t(text[i + k]) & 0xC0) == 0x80;
-        if (!whole) {
+        // A well-formed UTF-8 character passes, except the C1 controls
+        // U+0080..U+009F; each byte of a malformed one is shown as \xNN.
+        size_t end = i;
+        char32_t c;
+        if (!cp437::DecodeUtf8(text, end, c)) {
             std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(lead));
             out += hex;
             ++i;
             continue;
         }
-        if (lead == 0xC2 && uint8_t(text[i + 1]) < 0xA0) {
-            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(text[i + 1] & 0xFF));
+        if (c < 0xA0) {
+            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(c));
             out += hex;
         } else {
-            out.append(text.substr(i, length));
+            out.append(text.substr(i, end - i));
         }
-        i += length;
+        i = end;
     }
     return out;
 }
