@@ -351,7 +351,9 @@ TEST_F(RenderTest, UpdatesRedrawWhatChangedAndMatchAFullRender) {
         vpc::RenderScreen(full);
         EXPECT_TRUE(kept.pixels == full.pixels) << step.what;
         EXPECT_EQ(dirty.height, step.height) << step.what;
-        if (step.height > 0) EXPECT_EQ(dirty.y, step.top) << step.what;
+        if (step.height > 0) {
+            EXPECT_EQ(dirty.y, step.top) << step.what;
+        }
     }
 }
 
