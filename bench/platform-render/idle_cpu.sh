@@ -7,6 +7,7 @@
 #
 #   bench/platform-render/idle_cpu.sh [BUILD_DIR] [SCREEN|menu|viewer] [SECONDS]
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 what=${2:-1}
 seconds=${3:-10}
@@ -28,7 +29,8 @@ case "$what" in
         # viewer on into an article. Then nothing for a long time.
         {
             printf 'wait 5\ntext "i"\nwait 20\nkey Space\nwait 30\n'
-            [ "$what" = viewer ] && printf 'key End Up Up\nwait 5\nkey Enter\nwait 30\n'
+            # Row 8 of the main menu is menu 6, its row 1 PLANES.DAT.
+            [ "$what" = viewer ] && printf 'key End Up\nwait 5\nkey Enter\nwait 10\nkey Enter\nwait 30\ndump viewer.dmp\n'
             printf 'wait 1000000\n'
         } >script.txt
         "$bin/bm14" --script script.txt >/dev/null &
@@ -42,6 +44,9 @@ case "$what" in
 esac
 pid=$!
 sleep 3  # let the window open and the program reach its wait
+if [ "$what" = viewer ]; then
+    python3 "$here/in_viewer.py" viewer.dmp || { kill "$pid"; exit 2; }
+fi
 clk=$(getconf CLK_TCK)
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 before=$(ticks)
