@@ -60,10 +60,14 @@ programs=("$root/usr/games/bm14" "$root/usr/games/bm14b" "$root/usr/games/bm14pa
 for program in "${programs[@]}"; do
   [[ -x $program ]] || fail "the package lacks ${program#"$root"}"
 done
-
-# Depends: exactly the packages of the libraries the programs link.
+# The window backend the programs load when they open a window.
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-linked=$(for program in "${programs[@]}"; do readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; done |
+module=$root/usr/lib/$multiarch/brindlemoor14/vpc-window.so
+[[ -f $module ]] || fail "the package lacks ${module#"$root"}"
+
+# Depends: exactly the packages of the libraries the programs and the
+# window module link.
+linked=$(for program in "${programs[@]}" "$module"; do readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; done |
   sort -u | while read -r library; do
     dpkg -S "*/$library" 2>/dev/null | grep -F "/$multiarch/$library" | head -n1 | cut -d: -f1
   done | sort -u)
@@ -71,7 +75,7 @@ depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space
 [[ $linked == "$depends" ]] || fail "Depends is not what the programs link: $(diff <(echo "$linked") <(echo "$depends") | grep '^[<>]' | tr '\n' ' ')"
 
 # Hardening.
-bash "$(dirname "$0")/hardening_check.sh" "${programs[@]}" >"$work/hardening.log" 2>&1 ||
+bash "$(dirname "$0")/hardening_check.sh" "${programs[@]}" "$module" >"$work/hardening.log" 2>&1 ||
   { cat "$work/hardening.log" >&2; fail "hardening-check"; }
 
 # AppStream: the metadata, and with it the desktop entries and icons it names.

@@ -60,6 +60,15 @@ runs)
   fi
   [[ -z $(ls -A "$tmp/work") ]] || fail "written into the current directory: $(ls -A "$tmp/work")"
 
+  # The window: the installed program finds the installed window module.
+  if [[ -f $build/bin/vpc-window.so ]] && command -v xvfb-run >/dev/null; then
+    fresh
+    printf 'wait 10\nclose\nwait 10\n' >"$tmp/script.txt"
+    (cd "$tmp/work" && env -u XDG_DATA_HOME HOME="$tmp/home" xvfb-run -a "$bin/bm14" --seed 5 \
+       --script "$tmp/script.txt" >"$tmp/out" 2>"$tmp/err") || true
+    ! grep -q "window" "$tmp/err" || fail "the installed bm14 in a window: $(cat "$tmp/err")"
+  fi
+
   # --data-dir
   fresh
   run "$bin/bm14" "$bm14_script" --data-dir "$tmp/mine"
@@ -149,9 +158,9 @@ runpackages)
     >/dev/null
   cmake --build "$tmp/run-build" -j"${BM14_INSTALL_TEST_JOBS:-2}" ${RUN_TARGETS:+--target "${RUN_TARGETS[@]}"} \
     >"$tmp/build.log" 2>&1 || { tail -n 20 "$tmp/build.log" >&2; fail "the run build"; }
-  # Only the programs and the archive.
+  # Only the programs, their window module and the archive.
   built=$(cd "$tmp/run-build/bin" && ls | tr '\n' ' ')
-  [[ $built == "BM14.DAT bm14 bm14b bm14pack " ]] || fail "tools/dev run builds more than it runs: $built"
+  [[ $built == "BM14.DAT bm14 bm14b bm14pack vpc-window.so " ]] || fail "tools/dev run builds more than it runs: $built"
   # And what installing takes.
   DESTDIR="$tmp/run-root" cmake --install "$tmp/run-build" --prefix /usr >/dev/null 2>"$tmp/err" ||
     fail "cmake --install after tools/dev run: $(cat "$tmp/err")"

@@ -834,7 +834,9 @@ private:
 
 }  // namespace
 
-Backend* CreateWindowBackend(const Options& options, std::string& error) {
+namespace {
+
+Backend* OpenWindowBackend(const Options& options, std::string& error) {
     auto* backend = new WindowBackend();
     if (!backend->Open(options, error)) {
         delete backend;
@@ -843,7 +845,23 @@ Backend* CreateWindowBackend(const Options& options, std::string& error) {
     return backend;
 }
 
+}  // namespace
+
+#if VPC_WINDOW_ENTRY
 }  // namespace vpc
+
+// The module's entry point, found by the loader (window_module.cpp).
+extern "C" __attribute__((visibility("default"))) vpc::Backend* vpc_CreateWindowBackend(
+    const vpc::Options& options, std::string& error) {
+    return vpc::OpenWindowBackend(options, error);
+}
+#else
+Backend* CreateWindowBackend(const Options& options, std::string& error) {
+    return OpenWindowBackend(options, error);
+}
+
+}  // namespace vpc
+#endif
 
 // Under LeakSanitizer: what the host's libraries keep until exit (D-Bus, used
 // by SDL for input methods, the GL driver probed at start, and what SDL itself
