@@ -1,6 +1,7 @@
 #include "textreader/viewer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -54,9 +55,12 @@ const CellTable& CurrentCells() {
     static CellTable table;
     if (table.generation == 0 || std::memcmp(table.attributes, AttributeTable.data(), 256) != 0) {
         std::memcpy(table.attributes, AttributeTable.data(), 256);
-        for (int c = 0; c < 256; ++c) {
-            const uint8_t bytes[2] = {uint8_t(c), table.attributes[c]};
-            std::memcpy(&table.cell[c], bytes, 2);
+        // The cell's bytes in memory: the character, then its attribute.
+        // As one expression per cell, so that the loop vectorises.
+        constexpr bool kLittle = std::endian::native == std::endian::little;
+        for (unsigned c = 0; c < 256; ++c) {
+            const unsigned attribute = table.attributes[c];
+            table.cell[c] = uint16_t(kLittle ? c | attribute << 8 : c << 8 | attribute);
         }
         ++table.generation;
     }
@@ -80,8 +84,18 @@ void ForgetRows() { Rows = PageRows{}; }
 void MakeRow(const bm14::TextLine& line, const CellTable& table, uint16_t* row) {
     const size_t length = std::min<size_t>(line.text.length, kColumns);
     const uint8_t* text = reinterpret_cast<const uint8_t*>(line.text.chars);
-    for (size_t column = 0; column < length; ++column) row[column] = table.cell[text[column]];
-    for (size_t column = length; column < kColumns; ++column) row[column] = table.cell[uint8_t(' ')];
+    const uint16_t* cell = table.cell;
+    // Four cells to a store; the blank's cell in a local, since a store to
+    // the row could be one to the table as far as the compiler knows.
+    size_t column = 0;
+    for (; column + 4 <= length; column += 4) {
+        const uint16_t four[4] = {cell[text[column]], cell[text[column + 1]], cell[text[column + 2]],
+                                  cell[text[column + 3]]};
+        std::memcpy(row + column, four, sizeof four);
+    }
+    for (; column < length; ++column) row[column] = cell[text[column]];
+    const uint16_t blank = cell[uint8_t(' ')];
+    std::fill(row + length, row + kColumns, blank);
 }
 
 // Row n of the article (1..lineCount) or, for any other n, BlankLine's.

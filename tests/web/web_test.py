@@ -303,12 +303,21 @@ def test_bm14(page, url, args, report):
     printing, a bookmark that survives a reload, BM14.CFG kept."""
     first = bm14_steps_first_run()
     run1 = headless(args.bin, args.archive, 'bm14', [], [s[:3] for s in first])
+    # The yardstick of the idle page: the site's static index page.
+    page.driver.get(url + 'index.html')
+    time.sleep(1)
+    static_share = page.cpu_share()
+    report['static page main thread busy (share)'] = round(static_share, 4)
     t0 = time.time()
     page.open(url + f'reader.html?program=bm14&seed={SEED}')
     report['bm14 first frame after navigation start (ms)'] = round(page.js('return Module.vpcFirstFrameAt'), 1)
     report['bm14 page load to first frame, wall clock (s)'] = round(time.time() - t0, 2)
     run_steps(page, run1, first[:3])
-    report['bm14 main thread busy in menu 1 (share)'] = round(page.cpu_share(), 4)
+    frames = page.js('return Module.vpcFrames || 0')
+    share = page.cpu_share()
+    report['bm14 main thread busy in menu 1 (share)'] = round(share, 4)
+    report['bm14 in menu 1 against the static page'] = round(share / static_share, 2) if static_share else None
+    report['bm14 frames presented while idle in menu 1 (3 s)'] = page.js('return Module.vpcFrames || 0') - frames
     run_steps(page, run1, first[3:])
 
     # The printout: offered as LPT1.TXT, the same text the headless run printed.
