@@ -32,7 +32,9 @@ protected:
     // input arrives.
     virtual void WaitUntil(uint64_t deadline) = 0;
     // When to wake a program that polls with nothing changing.
-    virtual uint64_t IdleWakeUp() { return NextIdleWakeUp(Now(), NextTick(), idleSince_); }
+    virtual uint64_t IdleWakeUp() { return NextIdleWakeUp(Now(), NextTick(), idleSince_, IdleLook()); }
+    // The time between two looks at a program that has been idle a while.
+    virtual uint64_t IdleLook() const { return kSecond / 10; }
     // The shortest time between two pictures.
     virtual uint64_t PresentInterval() const { return kTick; }
     // Shows the screen as it is now; `full` when nothing of the last

@@ -130,13 +130,12 @@ bool ScreenBlinks() {
     return false;
 }
 
-uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince) {
+uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince, uint64_t look) {
     constexpr uint64_t kSecond = 1'000'000'000;
     constexpr uint64_t kIdleSettle = kSecond / 2;  // unchanged this long: idle
-    constexpr uint64_t kIdleWake = kSecond / 10;   // then a look this often
     if (idleSince == 0) idleSince = now;
     if (now - idleSince < kIdleSettle || ScreenBlinks() || !TheMachine().printer.pending.empty()) return nextFrame;
-    return now + kIdleWake;
+    return now + look;  // then a look this often
 }
 
 bool TextPointerCell(int& column, int& row) {

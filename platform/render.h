@@ -45,7 +45,9 @@ bool ScreenBlinks();
 // screen has stayed the same a while, at every frame again while it blinks or
 // the printer has lines to hand on. `idleSince` is 0 until the idle polls
 // begin and is set then; the backend clears it when something changes.
-uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince);
+// `look` is the time between the idle looks (a tenth of a second unless the
+// backend wakes the program on input by itself).
+uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince, uint64_t look = 100'000'000);
 
 // Everything that decides what RenderScreen shows (mode, DAC, text cells and
 // font, cursor and blink phase, pointer cell; the displayed graphics memory

@@ -313,6 +313,7 @@ def test_bm14(page, url, args, report):
     report['bm14 first frame after navigation start (ms)'] = round(page.js('return Module.vpcFirstFrameAt'), 1)
     report['bm14 page load to first frame, wall clock (s)'] = round(time.time() - t0, 2)
     run_steps(page, run1, first[:3])
+    time.sleep(1)  # past the half second in which a program that just drew is still looked at every frame
     frames = page.js('return Module.vpcFrames || 0')
     share = page.cpu_share()
     report['bm14 main thread busy in menu 1 (share)'] = round(share, 4)
