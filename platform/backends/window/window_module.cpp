@@ -64,3 +64,9 @@ Backend* CreateWindowBackend(const Options& options, std::string& error) {
 }
 
 }  // namespace vpc
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer: D-Bus, which SDL opens and closes again when a window
+// cannot open (no display server), leaves a buffer behind. Not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
