@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # window_module_check.sh MODULE PROGRAM...: every symbol the window module
-# takes from the program it is loaded into is exported by each program, and
+# of the platform takes from the program it is loaded into is exported by
+# each program, and
 # the programs themselves load no SDL library.
 set -euo pipefail
 module=$1
 shift
-needed=$(nm -D --undefined-only "$module" | awk '{print $2}' | grep -v '@' | grep -v '^SDL_' |
-  grep -Ev '^(__gmon_start__|_ITM_.*|__cxa_finalize|_Jv_RegisterClasses)$' | sort -u)
+# The platform's and the code page's symbols (the rest come from the
+# libraries the module and the programs load: the C and C++ libraries, SDL2,
+# a sanitizer's run-time).
+needed=$(nm -D --undefined-only "$module" | awk '{print $2}' | grep -E '3vpc|5cp437' | sort -u)
 status=0
 for program in "$@"; do
   missing=$(comm -23 <(echo "$needed") <(nm -D --defined-only "$program" | awk '{print $3}' | sort -u))

@@ -66,7 +66,8 @@ Backend* CreateWindowBackend(const Options& options, std::string& error) {
 }  // namespace vpc
 
 #if defined(__SANITIZE_ADDRESS__)
-// LeakSanitizer: D-Bus, which SDL opens and closes again when a window
-// cannot open (no display server), leaves a buffer behind. Not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// LeakSanitizer: the host libraries that SDL opens at run time keep
+// buffers it cannot see from a module opened at run time itself (D-Bus when
+// a window cannot open, Xlib's at the end). Not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libX11.so\n"; }
 #endif
