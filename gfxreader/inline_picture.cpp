@@ -42,36 +42,43 @@ int StripRows(int strip, int stripCount, int32_t height) {
     return strip < stripCount ? kStripRows : int(height - int32_t(kStripRows) * (stripCount - 1));
 }
 
-// Rows of pixels into StripBuffer, the first `kept` of each; every strip
-// completed is copied into a block of its own while it is one of the first
-// `held`.
+// Rows of pixels, the first `kept` of each: a strip that is one of the
+// first `held` straight into a block of its own (allocated when its first
+// row begins), the others into StripBuffer, which they leave.
 struct StripSink {
     uint32_t kept;
     int32_t height;
     int stripCount;
     int held;
     int strip = 1, row = 0;
+    uint8_t* pixels = StripBuffer;  // where the strip being decoded goes
+
+    // Where the first row of the strip `strip` goes.
+    uint8_t* BeginStrip() {
+        pixels = StripBuffer;
+        if (strip <= held) {
+            const int rows = StripRows(strip, stripCount, height);
+            const uint16_t bytes = uint16_t(kept * uint32_t(rows) + kImageHeader);
+            uint8_t* image = static_cast<uint8_t*>(AllocateOrQuit(bytes));
+            SetImageSize(image, uint16_t(kept), uint16_t(rows));
+            InlinePicture.strip[strip] = image;
+            InlinePicture.stripBytes[strip] = bytes;
+            pixels = ImagePixels(image);
+        }
+        return pixels;
+    }
 
     // The row just decoded takes its palette entries; returns where the next goes.
     uint8_t* EndRow() {
         // The limit in a local: through `done` the compiler would have to
         // read it again after every byte, and the loop would not vectorise.
-        const uint32_t pixels = kept;
-        uint8_t* done = StripBuffer + size_t(row) * pixels;
-        for (uint32_t x = 0; x < pixels; ++x) done[x] = uint8_t(done[x] + kPicturePaletteFirst);
-        const int rows = StripRows(strip, stripCount, height);
-        if (++row < rows) return StripBuffer + size_t(row) * kept;
-        if (strip <= held) {
-            const uint16_t bytes = uint16_t(kept * uint32_t(rows) + kImageHeader);
-            uint8_t* image = static_cast<uint8_t*>(AllocateOrQuit(bytes));
-            SetImageSize(image, uint16_t(kept), uint16_t(rows));
-            std::memcpy(ImagePixels(image), StripBuffer, size_t(kept) * size_t(rows));
-            InlinePicture.strip[strip] = image;
-            InlinePicture.stripBytes[strip] = bytes;
-        }
+        const uint32_t count = kept;
+        uint8_t* done = pixels + size_t(row) * count;
+        for (uint32_t x = 0; x < count; ++x) done[x] = uint8_t(done[x] + kPicturePaletteFirst);
+        if (++row < StripRows(strip, stripCount, height)) return pixels + size_t(row) * count;
         ++strip;
         row = 0;
-        return StripBuffer;
+        return strip <= stripCount ? BeginStrip() : StripBuffer;
     }
 };
 
@@ -94,16 +101,24 @@ void Decode(BlockReader& reader, uint8_t n, const ArticlePicture& record) {
     const int held = record.lines < stripCount ? record.lines : stripCount;
 
     StripSink sink{kept, height, stripCount, held};
+    uint8_t* firstRow = stripCount > 0 ? sink.BeginStrip() : StripBuffer;
     if (width == 0) {
         while (sink.strip <= stripCount) sink.EndRow();  // rows without pixels
     } else {
-        PcxRowDecoder decoder(width, kept, uint32_t(height), StripBuffer);
+        PcxRowDecoder decoder(width, kept, uint32_t(height), firstRow);
         auto rowDone = [&] { return sink.EndRow(); };
         for (;;) {
             reader.position += int32_t(decoder.Feed(reader.block + reader.position,
                                                     size_t(reader.blockSize - reader.position), rowDone));
             if (decoder.Done() || !reader.NextBlock()) break;
         }
+    }
+    // A member that ends inside a strip leaves that strip undecoded, as if
+    // it had never begun.
+    if (sink.strip <= stripCount && sink.strip <= held) {
+        vpc::HeapFree(InlinePicture.strip[sink.strip], InlinePicture.stripBytes[sink.strip]);
+        InlinePicture.strip[sink.strip] = nullptr;
+        InlinePicture.stripBytes[sink.strip] = 0;
     }
 
     // The marker, then red, green, blue of colours 0..70; missing bytes count as 0.
