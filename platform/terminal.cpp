@@ -190,6 +190,7 @@ public:
         start_ = MonotonicNow();
 
         painter_.SetColours(DetectTerminalColours(std::getenv("COLORTERM"), std::getenv("TERM")));
+        painter_.SetAbilities(DetectTerminalAbilities(std::getenv("TERM")));
         graphics_.SetPixels(TerminalGraphics::Detect());
 
         // Raw: no echo, no line editing, no signals from Ctrl+C, Ctrl+Z,
@@ -334,6 +335,7 @@ private:
             winsize size{};
             if (::ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
                 columns_ = size.ws_col, rows_ = size.ws_row;
+                painter_.SetScreenSize(columns_, rows_);
                 if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
                     graphics_.SetCellSize(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
                 }

@@ -215,6 +215,99 @@ TEST_F(PlatformTest, TerminalSendsOnlyWhatChanged) {
     }
 }
 
+// An article page whose lines end in blanks at different columns, the
+// mouse pointer at a cell.
+void RaggedPage(int firstLine, int pointerColumn, int pointerRow) {
+    uint8_t* cells = Cells();
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            uint8_t* cell = cells + (row * 80 + column) * 2;
+            int line = firstLine + row - 1;
+            bool blank = row > 0 && row < 24 && ((column * 7 + line * 13) % 11 < 2 || column > 40 + line * 7 % 39);
+            cell[0] = uint8_t(row == 0 || row == 24 ? '=' : blank ? ' ' : 'a' + (line + column) % 26);
+            cell[1] = uint8_t(row == 0 || row == 24 ? 0x1F : blank ? 0x17 : 0x02 + cell[0] % 5);
+        }
+    }
+    vpc::Machine& m = vpc::TheMachine();
+    m.mouse.present = pointerColumn >= 0;
+    m.mouse.showCounter = 0;
+    m.mouse.x = uint16_t(std::max(pointerColumn, 0) * 8), m.mouse.y = uint16_t(std::max(pointerRow, 0) * 8);
+}
+
+// Whatever the terminal can do and wherever the picture stands, each
+// picture of a run ends up on the terminal exactly: scroll steps, pages,
+// a bar moved, the pointer moved, blank rows, noise.
+TEST_F(PlatformTest, TerminalShowsEveryPictureOfARun) {
+    vpc::SetCursorShape(0x20, 0);
+    struct Case {
+        const char* name;
+        vpc::TerminalAbilities abilities;
+        int screenColumns, screenRows, left, top;
+    } cases[] = {
+        {"a VT100, centred", {}, 100, 30, 10, 2},
+        {"xterm, the whole terminal", {true, true, true}, 80, 25, 0, 0},
+        {"xterm, centred", {true, true, true}, 100, 30, 10, 2},
+        {"xterm, at the bottom", {true, true, true}, 80, 27, 0, 2},
+        {"tmux, the whole terminal", {false, true, true}, 80, 25, 0, 0},
+    };
+    struct Step {
+        int firstLine, pointerColumn, pointerRow;
+        int bar;  // a row whose colours change (a menu's bar), 0 none
+        bool noise;
+    } steps[] = {
+        {10, 40, 12, 0, false}, {11, 40, 12, 0, false}, {12, 40, 12, 0, false}, {11, 40, 12, 0, false},
+        {31, 40, 12, 0, false}, {11, 40, 12, 0, false}, {11, 41, 13, 0, false}, {12, 79, 24, 0, false},
+        {12, 0, 0, 0, false},   {12, -1, 0, 5, false},  {12, -1, 0, 6, false},  {13, 3, 1, 0, true},
+        {60, 40, 12, 0, false}, {59, 40, 11, 0, false}, {10, 40, 12, 0, false},
+    };
+    for (const Case& c : cases) {
+        vpc::TerminalPainter painter;
+        painter.SetAbilities(c.abilities);
+        painter.SetScreenSize(c.screenColumns, c.screenRows);
+        bm14test::VtermScreen term(c.screenRows, c.screenColumns);
+        vpc::TerminalPicture picture;
+        int stepNumber = 0;
+        for (const Step& s : steps) {
+            ++stepNumber;
+            RaggedPage(s.firstLine, s.pointerColumn, s.pointerRow);
+            if (s.bar) {
+                for (int column = 10; column < 70; ++column) Cells()[(s.bar * 80 + column) * 2 + 1] = 0x70;
+            }
+            if (s.noise) {
+                for (int i = 0; i < 2000; i += 37) Cells()[i * 2] = uint8_t('0' + i % 10), Cells()[i * 2 + 1] = uint8_t(i);
+            }
+            vpc::BuildTextPicture(picture);
+            std::string out;
+            painter.Paint(picture, c.left, c.top, out);
+            term.Feed(out);
+            int mismatches = 0;
+            for (int row = 0; row < 25; ++row) {
+                for (int column = 0; column < 80; ++column) {
+                    const bool overlay =
+                        picture.overlayShown && column == picture.overlayColumn && row == picture.overlayRow;
+                    const vpc::TerminalCell& want = overlay ? picture.overlay : picture.At(column, row);
+                    const int tc = c.left + column, tr = c.top + row;
+                    if ((term.Character(tc, tr) != want.character || term.Foreground(tc, tr) != want.foreground ||
+                         term.Background(tc, tr) != want.background) &&
+                        ++mismatches <= 3) {
+                        ADD_FAILURE() << c.name << ", step " << stepNumber << ": cell " << column << "," << row;
+                    }
+                }
+            }
+            for (int row = 0; row < c.screenRows; ++row) {
+                for (int column = 0; column < c.screenColumns; ++column) {
+                    bool inside = column >= c.left && column < c.left + 80 && row >= c.top && row < c.top + 25;
+                    if (!inside && (term.Character(column, row) != U' ' || !term.DefaultBackground(column, row)) &&
+                        ++mismatches <= 3) {
+                        ADD_FAILURE() << c.name << ", step " << stepNumber << ": margin " << column << "," << row;
+                    }
+                }
+            }
+            ASSERT_EQ(mismatches, 0) << c.name << ", step " << stepNumber;
+        }
+    }
+}
+
 TEST(TerminalColoursTest, FromTheEnvironment) {
     EXPECT_EQ(vpc::DetectTerminalColours("truecolor", "xterm"), TerminalColours::Direct);
     EXPECT_EQ(vpc::DetectTerminalColours("24bit", "xterm-256color"), TerminalColours::Direct);

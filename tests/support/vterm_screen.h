@@ -40,6 +40,10 @@ public:
         VTermScreenCell cell = Cell(column, row);
         return Colour(cell.bg, indexed);
     }
+    bool DefaultBackground(int column, int row) const {
+        VTermScreenCell cell = Cell(column, row);
+        return VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+    }
     void Cursor(int& column, int& row) const {
         VTermPos pos;
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
