@@ -129,9 +129,8 @@ void OnCrashSignal(int signal) {
     ::raise(signal);
 }
 
-// Stopped from outside (kill -TSTP; Ctrl+Z is a key): the terminal is put
-// back for the shell while the program sleeps, and taken again, redrawn,
-// when it goes on.
+// Stopped (Ctrl+Z, kill -TSTP): the terminal is put back for the shell
+// while the program sleeps, and taken again, redrawn, when it goes on.
 void OnStop(int) {
     int saved = errno;
     if (active) {
@@ -193,12 +192,16 @@ public:
         painter_.SetAbilities(DetectTerminalAbilities(std::getenv("TERM")));
         graphics_.SetPixels(TerminalGraphics::Detect());
 
-        // Raw: no echo, no line editing, no signals from Ctrl+C, Ctrl+Z,
-        // Ctrl+\, no flow control; those are keys for the program.
+        // Raw: no echo, no line editing, no flow control (Ctrl+S, Ctrl+Q
+        // and Ctrl+\ are keys for the program). Ctrl+C and Ctrl+Z stay the
+        // terminal's, as in every terminal program: Ctrl+C a close request
+        // (SIGINT), Ctrl+Z a stop (SIGTSTP), wherever the user's stty put them.
         termios raw = savedModes;
         raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
         raw.c_oflag &= ~tcflag_t(OPOST);
-        raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
+        raw.c_lflag |= ISIG;
+        raw.c_cc[VQUIT] = _POSIX_VDISABLE;
         raw.c_cflag |= CS8;
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
