@@ -345,6 +345,72 @@ TEST(TerminalPointerTest, CellsAndPixels) {
 
 // ---------------------------------------------------------------- graphics
 
+// The answers to the probe at start: what libvterm says, what xterm as a
+// VT340 and as a VT420, kitty, the Linux console say, keys typed meanwhile,
+// other reports; whole and a byte at a time.
+TEST(TerminalProbeTest, TheAnswersSayWhatTheTerminalShows) {
+    bm14test::VtermScreen vterm(25, 80);
+    vterm.Feed(vpc::TerminalProbe::Query());
+    ASSERT_FALSE(vterm.replies.empty()) << "libvterm answers the device attributes";
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool answered, kitty, sixels;
+        std::string rest;
+    } cases[] = {
+        {"libvterm", vterm.replies, true, false, false, ""},
+        {"xterm -ti vt340", "\x1b[?63;1;2;4;6;9;15;16;22;28c", true, false, true, ""},
+        {"xterm", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true, false, false, ""},
+        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, true, false, ""},
+        {"kitty graphics refused", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;4c", true, false, true, ""},
+        {"the Linux console", "\x1b[?6c", true, false, false, ""},
+        {"a 4 in another number", "\x1b[?14;44c", true, false, false, ""},
+        {"keys typed meanwhile", "a\x1b[A\x1b[?62;4cb", true, false, true, "a\x1b[Ab"},
+        {"another report", "\x1b[12;5R\x1b[?1;2R", false, false, false, "\x1b[12;5R\x1b[?1;2R"},
+        {"no answer, a lone Esc", "\x1b", false, false, false, "\x1b"},
+    };
+    for (const Case& c : cases) {
+        for (bool bytewise : {false, true}) {
+            vpc::TerminalProbe probe;
+            std::string rest;
+            if (bytewise) {
+                for (char byte : c.answer) probe.Feed(&byte, 1, rest);
+            } else {
+                probe.Feed(c.answer.data(), c.answer.size(), rest);
+            }
+            probe.Finish(rest);
+            EXPECT_EQ(probe.Answered(), c.answered) << c.name;
+            EXPECT_EQ(probe.Kitty(), c.kitty) << c.name;
+            EXPECT_EQ(probe.Sixels(), c.sixels) << c.name;
+            EXPECT_EQ(rest, c.rest) << c.name << (bytewise ? ", a byte at a time" : "");
+        }
+    }
+}
+
+// The environment wins where it names a protocol; else the answers, kitty
+// graphics before sixels.
+TEST(TerminalProbeTest, TheChoice) {
+    using vpc::TerminalPixels;
+    struct Case {
+        TerminalPixels environment;
+        std::string answer;
+        TerminalPixels chosen;
+    } cases[] = {
+        {TerminalPixels::Symbols, "\x1b[?63;4c", TerminalPixels::Sixels},
+        {TerminalPixels::Symbols, "\x1b_Gi=31;OK\x1b\\\x1b[?63;4c", TerminalPixels::Kitty},
+        {TerminalPixels::Symbols, "\x1b[?64;1c", TerminalPixels::Symbols},
+        {TerminalPixels::Symbols, "", TerminalPixels::Symbols},
+        {TerminalPixels::Sixels, "\x1b_Gi=31;OK\x1b\\\x1b[?62c", TerminalPixels::Sixels},
+        {TerminalPixels::Kitty, "\x1b[?63;4c", TerminalPixels::Kitty},
+    };
+    for (const Case& c : cases) {
+        vpc::TerminalProbe probe;
+        std::string rest;
+        probe.Feed(c.answer.data(), c.answer.size(), rest);
+        EXPECT_EQ(vpc::TerminalGraphics::Choose(c.environment, probe), c.chosen) << c.answer;
+    }
+}
+
 TEST(TerminalGraphicsTest, TheFrameFillsA43AreaCentred) {
     struct Case {
         int cellWidth, cellHeight, columns, rows;

@@ -38,6 +38,9 @@ constexpr uint64_t kPumpInterval = kSecond / 1000;
 // Graphics frames cost the terminal far more than text: at most this often.
 constexpr uint64_t kGraphicsInterval = kSecond / 25;
 constexpr uint64_t kPixelsInterval = kSecond / 10;
+// How long the terminal has to say what it can show (a terminal over a slow
+// link that answers later gets symbols).
+constexpr uint64_t kProbeWait = kSecond * 3 / 10;
 
 // Switching on: the alternate screen, the cursor hidden, SGR mouse reports
 // of presses, drags and motion.
@@ -190,7 +193,6 @@ public:
 
         painter_.SetColours(DetectTerminalColours(std::getenv("COLORTERM"), std::getenv("TERM")));
         painter_.SetAbilities(DetectTerminalAbilities(std::getenv("TERM")));
-        graphics_.SetPixels(TerminalGraphics::Detect());
 
         // Raw: no echo, no line editing, no flow control (Ctrl+S, Ctrl+Q
         // and Ctrl+\ are keys for the program). Ctrl+C and Ctrl+Z stay the
@@ -237,12 +239,47 @@ public:
             }
         }
         ::tcsetattr(inputFd, TCSAFLUSH, &raw);
+        graphics_.SetPixels(ChoosePixels());
         active = 1;
         closeSignal = 0;
         resized = 1;
         WriteAll(outputFd, kEnter, sizeof kEnter - 1);
         TheMachine().console.mirror = false;
         return true;
+    }
+
+    // The environment where it names kitty graphics or sixels; else the
+    // terminal is asked (its modes raw already, so that the answer is not
+    // echoed) and given a little time to answer. Keys typed meanwhile are
+    // kept for the program.
+    TerminalPixels ChoosePixels() {
+        const TerminalPixels environment = TerminalGraphics::Detect();
+        if (environment != TerminalPixels::Symbols) return environment;
+        const char* query = TerminalProbe::Query();
+        WriteAll(outputFd, query, std::strlen(query));
+        TerminalProbe probe;
+        std::string rest;
+        const uint64_t deadline = MonotonicNow() + kProbeWait;
+        while (!probe.Answered()) {
+            const uint64_t now = MonotonicNow();
+            if (now >= deadline) break;
+            pollfd watch{inputFd, POLLIN, 0};
+            int ready = ::poll(&watch, 1, int((deadline - now + 999'999) / 1'000'000));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0 || !(watch.revents & POLLIN)) break;
+            char buffer[256];
+            ssize_t n = ::read(inputFd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            probe.Feed(buffer, size_t(n), rest);
+        }
+        probe.Finish(rest);
+        for (size_t at = 0; at < rest.size();) {
+            size_t taken = input_.Push(rest.data() + at, rest.size() - at);
+            if (taken == 0) break;
+            at += taken;
+        }
+        return TerminalGraphics::Choose(environment, probe);
     }
 
     ~TerminalBackend() override {

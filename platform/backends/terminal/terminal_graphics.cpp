@@ -4,6 +4,7 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <string>
 
 extern char** environ;
 
@@ -43,6 +44,92 @@ TerminalPixels TerminalGraphics::Detect() {
     }
     chafa_term_info_unref(term);
     return pixels;
+}
+
+TerminalPixels TerminalGraphics::Choose(TerminalPixels environment, const TerminalProbe& probe) {
+    if (environment != TerminalPixels::Symbols) return environment;
+    if (probe.Kitty()) return TerminalPixels::Kitty;
+    if (probe.Sixels()) return TerminalPixels::Sixels;
+    return TerminalPixels::Symbols;
+}
+
+// ---------------------------------------------------------------- probe
+
+namespace {
+
+constexpr char kKittyAnswer[] = "\x1b_Gi=31;";
+
+}  // namespace
+
+const char* TerminalProbe::Query() {
+    // A 1x1 picture queried, not shown (a=q), then the device attributes.
+    return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+}
+
+void TerminalProbe::Feed(const char* bytes, size_t count, std::string& rest) {
+    held_.append(bytes, count);
+    size_t at = 0;
+    while (at < held_.size()) {
+        if (held_[at] != '\x1b') {
+            rest += held_[at++];
+            continue;
+        }
+        const size_t left = held_.size() - at;
+        // An answer to the kitty query, up to its ST: OK or an error.
+        if (held_.compare(at, std::min(left, sizeof kKittyAnswer - 1), kKittyAnswer, 0,
+                          std::min(left, sizeof kKittyAnswer - 1)) == 0) {
+            if (left < sizeof kKittyAnswer - 1) break;  // the start of one
+            const size_t end = held_.find("\x1b\\", at);
+            if (end == std::string::npos) {
+                if (left > 256) {  // no answer of ours is that long
+                    rest += held_[at++];
+                    continue;
+                }
+                break;
+            }
+            const size_t message = at + sizeof kKittyAnswer - 1;
+            if (held_.compare(message, end - message, "OK") == 0) kitty_ = true;
+            at = end + 2;
+            continue;
+        }
+        // The device attributes: CSI ? numbers c.
+        if (left < 3) {
+            if (held_.compare(at, left, "\x1b[?", 0, left) == 0) break;
+            rest += held_[at++];
+            continue;
+        }
+        if (held_.compare(at, 3, "\x1b[?") == 0) {
+            size_t end = at + 3;
+            while (end < held_.size() && ((held_[end] >= '0' && held_[end] <= '9') || held_[end] == ';')) ++end;
+            if (end == held_.size()) {
+                if (end - at > 64) {  // no answer of ours is that long
+                    rest += held_[at++];
+                    continue;
+                }
+                break;
+            }
+            if (held_[end] != 'c') {  // another report: not ours
+                rest += held_[at++];
+                continue;
+            }
+            answered_ = true;
+            for (size_t p = at + 3; p < end;) {
+                size_t q = p;
+                while (q < end && held_[q] != ';') ++q;
+                if (held_.compare(p, q - p, "4") == 0) sixels_ = true;
+                p = q + 1;
+            }
+            at = end + 1;
+            continue;
+        }
+        rest += held_[at++];
+    }
+    held_.erase(0, at);
+}
+
+void TerminalProbe::Finish(std::string& rest) {
+    rest += held_;
+    held_.clear();
 }
 
 void TerminalGraphics::SetCellSize(int width, int height) {

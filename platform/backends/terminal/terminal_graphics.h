@@ -11,6 +11,27 @@ namespace vpc {
 
 enum class TerminalPixels : uint8_t { Symbols, Sixels, Kitty };
 
+// What the terminal says it can show, asked at start: the kitty graphics
+// query, which a terminal without them ignores, then the primary device
+// attributes, which every terminal answers (4 among them: sixels). The
+// answers come in that order, so the second ends the wait.
+class TerminalProbe {
+public:
+    static const char* Query();
+    // Takes what the terminal sent; the bytes that are no part of an
+    // answer (keys typed meanwhile) are appended to `rest`.
+    void Feed(const char* bytes, size_t count, std::string& rest);
+    // After the wait: what is held is no answer either.
+    void Finish(std::string& rest);
+    bool Answered() const { return answered_; }  // the device attributes came
+    bool Kitty() const { return kitty_; }
+    bool Sixels() const { return sixels_; }
+
+private:
+    std::string held_;  // an answer not yet complete
+    bool answered_ = false, kitty_ = false, sixels_ = false;
+};
+
 class TerminalGraphics {
 public:
     TerminalGraphics();
@@ -20,6 +41,8 @@ public:
 
     // What the environment says the terminal can show (chafa's terminal database).
     static TerminalPixels Detect();
+    // The environment where it names a protocol, else what the terminal answered.
+    static TerminalPixels Choose(TerminalPixels environment, const TerminalProbe& probe);
     void SetPixels(TerminalPixels pixels) { pixels_ = pixels; }
     TerminalPixels Pixels() const { return pixels_; }
     // The size of a cell in pixels, when the terminal reports it (else 0).
