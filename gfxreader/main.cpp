@@ -28,6 +28,8 @@ const vpc::ProgramInfo kProgram = [] {
         "  BM14.CFG                settings and bookmarks, written at the end\n"
         "  LPT1.TXT                printouts, appended\n";
     info.archive = "BM14.DAT";
+    info.inSymbols =
+        "the menus and articles read from about 200x60 cells; bm14b is the text-mode reader, made for terminals";
     return info;
 }();
 

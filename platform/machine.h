@@ -156,6 +156,7 @@ struct Options {
     std::string dataDirectory;
     std::string archiveName;  // "BM14.DAT"; empty for other programs
     std::string archivePath;
+    std::string inSymbols;  // ProgramInfo::inSymbols
 };
 
 struct Machine {

@@ -453,6 +453,7 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
     if (info && info->archive) {
         if (int code = PlaceFiles(*info, options); code >= 0) return code;
     }
+    if (info && info->inSymbols) options.inSymbols = info->inSymbols;
 
     std::vector<ScriptAction> actions;
     if (!options.scriptPath.empty()) {
@@ -493,9 +494,11 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
             std::string terminalError;
             backend.reset(CreateTerminalBackend(options, terminalError));
             if (backend) {
-                // Kept by the backend and shown after the end, like the rest of standard error.
-                std::fprintf(stderr, "%s: %s; running in the terminal (--terminal)\n", options.programName.c_str(),
-                             why.c_str());
+                // Kept by the backend and shown after the end, like the rest
+                // of standard error; and for the first seconds over the screen.
+                std::string line = options.programName + ": " + why + "; running in the terminal (--terminal)";
+                std::fprintf(stderr, "%s\n", line.c_str());
+                backend->ShowNotice(line);
             } else if (error.empty()) {
                 error = terminalError;
             }

@@ -34,6 +34,11 @@ struct ProgramInfo {
     // The issue archive the program reads. With one, Run chooses the data
     // directory (see DataPath in machine.h) and looks for the archive.
     const char* archive = nullptr;
+    // What to add when a terminal without pixel graphics shows the
+    // program's graphics modes in symbols, coarse: the size at which it
+    // still reads, a better program for such a terminal. nullptr: the
+    // program lives in text mode, and nothing is said.
+    const char* inSymbols = nullptr;
 };
 
 // Parses and removes the platform options (those starting with "-" before

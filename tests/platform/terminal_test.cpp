@@ -357,9 +357,11 @@ TEST(TerminalProbeTest, TheAnswersSayWhatTheTerminalShows) {
         std::string answer;
         bool answered, kitty, sixels;
         std::string rest;
+        int sixelWidth = 0, sixelHeight = 0;
     } cases[] = {
         {"libvterm", vterm.replies, true, false, false, ""},
-        {"xterm -ti vt340", "\x1b[?63;1;2;4;6;9;15;16;22;28c", true, false, true, ""},
+        {"xterm -ti vt340", "\x1b[?2;0;800;480S\x1b[?63;1;2;4;6;9;15;16;22;28c", true, false, true, "", 800, 480},
+        {"a sixel size refused", "\x1b[?2;3;0S\x1b[?63;4c", true, false, true, ""},
         {"xterm", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true, false, false, ""},
         {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, true, false, ""},
         {"kitty graphics refused", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;4c", true, false, true, ""},
@@ -382,6 +384,8 @@ TEST(TerminalProbeTest, TheAnswersSayWhatTheTerminalShows) {
             EXPECT_EQ(probe.Answered(), c.answered) << c.name;
             EXPECT_EQ(probe.Kitty(), c.kitty) << c.name;
             EXPECT_EQ(probe.Sixels(), c.sixels) << c.name;
+            EXPECT_EQ(probe.SixelWidth(), c.sixelWidth) << c.name;
+            EXPECT_EQ(probe.SixelHeight(), c.sixelHeight) << c.name;
             EXPECT_EQ(rest, c.rest) << c.name << (bytewise ? ", a byte at a time" : "");
         }
     }
@@ -415,16 +419,21 @@ TEST(TerminalGraphicsTest, TheFrameFillsA43AreaCentred) {
     struct Case {
         int cellWidth, cellHeight, columns, rows;
         vpc::TerminalArea area;
+        int sixelWidth = 0, sixelHeight = 0;  // sixels, as large as the terminal takes them
     } cases[] = {
         {0, 0, 80, 25, {6, 0, 67, 25}},     // cells taken as twice as tall as wide
         {0, 0, 200, 60, {20, 0, 160, 60}},
         {0, 0, 80, 60, {0, 15, 80, 30}},      // narrow: full width, centred rows
         {8, 16, 100, 30, {10, 0, 80, 30}},    // reported by the terminal
         {10, 10, 100, 30, {30, 0, 40, 30}},   // square cells
+        {6, 13, 200, 60, {48, 12, 104, 36}, 800, 480},  // xterm as a VT340: 624x468 pixels
+        {6, 13, 80, 25, {4, 0, 72, 25}, 800, 480},      // within the limit anyway
     };
     for (const Case& c : cases) {
         vpc::TerminalGraphics graphics;
         if (c.cellWidth) graphics.SetCellSize(c.cellWidth, c.cellHeight);
+        if (c.sixelWidth) graphics.SetPixels(vpc::TerminalPixels::Sixels);
+        graphics.SetSixelLimit(c.sixelWidth, c.sixelHeight);
         vpc::TerminalArea area = graphics.Fit(c.columns, c.rows);
         EXPECT_EQ(std::tie(area.left, area.top, area.columns, area.rows),
                   std::tie(c.area.left, c.area.top, c.area.columns, c.area.rows))

@@ -185,7 +185,8 @@ graphics)
   start 200 60 "$build/bin/bm14" --terminal --seed 1
   wait_for "Van ilyened?" || exit 1
   keys i
-  sleep 1
+  # No pixel graphics in tmux: said over the picture for its first seconds.
+  wait_for "No pixel graphics in this terminal: the picture is coarse" "the notice row"
   keys Space
   for _ in $(seq 50); do
     [[ $(screen | grep -o '[▀▄█▌▐▘▝▖▗▚▞▛▜▙▟▁▂▃▅▆▔▕▏▎▍▋▊]' | wc -l) -gt 2000 ]] && break
@@ -193,7 +194,7 @@ graphics)
   done
   [[ $(screen | grep -o '[▀▄█▌▐▘▝▖▗▚▞▛▜▙▟▁▂▃▅▆▔▕▏▎▍▋▊]' | wc -l) -gt 2000 ]] || fail "no menu in block symbols"
   # The picture keeps 4:3 in cells twice as tall as wide: columns 21..180.
-  [[ $(screen | cut -c1-20 | tr -d ' \n') == "" ]] || fail "the left margin is not blank"
+  [[ $(screen | head -n 59 | cut -c1-20 | tr -d ' \n') == "" ]] || fail "the left margin is not blank"
   sleep 0.5
   keys -l $'\e[<35;171;55M'
   sleep 0.2
@@ -204,6 +205,8 @@ graphics)
   keys Space
   restored 0
   wait_for "Exiting..."
+  wait_for "bm14: this terminal shows no pixel graphics" "why it looks coarse, after the end"
+  wait_for "bm14b is the text-mode reader" "the text reader named"
   ;;
 ends)
   # A run-time error: the archive gone when the font is read. The farewell
@@ -294,12 +297,19 @@ signals)
   ;;
 auto)
   # No display and a terminal: the terminal, said in one line after the end.
+  # Said over the screen for its first seconds too; the terminal's title
+  # the program's while it runs, the old one again after it.
   start 100 30 env -u DISPLAY -u WAYLAND_DISPLAY "$build/bin/bm14b" s n
   wait_for "Melyiket választod?" || exit 1
+  row_matches 30 " bm14b: no display; running in the terminal (--terminal)*" || fail "no notice row: $(row 30)"
+  [[ $(T display -p -t t '#{pane_title}') == "Brindlemoor 14 — text reader" ]] ||
+    fail "the title while it runs: $(T display -p -t t '#{pane_title}')"
   keys 0
   wait_for "Betűkészleteink" || exit 1
   keys Escape
   restored 0
+  [[ $(T display -p -t t '#{pane_title}') == "$(hostname)" ]] ||
+    fail "the title after the end: $(T display -p -t t '#{pane_title}')"
   wait_for "bm14b: no display; running in the terminal (--terminal)"
   [[ $(screen | grep -c "running in the terminal") == 1 ]] || fail "said more than once"
   T kill-server

@@ -49,6 +49,14 @@ constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[?1002h\x1b[?1003h\x1b[?1006h
 constexpr char kLeave[] =
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[r\x1b[0 q\x1b[?25h\x1b[?1049l";
 
+// The terminal's title while the program runs, pushed on the terminal's
+// title stack over the one it had, popped at the end.
+char titleEnter[512];
+size_t titleEnterLength = 0;
+constexpr char kTitleLeave[] = "\x1b[23;0t";
+// A notice row stands over the screen this long.
+constexpr uint64_t kNoticeTime = kSecond * 5;
+
 // ---------------------------------------------------------------- signals
 // What a handler needs to put the terminal back, set while the backend runs.
 
@@ -78,6 +86,7 @@ void RestoreModes() {
     if (!active) return;
     active = 0;
     WriteAll(outputFd, kLeave, sizeof kLeave - 1);
+    if (titleEnterLength) WriteAll(outputFd, kTitleLeave, sizeof kTitleLeave - 1);
     ::tcsetattr(inputFd, TCSAFLUSH, &savedModes);
 }
 
@@ -138,6 +147,7 @@ void OnStop(int) {
     int saved = errno;
     if (active) {
         WriteAll(outputFd, kLeave, sizeof kLeave - 1);
+        if (titleEnterLength) WriteAll(outputFd, kTitleLeave, sizeof kTitleLeave - 1);
         ::tcsetattr(inputFd, TCSAFLUSH, &savedModes);
     }
     struct sigaction action {}, ours;
@@ -153,6 +163,7 @@ void OnStop(int) {
     if (active) {
         ::tcsetattr(inputFd, TCSAFLUSH, &rawModes);
         WriteAll(outputFd, kEnter, sizeof kEnter - 1);
+        WriteAll(outputFd, titleEnter, titleEnterLength);
         resized = 1;
         Wake();
     }
@@ -174,7 +185,7 @@ uint64_t MonotonicNow() {
 
 class TerminalBackend final : public PacedBackend {
 public:
-    bool Open(const Options&, std::string& error) {
+    bool Open(const Options& options, std::string& error) {
         if (!::isatty(inputFd) || !::isatty(outputFd)) {
             error = "standard input and output are not a terminal";
             return false;
@@ -239,11 +250,25 @@ public:
             }
         }
         ::tcsetattr(inputFd, TCSAFLUSH, &raw);
-        graphics_.SetPixels(ChoosePixels());
         active = 1;
         closeSignal = 0;
         resized = 1;
         WriteAll(outputFd, kEnter, sizeof kEnter - 1);
+        // The title the window would have (the Linux console has none).
+        const char* term = std::getenv("TERM");
+        titleEnterLength = 0;
+        if (!term || std::strncmp(term, "linux", 5) != 0) {
+            std::string title = "\x1b[22;0t\x1b]2;" + WindowTitle(options.programName, TitleState{}) + "\x1b\\";
+            if (title.size() <= sizeof titleEnter) {
+                std::memcpy(titleEnter, title.data(), title.size());
+                titleEnterLength = title.size();
+            }
+        }
+        WriteAll(outputFd, titleEnter, titleEnterLength);
+        programName_ = options.programName;
+        inSymbols_ = options.inSymbols;
+        // Asked after the title is pushed: tmux takes the kitty query for a title.
+        graphics_.SetPixels(ChoosePixels());
         TheMachine().console.mirror = false;
         return true;
     }
@@ -255,7 +280,13 @@ public:
     TerminalPixels ChoosePixels() {
         const TerminalPixels environment = TerminalGraphics::Detect();
         if (environment != TerminalPixels::Symbols) return environment;
+        // tmux and screen take an APC string for a title and pass no
+        // kitty graphics: they are asked for the device attributes only.
+        const char* term = std::getenv("TERM");
+        const bool multiplexer = std::getenv("TMUX") || (term && (std::strncmp(term, "screen", 6) == 0 ||
+                                                                   std::strncmp(term, "tmux", 4) == 0));
         const char* query = TerminalProbe::Query();
+        if (multiplexer) query = std::strstr(query, "\x1b[?2;1S");
         WriteAll(outputFd, query, std::strlen(query));
         TerminalProbe probe;
         std::string rest;
@@ -278,6 +309,14 @@ public:
             size_t taken = input_.Push(rest.data() + at, rest.size() - at);
             if (taken == 0) break;
             at += taken;
+        }
+        // Sixels found by asking, without a word of their largest size: a
+        // VT340's 800x480, which xterm keeps to as one and drops larger
+        // pictures whole.
+        if (probe.SixelWidth() > 0) {
+            graphics_.SetSixelLimit(probe.SixelWidth(), probe.SixelHeight());
+        } else {
+            graphics_.SetSixelLimit(800, 480);
         }
         return TerminalGraphics::Choose(environment, probe);
     }
@@ -303,6 +342,14 @@ public:
     }
 
     uint64_t Now() const override { return MonotonicNow() - start_; }
+
+    // A reverse row at the terminal's bottom for the first seconds, drawn
+    // anew after every frame; when it goes, the screen is redrawn whole.
+    void ShowNotice(const std::string& line) override {
+        notice_ = line;
+        noticeUntil_ = std::max<uint64_t>(Now() + kNoticeTime, 1);
+        noticeShown_ = false;
+    }
 
 private:
     bool TakeHostInput() override { return TakeInput(false); }
@@ -366,6 +413,10 @@ private:
         while (wakePipe[0] >= 0 && ::read(wakePipe[0], drain, sizeof drain) > 0) {
         }
         bool input = false;
+        if (noticeUntil_ && Now() >= noticeUntil_) {
+            noticeUntil_ = 0;
+            redraw_ = true;
+        }
         if (closeSignal && !TheMachine().closeRequested) {
             HostCloseRequest();
             input = true;
@@ -448,6 +499,7 @@ private:
             RenderScreen(frame_);
             area_ = graphics_.Fit(columns_, rows_);
             if (graphics_.Pixels() == TerminalPixels::Symbols) {
+                if (!inSymbols_.empty() && !coarseTold_) TellCoarse();
                 graphics_.DrawCells(frame_, area_, picture_);
                 painter_.Paint(picture_, area_.left, area_.top, out_);
             } else {
@@ -459,13 +511,40 @@ private:
                 graphics_.DrawPixels(frame_, area_, out_);
             }
         }
+        if (noticeUntil_ && (!out_.empty() || !noticeShown_)) DrawNotice();
         if (!out_.empty()) WriteAll(outputFd, out_.data(), out_.size());
+    }
+
+    void DrawNotice() {
+        noticeShown_ = true;
+        char move[32];
+        std::snprintf(move, sizeof move, "\x1b[%d;1H\x1b[0;7m", rows_);
+        out_ += move;
+        std::string text = " " + notice_;
+        text.resize(size_t(std::max(columns_ - 1, 0)), ' ');  // the last cell would wait to wrap
+        out_ += text;
+        out_ += "\x1b[0m";
+        painter_.ForgetCursor();
+    }
+
+    // A terminal without pixel graphics shows the program's graphics
+    // coarse: said over the picture, and why on standard error.
+    void TellCoarse() {
+        coarseTold_ = true;
+        std::fprintf(stderr,
+                     "%s: this terminal shows no pixel graphics (neither kitty graphics nor sixels), so the "
+                     "screen is drawn in symbols, a cell for a block of pixels, and looks coarse in %dx%d "
+                     "cells; %s\n",
+                     programName_.c_str(), columns_, rows_, inSymbols_.c_str());
+        std::fflush(stderr);
+        ShowNotice("No pixel graphics in this terminal: the picture is coarse (more after the end)");
     }
 
     // Sleeps until the deadline, reading the terminal and serving the clock
     // on the way; returns early when input arrives.
     void WaitUntil(uint64_t deadline) override {
         deadline = std::min(deadline, TheScript().NextActionTime());
+        if (noticeUntil_) deadline = std::min(deadline, noticeUntil_);
         for (;;) {
             uint64_t now = Now();
             if (input_.Waiting()) {
@@ -548,6 +627,10 @@ private:
     bool tooSmall_ = false, shownText_ = true, hungUp_ = false;
     uint64_t lastRead_ = 0, waitingSince_ = 0;
     bool installed_ = false;  // the signal handlers
+    std::string programName_, inSymbols_;
+    std::string notice_;
+    uint64_t noticeUntil_ = 0;  // 0: no notice
+    bool noticeShown_ = false, coarseTold_ = false;
 };
 
 }  // namespace

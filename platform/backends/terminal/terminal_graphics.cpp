@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -20,6 +21,11 @@ struct TerminalGraphics::Chafa {
 
 TerminalGraphics::TerminalGraphics() : chafa_(new Chafa) {
     chafa_->term = chafa_term_db_detect(chafa_term_db_get_default(), environ);
+    // A terminal that said it has sixels or kitty graphics when asked may
+    // have none in the database: the standard sequences fill the gaps.
+    ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+    chafa_term_info_supplement(chafa_->term, fallback);
+    chafa_term_info_unref(fallback);
     chafa_->symbols = chafa_symbol_map_new();
     // Narrow block and border symbols: every terminal font has them.
     chafa_symbol_map_add_by_tags(
@@ -62,8 +68,9 @@ constexpr char kKittyAnswer[] = "\x1b_Gi=31;";
 }  // namespace
 
 const char* TerminalProbe::Query() {
-    // A 1x1 picture queried, not shown (a=q), then the device attributes.
-    return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+    // A 1x1 picture queried, not shown (a=q), the largest sixel picture
+    // (XTSMGRAPHICS), then the device attributes.
+    return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?2;1S\x1b[c";
 }
 
 void TerminalProbe::Feed(const char* bytes, size_t count, std::string& rest) {
@@ -108,6 +115,20 @@ void TerminalProbe::Feed(const char* bytes, size_t count, std::string& rest) {
                 }
                 break;
             }
+            std::vector<int> numbers;
+            for (size_t p = at + 3; p < end;) {
+                size_t q = p;
+                int value = 0;
+                while (q < end && held_[q] != ';') value = std::min(value * 10 + (held_[q++] - '0'), 1 << 20);
+                numbers.push_back(value);
+                p = q + 1;
+            }
+            if (held_[end] == 'S' && numbers.size() >= 2 && numbers[0] == 2) {
+                // The largest sixel picture: CSI ? 2 ; 0 (success) ; width ; height S.
+                if (numbers[1] == 0 && numbers.size() == 4) sixelWidth_ = numbers[2], sixelHeight_ = numbers[3];
+                at = end + 1;
+                continue;
+            }
             if (held_[end] != 'c') {  // another report: not ours
                 rest += held_[at++];
                 continue;
@@ -145,7 +166,15 @@ TerminalArea TerminalGraphics::Fit(int columns, int rows) const {
     double ratio = cellWidth_ > 0 && cellHeight_ > 0 ? double(cellWidth_) / cellHeight_ : 0.5;
     // A 4:3 picture is 4/3 / ratio cells wide per cell of height.
     double perRow = 4.0 / 3.0 / ratio;
-    int height = rows, width = int(rows * perRow + 0.5);
+    // A terminal that takes sixel pictures up to a size only (xterm as a
+    // VT340: 800x480) is given one that fits.
+    int usableColumns = columns, usableRows = rows;
+    if (pixels_ == TerminalPixels::Sixels && limitWidth_ > 0 && limitHeight_ > 0 && cellWidth_ > 0 && cellHeight_ > 0) {
+        usableColumns = std::clamp(limitWidth_ / cellWidth_, 1, columns);
+        usableRows = std::clamp(limitHeight_ / cellHeight_, 1, rows);
+    }
+    int height = usableRows, width = int(usableRows * perRow + 0.5);
+    if (width > usableColumns) width = usableColumns, height = std::max(1, int(usableColumns / perRow + 0.5));
     if (width > columns) width = columns, height = std::max(1, int(columns / perRow + 0.5));
     area.columns = std::max(1, std::min(width, columns));
     area.rows = std::max(1, std::min(height, rows));

@@ -26,10 +26,14 @@ public:
     bool Answered() const { return answered_; }  // the device attributes came
     bool Kitty() const { return kitty_; }
     bool Sixels() const { return sixels_; }
+    // The largest sixel picture the terminal takes, when it said (else 0).
+    int SixelWidth() const { return sixelWidth_; }
+    int SixelHeight() const { return sixelHeight_; }
 
 private:
     std::string held_;  // an answer not yet complete
     bool answered_ = false, kitty_ = false, sixels_ = false;
+    int sixelWidth_ = 0, sixelHeight_ = 0;
 };
 
 class TerminalGraphics {
@@ -47,6 +51,8 @@ public:
     TerminalPixels Pixels() const { return pixels_; }
     // The size of a cell in pixels, when the terminal reports it (else 0).
     void SetCellSize(int width, int height);
+    // The largest sixel picture the terminal takes (0: any).
+    void SetSixelLimit(int width, int height) { limitWidth_ = width, limitHeight_ = height; }
 
     // The largest 4:3 area of a terminal of columns x rows, centred (a CRT
     // showed every mode on a 4:3 screen).
@@ -59,6 +65,7 @@ public:
 private:
     TerminalPixels pixels_ = TerminalPixels::Symbols;
     int cellWidth_ = 0, cellHeight_ = 0;
+    int limitWidth_ = 0, limitHeight_ = 0;
     struct Chafa;
     Chafa* chafa_;
 };

@@ -91,6 +91,8 @@ public:
     void SetScreenSize(int columns, int rows) { screenColumns_ = columns, screenRows_ = rows; }
     // The next Paint clears the terminal and draws everything.
     void Invalidate() { valid_ = false; }
+    // Something else moved the cursor and set the colours.
+    void ForgetCursor() { atColumn_ = atRow_ = -1, penForeground_ = penBackground_ = -1; }
     // Appends to out what turns the terminal into `picture` with its top
     // left cell at (left, top), 0-based.
     void Paint(const TerminalPicture& picture, int left, int top, std::string& out);
