@@ -258,7 +258,7 @@ public:
         const char* term = std::getenv("TERM");
         titleEnterLength = 0;
         if (!term || std::strncmp(term, "linux", 5) != 0) {
-            std::string title = "\x1b[22;0t\x1b]2;" + WindowTitle(options.programName, TitleState{}) + "\x1b\\";
+            std::string title = "\x1b[22;0t\x1b]2;" + WindowTitle(ProgramTitle(options), TitleState{}) + "\x1b\\";
             if (title.size() <= sizeof titleEnter) {
                 std::memcpy(titleEnter, title.data(), title.size());
                 titleEnterLength = title.size();
