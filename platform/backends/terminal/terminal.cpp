@@ -54,6 +54,10 @@ constexpr char kLeave[] =
 char titleEnter[512];
 size_t titleEnterLength = 0;
 constexpr char kTitleLeave[] = "\x1b[23;0t";
+// A program with nothing due is looked at this often.
+constexpr uint64_t kQuietWake = kSecond;
+// Blinking characters change every this many frames.
+constexpr uint64_t kBlinkFrames = 16;
 // A notice row stands over the screen this long.
 constexpr uint64_t kNoticeTime = kSecond * 5;
 
@@ -353,9 +357,31 @@ public:
 
 private:
     bool TakeHostInput() override { return TakeInput(false); }
-    // An idle program is looked at every frame here, as when the
-    // terminal's idle cost was measured.
-    uint64_t IdleWakeUp() override { return NextTick(); }
+    // A program idle for a while, or waiting for a key with its screen
+    // shown, sleeps until the next thing due: its blinking characters'
+    // next phase, or a second on (the script's next action, the notice's
+    // end, input, a signal and a resize wake it earlier, in WaitUntil).
+    uint64_t IdleWakeUp() override {
+        const uint64_t settling = PacedBackend::IdleWakeUp();
+        return Now() - IdleSince() < kIdleSettle ? settling : QuietWakeUp();
+    }
+    uint64_t KeyWaitWakeUp() override { return ScreenPresented() ? QuietWakeUp() : NextTick(); }
+    uint64_t QuietWakeUp() const {
+        const Machine& m = TheMachine();
+        if (!m.printer.pending.empty()) return NextTick();  // a printer pipe to feed
+        const uint64_t now = Now();
+        uint64_t wake = now + kQuietWake;
+        if (m.video.biosMode == kModeText) {
+            for (int i = 1; i < 4000; i += 2) {
+                if (m.video.textColour[i] & 0x80) {
+                    const uint64_t phase = kBlinkFrames * kTick;
+                    wake = std::min(wake, (now / phase + 1) * phase);
+                    break;
+                }
+            }
+        }
+        return wake;
+    }
     uint64_t PresentInterval() const override {
         if (TheMachine().video.biosMode == kModeText) return kTick;
         return graphics_.Pixels() == TerminalPixels::Symbols ? kGraphicsInterval : kPixelsInterval;
