@@ -308,6 +308,31 @@ TEST_F(PlatformTest, TerminalShowsEveryPictureOfARun) {
     }
 }
 
+// The farewell screen's pen: black backgrounds are the terminal's own, any
+// other colour stays, in every colour depth.
+TEST(TerminalColoursTest, BlackAsTheTerminalsOwnBackground) {
+    for (TerminalColours colours : {TerminalColours::Direct, TerminalColours::Palette256, TerminalColours::Palette16}) {
+        vpc::TerminalPicture line;
+        line.columns = 6, line.rows = 1;
+        const uint32_t backgrounds[6] = {0, 0, 0x0000AA, 0x0000AA, 0, 0xAAAAAA};
+        for (int i = 0; i < 6; ++i) line.cells.push_back({char32_t('a' + i), 0xAAAAAA, backgrounds[i]});
+        vpc::TerminalPainter pen;
+        pen.SetColours(colours);
+        pen.SetBlackAsDefault(true);
+        std::string out;
+        pen.Paint(line, 0, 0, out);
+        bm14test::VtermScreen term(3, 10);
+        term.Feed(out);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(term.Character(i, 0), char32_t('a' + i));
+            EXPECT_EQ(term.DefaultBackground(i, 0), backgrounds[i] == 0) << "cell " << i;
+            if (backgrounds[i] != 0) {
+                EXPECT_NE(term.Background(i, 0), 0u) << "cell " << i;
+            }
+        }
+    }
+}
+
 TEST(TerminalColoursTest, FromTheEnvironment) {
     EXPECT_EQ(vpc::DetectTerminalColours("truecolor", "xterm"), TerminalColours::Direct);
     EXPECT_EQ(vpc::DetectTerminalColours("24bit", "xterm-256color"), TerminalColours::Direct);

@@ -126,8 +126,12 @@ demo)
   wait_for "vpc-demo   F1 Text"
   keys Escape
   restored 0
-  # The farewell screen, on the main screen.
+  # The farewell screen, on the main screen, on the terminal's own
+  # background where it was black (no bars on a light-themed terminal).
   wait_for "vpc-demo: Esc pressed, bye."
+  farewell=$(T capture-pane -e -p -t t | grep -F "Esc pressed, bye.")
+  [[ $farewell != *"48;5;16m"* && $farewell != *"[40m"* ]] ||
+    fail "black bars in the farewell: $(printf %s "$farewell" | cat -v)"
   ;;
 reader)
   # The colours: the background pattern's cyan (00AAAAh) in 24 bits where

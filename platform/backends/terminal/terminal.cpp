@@ -589,7 +589,8 @@ private:
         Service();
     }
 
-    // The text screen the program left, on the main screen after the end.
+    // The text screen the program left, on the main screen after the end;
+    // where it is black the terminal's own background shows.
     void PrintFarewell() {
         const VideoState& v = TheMachine().video;
         if (v.biosMode != kModeText) return;
@@ -623,6 +624,7 @@ private:
         if (line.columns == 0) return {};
         TerminalPainter pen;
         pen.SetColours(painter_.Colours());
+        pen.SetBlackAsDefault(true);
         std::string drawn;
         pen.Paint(line, 0, 0, drawn);
         // Keep the colours and the characters, not the clearing and positioning.

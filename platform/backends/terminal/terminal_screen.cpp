@@ -335,14 +335,20 @@ int TerminalPainter::Nearest(uint32_t rgb) const {
 }
 
 void TerminalPainter::SetPen(const TerminalCell& cell, std::string& out) {
+    constexpr int kDefault = -2;
     int foreground, background;
     PenOf(cell, foreground, background);
+    if (blackAsDefault_ && (cell.background & 0xFFFFFF) == 0) background = kDefault;
     if (foreground == penForeground_ && background == penBackground_) return;
     out += "\x1b[";
     bool first = true;
     auto part = [&](bool ground, int value) {
         if (!first) out += ';';
         first = false;
+        if (value == kDefault) {
+            out += ground ? "49" : "39";
+            return;
+        }
         switch (colours_) {
         case TerminalColours::Direct:
             out += ground ? "48;2;" : "38;2;";

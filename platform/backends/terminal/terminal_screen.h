@@ -86,6 +86,12 @@ public:
         Invalidate();
     }
     TerminalColours Colours() const { return colours_; }
+    // A black background as the terminal's own (SGR 49), so that text left
+    // on a light-themed terminal stands on its background, not on bars.
+    void SetBlackAsDefault(bool on) {
+        blackAsDefault_ = on;
+        Invalidate();
+    }
     void SetAbilities(const TerminalAbilities& abilities) { abilities_ = abilities; }
     // The terminal's size, which tells whether a row of the picture ends at
     // its right edge and a region at its bottom (0: not known).
@@ -126,6 +132,7 @@ private:
     mutable std::array<uint32_t, 64> nearestKey_{};  // colour + 1, 0 empty
     mutable std::array<int, 64> nearestIndex_{};
     TerminalAbilities abilities_;
+    bool blackAsDefault_ = false;
     int screenColumns_ = 0, screenRows_ = 0;
     bool valid_ = false;
     TerminalPicture shown_;
