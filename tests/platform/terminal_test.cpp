@@ -216,16 +216,17 @@ TEST_F(PlatformTest, TerminalSendsOnlyWhatChanged) {
 }
 
 // An article page whose lines end in blanks at different columns, the
-// mouse pointer at a cell.
-void RaggedPage(int firstLine, int pointerColumn, int pointerRow) {
+// mouse pointer at a cell; without a status row the text reaches the bottom.
+void RaggedPage(int firstLine, int pointerColumn, int pointerRow, bool statusRow = true) {
     uint8_t* cells = Cells();
     for (int row = 0; row < 25; ++row) {
         for (int column = 0; column < 80; ++column) {
             uint8_t* cell = cells + (row * 80 + column) * 2;
             int line = firstLine + row - 1;
-            bool blank = row > 0 && row < 24 && ((column * 7 + line * 13) % 11 < 2 || column > 40 + line * 7 % 39);
-            cell[0] = uint8_t(row == 0 || row == 24 ? '=' : blank ? ' ' : 'a' + (line + column) % 26);
-            cell[1] = uint8_t(row == 0 || row == 24 ? 0x1F : blank ? 0x17 : 0x02 + cell[0] % 5);
+            const bool fixed = row == 0 || (row == 24 && statusRow);
+            bool blank = !fixed && ((column * 7 + line * 13) % 11 < 2 || column > 40 + line * 7 % 39);
+            cell[0] = uint8_t(fixed ? '=' : blank ? ' ' : 'a' + (line + column) % 26);
+            cell[1] = uint8_t(fixed ? 0x1F : blank ? 0x17 : 0x02 + cell[0] % 5);
         }
     }
     vpc::Machine& m = vpc::TheMachine();
@@ -254,11 +255,14 @@ TEST_F(PlatformTest, TerminalShowsEveryPictureOfARun) {
         int firstLine, pointerColumn, pointerRow;
         int bar;  // a row whose colours change (a menu's bar), 0 none
         bool noise;
+        bool statusRow = true;  // without one a region reaches the bottom
     } steps[] = {
         {10, 40, 12, 0, false}, {11, 40, 12, 0, false}, {12, 40, 12, 0, false}, {11, 40, 12, 0, false},
         {31, 40, 12, 0, false}, {11, 40, 12, 0, false}, {11, 41, 13, 0, false}, {12, 79, 24, 0, false},
         {12, 0, 0, 0, false},   {12, -1, 0, 5, false},  {12, -1, 0, 6, false},  {13, 3, 1, 0, true},
         {60, 40, 12, 0, false}, {59, 40, 11, 0, false}, {10, 40, 12, 0, false},
+        {20, 40, 12, 0, false, false}, {21, 40, 12, 0, false, false}, {19, 40, 24, 0, false, false},
+        {39, 40, 24, 0, false, false},
     };
     for (const Case& c : cases) {
         vpc::TerminalPainter painter;
@@ -269,7 +273,7 @@ TEST_F(PlatformTest, TerminalShowsEveryPictureOfARun) {
         int stepNumber = 0;
         for (const Step& s : steps) {
             ++stepNumber;
-            RaggedPage(s.firstLine, s.pointerColumn, s.pointerRow);
+            RaggedPage(s.firstLine, s.pointerColumn, s.pointerRow, s.statusRow);
             if (s.bar) {
                 for (int column = 10; column < 70; ++column) Cells()[(s.bar * 80 + column) * 2 + 1] = 0x70;
             }
