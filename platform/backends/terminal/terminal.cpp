@@ -285,12 +285,13 @@ public:
         const TerminalPixels environment = TerminalGraphics::Detect();
         if (environment != TerminalPixels::Symbols) return environment;
         // tmux and screen take an APC string for a title and pass no
-        // kitty graphics: they are asked for the device attributes only.
+        // kitty graphics, the Linux console would print it: they are not
+        // asked for kitty graphics.
         const char* term = std::getenv("TERM");
-        const bool multiplexer = std::getenv("TMUX") || (term && (std::strncmp(term, "screen", 6) == 0 ||
-                                                                   std::strncmp(term, "tmux", 4) == 0));
+        auto termIs = [term](const char* prefix) { return term && std::strncmp(term, prefix, std::strlen(prefix)) == 0; };
+        const bool noApc = std::getenv("TMUX") || termIs("screen") || termIs("tmux") || termIs("linux");
         const char* query = TerminalProbe::Query();
-        if (multiplexer) query = std::strstr(query, "\x1b[?2;1S");
+        if (noApc) query = std::strstr(query, "\x1b[?2;1S");
         WriteAll(outputFd, query, std::strlen(query));
         TerminalProbe probe;
         std::string rest;
