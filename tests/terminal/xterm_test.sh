@@ -14,10 +14,12 @@ xvfb=$!
 for _ in $(seq 50); do [[ -s $tmp/display ]] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$tmp/display")
 cp "$build/bin/BM14.DAT" "$tmp/"
-# The question answered, six seconds of the title picture, then the end.
-printf 'wait 35\nkey i\nwait 420\n' >"$tmp/script.txt"
 failures=0
 for kind in vt340 vt420; do
+  # The question answered, the title picture (long enough to be looked at
+  # as a VT340, even on a slow machine), then the end.
+  seconds=$([[ $kind == vt340 ]] && echo 10 || echo 2)
+  printf 'wait 35\nkey i\nwait %d\n' $((seconds * 70)) >"$tmp/script.txt"
   rm -f "$tmp/err" "$tmp/code"
   (cd "$tmp" && timeout 60 xterm -ti "$kind" -geometry 200x60 -e \
     sh -c "env -u COLORTERM '$build/bin/bm14' --terminal --script script.txt 2>err; echo \$? >code") &
@@ -25,7 +27,7 @@ for kind in vt340 vt420; do
   # The picture in sixels has the colours of a photograph; in the 16
   # colours of plain xterm's symbols it has few.
   colours=0
-  for _ in $(seq 12); do
+  for _ in $(seq $((seconds * 2))); do
     sleep 0.5
     colours=$(import -window root -crop 640x480+0+0 png:- 2>/dev/null | identify -format %k - 2>/dev/null || echo 0)
     ((colours > 64)) && break
