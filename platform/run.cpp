@@ -2,6 +2,7 @@
 // script, and how the program's end becomes the process exit code.
 #include <dirent.h>
 #include <pwd.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -443,6 +444,11 @@ int Ended(int code) { return code; }
 #endif
 
 int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info) {
+    // A printer pipe without a reader and a file-size limit (ulimit -f) fail
+    // the write with EPIPE or EFBIG, which the printer and the saves handle;
+    // the signals would end the program and lose what it has not saved.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     Options options;
     int first = argc;
     if (int code = ParseOptions(argc, argv, info, options, first); code >= 0) return code;
