@@ -210,6 +210,7 @@ void StartUp(int argc, char** argv) {
         if (!anyParameter || FontNumber == 0) AskFont();
     }
     if (NeedDefaults) SetDefaultAppearance();
+    AppearanceSettled();
 
     if (FontNumber > 0) {
         LoadTextFont(FontNumber);

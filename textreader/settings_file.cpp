@@ -1,5 +1,6 @@
 #include "textreader/settings_file.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/vpc.h"
@@ -42,13 +43,29 @@ bool LoadAppearance() {
     if (got < 0) got = 0;
     DecodeAppearance(bytes);
     if (got < kAppearanceBlockSize) NeedDefaults = true;
+    AppearanceSettled();
     return got == kAppearanceFileSize;
 }
 
 bool SaveAppearance() {
     uint8_t bytes[kAppearanceFileSize];
     EncodeAppearance(bytes);
-    return vpc::FileReplace(kAppearanceFileName, bytes, kAppearanceFileSize);
+    // Every byte is a setting of its own (an attribute, a menu setting):
+    // another reader's saved since the last load or save stay, but for
+    // those changed here.
+    static constexpr auto kFields = [] {
+        std::array<uint8_t, kAppearanceFileSize> sizes{};
+        sizes.fill(1);
+        return sizes;
+    }();
+    if (!vpc::FileReplaceChanged(kAppearanceFileName, Reader.appearanceSaved.data(), bytes, kAppearanceFileSize,
+                                 kFields)) {
+        return false;
+    }
+    AppearanceSettled();
+    return true;
 }
+
+void AppearanceSettled() { EncodeAppearance(Reader.appearanceSaved.data()); }
 
 }  // namespace bm14b
