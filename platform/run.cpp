@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -215,7 +216,8 @@ std::string VersionText(const ProgramInfo* info, const char* argv0) {
 
 // Result of option parsing: -1 go on, otherwise the exit code.
 int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& options, int& first) {
-    const char* program = info ? info->name : argv[0];
+    const std::string programName = Printable(info ? info->name : argv[0] ? argv[0] : "");
+    const char* program = programName.c_str();
     int i = 1;
     Action action = Action::Go;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
@@ -238,7 +240,8 @@ int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& option
             if (named && Shown(candidate, info)) spec = &candidate;
         }
         if (!spec) {
-            std::fprintf(stderr, "%s: unknown option %s (--help lists the options)\n", program, name.c_str());
+            std::fprintf(stderr, "%s: unknown option %s (--help lists the options)\n", program,
+                         Printable(name).c_str());
             return 2;
         }
         if (!spec->valueName && hasValue) {
@@ -266,7 +269,8 @@ int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& option
         return 0;
     }
     if (info && !info->parameters && i < argc) {
-        std::fprintf(stderr, "%s: unexpected argument %s (--help lists the options)\n", program, argv[i]);
+        std::fprintf(stderr, "%s: unexpected argument %s (--help lists the options)\n", program,
+                     Printable(argv[i]).c_str());
         return 2;
     }
     if (options.headless && options.terminal) {
@@ -333,6 +337,13 @@ bool MakeDirectories(const std::string& path, std::string& error) {
             error = partial + " is not a directory";
             return false;
         }
+        if (::lstat(partial.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            // mkdir would not go through it, and the files' saves would fail.
+            std::error_code failed;
+            const std::string to = std::filesystem::read_symlink(partial, failed).string();
+            error = partial + " is a link to " + to + ", which does not exist";
+            return false;
+        }
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
             error = "cannot make " + partial + ": " + std::strerror(errno);
             return false;
@@ -380,7 +391,7 @@ int PlaceFiles(const ProgramInfo& info, Options& options) {
         }
     }
     if (!options.dataDirectory.empty() && !MakeDirectories(options.dataDirectory, error)) {
-        std::fprintf(stderr, "%s: no data directory: %s\n", info.name, error.c_str());
+        std::fprintf(stderr, "%s: no data directory: %s\n", info.name, Printable(error).c_str());
         return 1;
     }
     if (!options.printerGiven && !options.dataDirectory.empty()) {
@@ -412,8 +423,8 @@ int PlaceFiles(const ProgramInfo& info, Options& options) {
         if (looked.find(place + ",") == std::string::npos) looked += place + ", ";
     }
     looked.resize(looked.size() - 2);
-    std::fprintf(stderr, "%s: no %s in %s (looked in: %s)\n", info.name, archive.c_str(), places[0].c_str(),
-                 looked.c_str());
+    std::fprintf(stderr, "%s: no %s in %s (looked in: %s)\n", info.name, archive.c_str(),
+                 Printable(places[0]).c_str(), Printable(looked).c_str());
     return 1;
 }
 
@@ -424,11 +435,16 @@ void SayWhyTheArchiveFailed(const ProgramInfo& info, const Options& options) {
         path = FindWithoutCase(options.dataDirectory.empty() ? "." : options.dataDirectory, info.archive);
         if (path.rfind("./", 0) == 0) path.erase(0, 2);
     }
+    struct stat file;
     if (path.empty()) {
         std::fprintf(stderr, "%s: no %s in %s\n", info.name, info.archive,
-                     options.dataDirectory.empty() ? CurrentDirectory().c_str() : options.dataDirectory.c_str());
+                     Printable(options.dataDirectory.empty() ? CurrentDirectory() : options.dataDirectory).c_str());
+    } else if (::stat(path.c_str(), &file) == 0 && file.st_size > INT32_MAX) {
+        // Its offsets and sizes are 32-bit signed numbers: beyond that no member could be read.
+        std::fprintf(stderr, "%s: %s is too large for an issue archive (at most %d bytes)\n", info.name,
+                     Printable(path).c_str(), INT32_MAX);
     } else {
-        std::fprintf(stderr, "%s: %s is not an issue archive\n", info.name, path.c_str());
+        std::fprintf(stderr, "%s: %s is not an issue archive\n", info.name, Printable(path).c_str());
     }
 }
 
@@ -464,11 +480,12 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
     if (!options.scriptPath.empty()) {
         std::string text, error;
         if (!ReadWholeFile(options.scriptPath, text)) {
-            std::fprintf(stderr, "%s: cannot read the script %s\n", argv[0], options.scriptPath.c_str());
+            std::fprintf(stderr, "%s: cannot read the script %s\n", Printable(argv[0]).c_str(),
+                         Printable(options.scriptPath).c_str());
             return 2;
         }
         if (!ParseScript(text, actions, error)) {
-            std::fprintf(stderr, "%s:%s\n", options.scriptPath.c_str(), error.c_str());
+            std::fprintf(stderr, "%s:%s\n", Printable(options.scriptPath).c_str(), Printable(error).c_str());
             return 2;
         }
     }

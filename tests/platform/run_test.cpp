@@ -342,3 +342,25 @@ TEST_F(RunTest, ABrokenPrinterPipeAndAFileSizeLimitFailTheOperationOnly) {
     for (const auto& e : std::filesystem::directory_iterator(".")) entries.push_back(e.path().filename());
     EXPECT_EQ(entries, (std::vector<std::string>{"PRN.FIFO"})) << "no temporary file left";
 }
+
+// Names from the command line reach the terminal with their control bytes
+// shown, not sent: a script or option named with an escape sequence.
+TEST_F(RunTest, NamesAreEchoedWithTheirControlBytesShown) {
+    const std::string hostile = "x\x1b]0;owned\x07\xc2\x9b\xff";
+    const std::string shown = "xU+001B]0;ownedU+0007U+009B\\xFF";
+    Spit(hostile, "wait x\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string said;  // how it starts
+    } cases[] = {
+        {{"--headless", "--script", "no" + hostile}, "prog: cannot read the script no" + shown + "\n"},
+        {{"--headless", "--script", hostile}, shown + ":1: "},
+        {{"--" + hostile}, "prog: unknown option --" + shown + " (--help lists the options)\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunWith(c.args, Arguments), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(c.said, 0), 0u) << err;
+    }
+}
