@@ -1,4 +1,4 @@
-// What the services need from a backend (headless.cpp, window_sdl.cpp, terminal.cpp).
+// What the services need from a backend (each in its folder under backends/).
 #pragma once
 
 #include <cstdint>
@@ -43,12 +43,12 @@ void SetCurrentBackend(Backend* backend);
 
 namespace vpc {
 struct Options;
-// The SDL2 window backend (window_sdl.cpp), or nullptr with a reason when it
-// cannot start or the build has none (window_none.cpp).
+// The SDL2 window backend (backends/window/), or nullptr with a reason when
+// it cannot start or the build has none; in the browser, the page.
 Backend* CreateWindowBackend(const Options& options, std::string& error);
-// The terminal backend (terminal.cpp), or nullptr with a reason when
+// The terminal backend (backends/terminal/), or nullptr with a reason when
 // standard input and output are not a terminal.
 Backend* CreateTerminalBackend(const Options& options, std::string& error);
-// The headless backend (headless.cpp): virtual clock, script-driven input.
+// The headless backend (backends/headless/): virtual clock, script-driven input.
 Backend* CreateHeadlessBackend(const Options& options);
 }  // namespace vpc

@@ -30,7 +30,7 @@
 #include "platform/version.h"
 
 #ifdef __EMSCRIPTEN__
-extern "C" void vpc_web_ended(int code);  // platform/web/library.js
+extern "C" void vpc_web_ended(int code);  // platform/backends/web/library.js
 #endif
 
 namespace vpc {

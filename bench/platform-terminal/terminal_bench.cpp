@@ -10,8 +10,8 @@
 #include "cp437/cp437.h"
 #include "platform/machine.h"
 #include "platform/render.h"
-#include "platform/terminal_graphics.h"
-#include "platform/terminal_screen.h"
+#include "platform/backends/terminal/terminal_graphics.h"
+#include "platform/backends/terminal/terminal_screen.h"
 #include "platform/vpc.h"
 
 namespace {

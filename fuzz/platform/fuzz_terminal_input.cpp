@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/terminal_input.h"
+#include "platform/backends/terminal/terminal_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static vpc::TerminalInput input("xterm-256color");

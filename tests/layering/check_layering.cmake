@@ -5,7 +5,8 @@
 # Reports each include that breaks a rule and fails when there is one.
 #
 #   cp437/       -> nothing of ours
-#   platform/    -> cp437
+#   platform/    -> cp437 (the platform's core: never a backend)
+#   platform/backends/X/ -> the platform's core, cp437 (never another backend)
 #   archive/     -> platform, cp437; its format files (directory, fixed_string,
 #                   scramble, line_splitter) only each other
 #   magazine/    -> archive format files, cp437
@@ -15,9 +16,12 @@
 #   tools/X/     -> magazine, archive format files, cp437; another tool only
 #                   through its exported compile function's header
 #   tests/, fuzz/, bench/ -> anything of ours
+# Above the platform only its interface, platform/vpc.h, is included.
 #
-# Host libraries: SDL2 in the window backend, libpng for the screenshots
-# (platform/) and in tools/, libimagequant in tools/, GoogleTest in tests/,
+# Host libraries: SDL2 in the window backend, libtermkey and libchafa in the
+# terminal backend (and tools/), emscripten in the web backend, libpng for the
+# screenshots (the platform's core) and in tools/, libimagequant in tools/,
+# GoogleTest in tests/,
 # Google Benchmark in bench/; tests, fuzz targets and benchmarks reach SDL2
 # and libpng only through tests/support/ (the window backend's test drives
 # SDL2 itself). Operating-system headers stay in platform/, tools/ and the
@@ -34,6 +38,7 @@ set(TOOL_EXPORTS tools/fontsheet/fontsheet.h tools/artwork/artwork.h)
 
 set(ALLOWED_cp437 cp437)
 set(ALLOWED_platform platform cp437)
+set(ALLOWED_backend platform cp437)
 set(ALLOWED_archive_format archive_format)
 set(ALLOWED_archive archive archive_format platform cp437)
 set(ALLOWED_magazine magazine archive_format cp437)
@@ -61,6 +66,11 @@ function(layer_of path out)
     get_filename_component(name "${path}" NAME)
     if(name IN_LIST ARCHIVE_FORMAT_FILES)
       set(${out} archive_format PARENT_SCOPE)
+      return()
+    endif()
+  elseif(top STREQUAL "platform")
+    if(path MATCHES "^platform/backends/[^/]+")
+      set(${out} "${CMAKE_MATCH_0}" PARENT_SCOPE)  # each backend a layer of its own
       return()
     endif()
   elseif(top STREQUAL "tools")
@@ -124,13 +134,16 @@ foreach(file IN LISTS files)
       set(host GoogleTest)
     elseif(included MATCHES "^benchmark/")
       set(host benchmark)
+    elseif(included MATCHES "^emscripten[./]")
+      set(host emscripten)
     elseif(included MATCHES "^(unistd|fcntl|dirent|dlfcn|poll|signal|spawn|strings|termios|pthread)\\.h$|^sys/")
       set(host os)
     endif()
     if(host)
       set(ok FALSE)
       if(host STREQUAL "SDL2")
-        if(file MATCHES "^platform/window_sdl\\.cpp$|^tests/support/|^tests/platform/window_test\\.cpp$")
+        if(layer STREQUAL "platform/backends/window" OR layer STREQUAL "support"
+           OR file STREQUAL "tests/platform/window_test.cpp")
           set(ok TRUE)
         endif()
       elseif(host STREQUAL "libpng")
@@ -142,7 +155,11 @@ foreach(file IN LISTS files)
           set(ok TRUE)
         endif()
       elseif(host MATCHES "^(chafa|termkey)$")
-        if(layer STREQUAL "platform" OR layer MATCHES "^tools/")
+        if(layer STREQUAL "platform/backends/terminal" OR layer MATCHES "^tools/")
+          set(ok TRUE)
+        endif()
+      elseif(host STREQUAL "emscripten")
+        if(layer STREQUAL "platform/backends/web")
           set(ok TRUE)
         endif()
       elseif(host STREQUAL "GoogleTest")
@@ -154,7 +171,7 @@ foreach(file IN LISTS files)
           set(ok TRUE)
         endif()
       elseif(host STREQUAL "os")
-        if(layer MATCHES "^(platform|test|support)$" OR layer MATCHES "^tools/")
+        if(layer MATCHES "^(platform|test|support)$" OR layer MATCHES "^(platform/backends|tools)/")
           set(ok TRUE)
         endif()
       endif()
@@ -195,11 +212,16 @@ foreach(file IN LISTS files)
         continue()
       endif()
       set(allowed ${ALLOWED_tool})
+    elseif(layer MATCHES "^platform/backends/")
+      set(allowed ${ALLOWED_backend})
     else()
       set(allowed ${ALLOWED_${layer}})
     endif()
     if(NOT target IN_LIST allowed)
       report("${file}" ${number} "${text}" "${layer} may not include ${target}")
+    elseif(target STREQUAL "platform" AND NOT layer STREQUAL "platform" AND NOT layer MATCHES "^platform/"
+           AND NOT included STREQUAL "platform/vpc.h")
+      report("${file}" ${number} "${text}" "above the platform only its interface, platform/vpc.h, is included")
     endif()
   endforeach()
 endforeach()

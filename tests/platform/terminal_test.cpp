@@ -9,9 +9,9 @@
 
 #include "cp437/cp437.h"
 #include "platform/render.h"
-#include "platform/terminal_graphics.h"
-#include "platform/terminal_input.h"
-#include "platform/terminal_screen.h"
+#include "platform/backends/terminal/terminal_graphics.h"
+#include "platform/backends/terminal/terminal_input.h"
+#include "platform/backends/terminal/terminal_screen.h"
 #include "tests/platform/platform_fixture.h"
 #include "tests/support/vterm_screen.h"
 

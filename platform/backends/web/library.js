@@ -1,4 +1,4 @@
-// The page's side of the web backend (platform/window_web.cpp): linked into
+// The page's side of the web backend (window_web.cpp): linked into
 // every program built with emscripten. reader.js fills Module.vpcEvents and
 // calls Module.vpcWake on input; the canvas is Module.canvas; Module.vpcEnded
 // hears of the program's end.

@@ -4,7 +4,7 @@
 // function keys are left out (they would shadow the CSI decoder, which reads
 // the modifiers), and the Linux console's F1..F5 are always known.
 // (Unknown sequences, cursor reports and the like are read and dropped.)
-#include "platform/terminal_input.h"
+#include "platform/backends/terminal/terminal_input.h"
 
 #include <termkey.h>
 

@@ -1,5 +1,5 @@
 // The graphics modes through libchafa.
-#include "platform/terminal_graphics.h"
+#include "platform/backends/terminal/terminal_graphics.h"
 
 #include <chafa.h>
 

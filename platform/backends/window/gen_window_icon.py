@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/window_icon.h: the window's icon, the same 64x64 picture
+"""Writes platform/backends/window/window_icon.h: the window's icon, the same 64x64 picture
 as the desktop entries' icon (packaging/icons/brindlemoor14-64.png, the
 issue-number badge of the cover), as 0xAARRGGBB words. Reads the PNG with
 ImageMagick."""

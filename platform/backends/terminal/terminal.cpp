@@ -25,9 +25,9 @@
 #include "platform/paced_backend.h"
 #include "platform/render.h"
 #include "platform/script.h"
-#include "platform/terminal_graphics.h"
-#include "platform/terminal_input.h"
-#include "platform/terminal_screen.h"
+#include "platform/backends/terminal/terminal_graphics.h"
+#include "platform/backends/terminal/terminal_input.h"
+#include "platform/backends/terminal/terminal_screen.h"
 
 namespace vpc {
 

@@ -29,7 +29,7 @@
 #include "platform/paced_backend.h"
 #include "platform/render.h"
 #include "platform/script.h"
-#include "platform/window_icon.h"
+#include "platform/backends/window/window_icon.h"
 
 namespace vpc {
 

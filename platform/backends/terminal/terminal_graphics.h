@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/render.h"
-#include "platform/terminal_screen.h"
+#include "platform/backends/terminal/terminal_screen.h"
 
 namespace vpc {
 

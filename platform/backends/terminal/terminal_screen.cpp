@@ -1,5 +1,5 @@
 // The machine's screen as terminal cells, and the bytes that draw them.
-#include "platform/terminal_screen.h"
+#include "platform/backends/terminal/terminal_screen.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,3 @@
+#include "platform/render.h"
+#include "platform/backends/headless/headless.h"
+#include <termkey.h>
