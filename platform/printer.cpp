@@ -97,6 +97,7 @@ void Feed(PrinterState& p) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n <= 0) {  // the spooler went away: the rest of the job is lost
+            if (n < 0 && errno == EPIPE) Notice("print lp ended", "lp ended before it took the whole print job");
             p.jobFailed = !p.jobComplete;
             HandOver(p);
             return;

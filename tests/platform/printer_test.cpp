@@ -248,3 +248,22 @@ TEST_F(PrinterTest, ATerminalGetsNoControlBytes) {
         EXPECT_EQ(got, "←]0;owned• ☺ő⌂ z\r\n") << prefix;
     }
 }
+
+// A spooler that ends before it has read its whole job: the pipe to it is
+// broken, the line fails, and standard error says so once.
+TEST_F(PrinterTest, ASpoolerThatEndsUnreadIsAFailedPrintSaidOnce) {
+    StandInLp("read -r line; exit 0");  // the first line, then no more
+    const int code = Unblocked([this] {
+        ::signal(SIGPIPE, SIG_IGN);
+        UsePrinter("lp");
+        testing::internal::CaptureStderr();
+        if (!PrinterWriteLine("one")) return 10;  // into the pipe, before the spooler has ended
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(TheMachine().printer.lpProcess), &info, WEXITED | WNOWAIT) != 0) return 11;
+        if (PrinterWriteLine("two") || PrinterWriteLine("three")) return 12;
+        PrinterEndJob();
+        const std::string said = testing::internal::GetCapturedStderr();
+        return said == "vpc: printed, handed to lp\nvpc: lp ended before it took the whole print job\n" ? 0 : 13;
+    });
+    EXPECT_EQ(code, 0);
+}
