@@ -411,7 +411,7 @@ bool Replace(std::string_view name, const void* bytes, int32_t count, const Merg
 
     const std::string directory = FolderOf(target);
     FolderLock lock(directory);
-    std::string record(static_cast<const char*>(bytes), size_t(count));
+    std::string record = count > 0 ? std::string(static_cast<const char*>(bytes), size_t(count)) : std::string();
     if (merge) {
         // What another run saved meanwhile stays, but for what this run changed.
         std::string now(record);
