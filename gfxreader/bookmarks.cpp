@@ -89,7 +89,7 @@ const char* const kRecallLines[8] = {
     "Alt-FX billentyûkombinációval,  ahol X a kiválasztott  könyvjelzô száma (1-10-ig",
     "terjedhet), például Alt-F7 a 7. helyre eltárolt cikket (és pozíciót!) varázsolja",
     "a képernyôre. Itt könnyen eldöntheted, hogy valamelyik hely használt-e vagy sem:",
-    "az áthúzott keret jelképezi a már elhelyezett könyvjelzôt, míg a többi egyelôre",
+    "a szalagos keret jelképezi a már elhelyezett könyvjelzôt, míg a többi egyelôre",
     "üres pozíciót jelöl.",
 };
 

@@ -1,5 +1,7 @@
 // bm14, the graphical reader of Brindlemoor 14.
+#include "gfx/vesa.h"
 #include "gfxreader/program.h"
+#include "magazine/window_icon.h"
 #include "platform/vpc.h"
 
 namespace {
@@ -7,6 +9,8 @@ namespace {
 const vpc::ProgramInfo kProgram = [] {
     vpc::ProgramInfo info;
     info.name = "bm14";
+    info.title = "Brindlemoor 14 \u2014 graphical reader";
+    info.package = "Brindlemoor 14";
     info.summary =
         "The graphical reader of Brindlemoor 14, issue 14 of a Hungarian disk\n"
         "magazine: articles, pictures and bookmarks in 640x400 with 256 colours,\n"
@@ -27,7 +31,12 @@ const vpc::ProgramInfo kProgram = [] {
         "  BM14.DAT                the issue archive (read only)\n"
         "  BM14.CFG                settings and bookmarks, written at the end\n"
         "  LPT1.TXT                printouts, appended\n";
+    info.homeMode = bm14::kVesaMode640x400;
+    info.questions[bm14::kVesaCardQuestion - 1] = "I = yes, N = no";
+    info.icon = bm14::kWindowIcon;
+    static_assert(bm14::kWindowIconSize == vpc::ProgramInfo::kIconSize);
     info.archive = "BM14.DAT";
+    info.dataFolder = "brindlemoor14";
     return info;
 }();
 

@@ -115,15 +115,8 @@ void WriteIn(uint8_t colour, std::string_view text) {
 // keys, extended ones included, are ignored; nothing is echoed.
 bool AskForVesaCard() {
     vpc::ConsoleWrite(kVesaQuestion);
-    for (;;) {
-        const uint8_t key = vpc::ReadKey();
-        if (key == 0) {
-            vpc::ReadKey();  // the scan code of an extended key is not an answer
-            continue;
-        }
-        if (key == 'I' || key == 'i') return true;
-        if (key == 'N' || key == 'n') return false;
-    }
+    const char answer = vpc::AskQuestion(kVesaCardQuestion, "IiNn");
+    return answer == 'I' || answer == 'i';
 }
 
 // What setting the mode would check before setting it: the controller

@@ -2,10 +2,8 @@
 #include "platform/desktop.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -13,56 +11,22 @@ namespace vpc {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-struct KnownProgram {
-    const char* fileName;
-    const char* title;
-    bool graphical;  // spends its time in 640x400
-};
-
-constexpr KnownProgram kPrograms[] = {
-    {"bm14", "Brindlemoor 14 \u2014 graphical reader", true},
-    {"bm14b", "Brindlemoor 14 \u2014 text reader", false},
-};
-
-const KnownProgram* FindProgram(const std::string& programName) {
-    std::string name = Lower(programName);
-    for (const KnownProgram& p : kPrograms) {
-        if (name == p.fileName) return &p;
-    }
-    return nullptr;
-}
-
-// The readers' prompts (code page 437, as written before the cursor) and
-// the keys they take.
-struct KnownQuestion {
-    const char* prompt;
-    const char* answers;
-};
-
-constexpr KnownQuestion kQuestions[] = {
-    {"VESA kompatibilis VGA k\xA0rtya kell. Van ilyened?", "I = yes, N = no"},
-    {"Mono vagy Sz\xA1nes m\xA2\x64?", "M = monochrome, S = colour"},
-    {"VGA vagy nem?", "V = VGA, N = no VGA"},
-    {"Melyiket v\xA0lasztod?", "0\u20135 = font"},
-};
-
 constexpr int kColumns = 80, kRows = 25;
 
 }  // namespace
 
-std::string ProgramTitle(const std::string& programName) {
-    if (const KnownProgram* p = FindProgram(programName)) return p->title;
-    return programName.empty() ? "Virtual PC" : programName;
+std::string ProgramTitle(const Options& options) {
+    if (options.program && options.program->title) return options.program->title;
+    return options.programName.empty() ? "Virtual PC" : options.programName;
 }
 
-std::string WindowTitle(const std::string& programName, const TitleState& state) {
-    std::string title = ProgramTitle(programName);
+std::string WindowClass(const Options& options) {
+    if (options.program && options.program->dataFolder) return options.program->dataFolder;
+    return options.programName.empty() ? "vpc" : options.programName;
+}
+
+std::string WindowTitle(const std::string& programTitle, const TitleState& state) {
+    std::string title = programTitle;
     const char* dash = " \u2014 ";
     if (state.lingering) {
         title += dash;
@@ -80,39 +44,19 @@ std::string WindowTitle(const std::string& programName, const TitleState& state)
     return title;
 }
 
-std::string QuestionAnswers(const VideoState& video) {
-    // At the start of a row the cursor stands behind nothing: the line ended.
-    if (video.biosMode != kModeText || video.cursorRow >= kRows || video.cursorColumn == 0 ||
-        video.cursorColumn > kColumns) {
-        return {};
-    }
-    // The row of the cursor up to it, without the trailing spaces; a prompt
-    // longer than a row continues from the row above.
-    std::string before;
-    for (int row = std::max(0, int(video.cursorRow) - 1); row <= video.cursorRow; ++row) {
-        int end = row == video.cursorRow ? video.cursorColumn : kColumns;
-        for (int c = 0; c < end; ++c) before += char(video.textColour[(row * kColumns + c) * 2]);
-    }
-    while (!before.empty() && (before.back() == ' ' || before.back() == '\0')) before.pop_back();
-    for (const KnownQuestion& q : kQuestions) {
-        size_t length = std::strlen(q.prompt);
-        if (before.size() >= length && before.compare(before.size() - length, length, q.prompt) == 0) {
-            return q.answers;
-        }
-    }
-    return {};
-}
-
 bool RefuseVideoDriver(std::string_view driver, const char* requested) {
     if (requested && *requested) return false;
     return driver == "offscreen" || driver == "dummy";
 }
 
-void HomeScreenSize(const std::string& programName, bool squarePixels, int& width, int& height) {
-    const KnownProgram* p = FindProgram(programName);
-    width = p && p->graphical ? 640 : 720;
-    height = 400;
-    if (!squarePixels) height = width * 3 / 4;
+void HomeScreenSize(const Options& options, int& width, int& height) {
+    switch (options.program ? options.program->homeMode : kModeText) {
+        case kMode320x200: width = 320, height = 200; break;
+        case 0x100: width = 640, height = 400; break;  // the VESA modes
+        case 0x101: width = 640, height = 480; break;
+        default: width = 720, height = 400; break;     // the text screen
+    }
+    if (!options.squarePixels) height = width * 3 / 4;
 }
 
 int FittingScale(int width, int height, int usableWidth, int usableHeight) {

@@ -12,21 +12,21 @@
 
 namespace vpc {
 
-// The program's full name ("Brindlemoor 14 — graphical reader" for bm14),
-// or its file name when it is none of the readers. UTF-8.
-std::string ProgramTitle(const std::string& programName);
+// The program's full name (ProgramInfo::title), or the file name it was
+// started under when it gave none. UTF-8.
+std::string ProgramTitle(const Options& options);
+
+// The name the desktop groups the program's windows by (X11's WM_CLASS,
+// Wayland's app id): its data folder's name, as its desktop entries say.
+std::string WindowClass(const Options& options);
 
 // What the window title says besides the program's name.
 struct TitleState {
-    std::string answers;    // the waiting question's answers, "" when none
+    std::string answers;    // the waiting question's answers (AskQuestion), "" when none
     bool grabbed = false;   // the keyboard is grabbed
     bool lingering = false; // the program has ended; the window waits to close
 };
-std::string WindowTitle(const std::string& programName, const TitleState& state);
-
-// The keys a question on the text screen accepts, in English ("I = yes,
-// N = no"), when the cursor stands behind one of the readers' prompts; "".
-std::string QuestionAnswers(const VideoState& video);
+std::string WindowTitle(const std::string& programTitle, const TitleState& state);
 
 // The chord that grabs and releases the keyboard: Ctrl+Alt+G.
 constexpr char kGrabToggleLetter = 'g';
@@ -37,10 +37,10 @@ constexpr std::string_view kGrabToggleName = "Ctrl+Alt+G";
 // (SDL_VIDEODRIVER, given here as `requested`, may be null).
 bool RefuseVideoDriver(std::string_view driver, const char* requested);
 
-// The size of the screen the program spends its time on, as shown (4:3
-// unless square pixels): 640x400 for the graphical reader, the text screen
-// for the others.
-void HomeScreenSize(const std::string& programName, bool squarePixels, int& width, int& height);
+// The size of the screen the program spends its time on
+// (ProgramInfo::homeMode, the text screen when it names none), as shown
+// (4:3 unless square pixels).
+void HomeScreenSize(const Options& options, int& width, int& height);
 
 // The largest whole factor at which width x height fits into the usable area
 // (at least 1).

@@ -1,7 +1,7 @@
 // DOS file services on plain names in the data directory (the current one
-// unless Run chose another for an issue reader). DOS names are
+// unless Run chose another for a program with an archive). DOS names are
 // case-insensitive, so a name that does not exist as written is looked up
-// without regard to case (BM14.DAT opens as bm14.dat and the other way round).
+// without regard to case (DATA.DAT opens as data.dat and the other way round).
 //
 // Handles are host descriptors without a buffer of our own: what FileWrite
 // reports is what the host took, and a failing disk shows at the write, not

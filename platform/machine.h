@@ -129,6 +129,7 @@ struct DesktopState {
     bool graphicsShown = false;   // a graphics mode was set during the run
     bool inputSinceText = false;  // the program took a key or click since text mode was last set
     std::vector<std::string> noticed;  // keys of the notices already written
+    std::string question;  // the answers of the question waiting (AskQuestion), English; "" none
 };
 
 // Platform options as given on the command line.
@@ -148,13 +149,14 @@ struct Options {
     bool squarePixels = false;
     bool grabKeyboard = false;  // grab the keyboard from the start (Ctrl+Alt+G toggles)
     double timeoutSeconds = 60.0;
-    std::string programName;  // the window's title: the program's file name
+    std::string programName;  // the program's file name
+    const ProgramInfo* program = nullptr;  // what the program told Run of itself; nullptr: nothing
     std::string dataDir;      // --data-dir as given
-    // Chosen by Run for an issue reader: the directory of the program's own
+    // Chosen by Run for a program with an archive: the directory of the program's own
     // files ("" the current directory), and the archive when it was found
     // elsewhere (beside the executable, in the installed share directory).
     std::string dataDirectory;
-    std::string archiveName;  // "BM14.DAT"; empty for other programs
+    std::string archiveName;  // ProgramInfo::archive; empty for programs without one
     std::string archivePath;
 };
 
@@ -174,6 +176,13 @@ struct Machine {
     bool closeDelivered = false;  // CloseRequest was thrown
     bool archiveUnusable = false;  // ReportUnusableArchive was called
 };
+
+// Reads the platform options at the front of the command line into
+// `options` (Run's first step): -1 to go on, with `first` the index of the
+// program's first own argument; otherwise the exit code, 0 after --help or
+// --version (their text on `out`), 2 after a wrong option (said on `err`).
+int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& options, int& first,
+                 std::FILE* out = stdout, std::FILE* err = stderr);
 
 Machine& TheMachine();
 // Closes what the previous run left open (files, printer job) and sets up the

@@ -65,7 +65,7 @@ struct OptionSpec {
     const char* help;         // may hold line breaks
     const char* valueError;   // said when the value is missing or wrong
     bool (*apply)(Options& options, const std::string& value, Action& action);
-    bool issueReadersOnly;    // shown and taken only by a program with an archive
+    bool archiveOnly;         // shown and taken only by a program with an archive
 };
 
 const OptionSpec kOptions[] = {
@@ -127,8 +127,11 @@ const OptionSpec kOptions[] = {
 };
 
 bool Shown(const OptionSpec& spec, const ProgramInfo* info) {
-    return !spec.issueReadersOnly || (info && info->archive);
+    return !spec.archiveOnly || (info && info->archive);
 }
+
+// The name of the program's own folder under the data directories.
+std::string DataFolder(const ProgramInfo& info) { return info.dataFolder ? info.dataFolder : info.name; }
 
 // `text` broken into lines of at most 79 columns, each after `indent` spaces
 // except the first (which follows what is already on its line).
@@ -179,7 +182,7 @@ std::string HelpText(const ProgramInfo* info) {
         out += "\nKeys:\n" + std::string(info->keys) +
                "  Alt+Enter               the window: fullscreen on and off\n"
                "  Ctrl+Alt+G              the window: grab the keyboard, so that desktop\n"
-               "                          shortcuts (Alt+Tab, Alt+F4) reach the reader, and\n"
+               "                          shortcuts (Alt+Tab, Alt+F4) reach the program, and\n"
                "                          release it again (see --grab-keyboard)\n"
                "  F12                     the window: save a screenshot in the data\n"
                "                          directory (" + info->name + "-YYYYMMDD-HHMMSS.png); standard\n"
@@ -187,14 +190,15 @@ std::string HelpText(const ProgramInfo* info) {
     }
     if (info->archive) {
         const std::string archive = info->archive;
+        const std::string folder = DataFolder(*info);
         out += "\nFiles:\n";
         if (info->files) out += info->files;
         out += "\n  When the current directory holds " + archive + ", every file is read and\n"
                "  written there, as on DOS. Otherwise they live in the data directory,\n"
-               "  $XDG_DATA_HOME/brindlemoor14 (~/.local/share/brindlemoor14 when\n"
+               "  $XDG_DATA_HOME/" + folder + " (~/.local/share/" + folder + " when\n"
                "  XDG_DATA_HOME is not set), made on the first start; " + archive + " is read\n"
                "  from there, else from beside the program, else from the installed\n"
-               "  share/brindlemoor14 directory. --data-dir DIR names the directory.\n";
+               "  share/" + folder + " directory. --data-dir DIR names the directory.\n";
     }
     out += "\nOptions:\n" + OptionList(info);
     out += "\nExit status:\n"
@@ -209,13 +213,15 @@ std::string HelpText(const ProgramInfo* info) {
 std::string VersionText(const ProgramInfo* info, const char* argv0) {
     std::string name = info ? info->name : argv0 ? argv0 : "";
     name = name.substr(name.find_last_of('/') + 1);
-    std::string out = name + " (Brindlemoor 14) " + kVersion + "\n";
+    std::string out = name + (info && info->package ? std::string(" (") + info->package + ") " : " ") + kVersion + "\n";
     if (*kRevision) out += std::string("Built from revision ") + kRevision + ".\n";
     return out;
 }
 
-// Result of option parsing: -1 go on, otherwise the exit code.
-int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& options, int& first) {
+}  // namespace
+
+int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& options, int& first, std::FILE* out,
+                 std::FILE* err) {
     const std::string programName = Printable(info ? info->name : argv[0] ? argv[0] : "");
     const char* program = programName.c_str();
     int i = 1;
@@ -240,46 +246,47 @@ int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& option
             if (named && Shown(candidate, info)) spec = &candidate;
         }
         if (!spec) {
-            std::fprintf(stderr, "%s: unknown option %s (--help lists the options)\n", program,
-                         Printable(name).c_str());
+            std::fprintf(err, "%s: unknown option %s (--help lists the options)\n", program, Printable(name).c_str());
             return 2;
         }
         if (!spec->valueName && hasValue) {
-            std::fprintf(stderr, "%s: %s takes no value\n", program, spec->name);
+            std::fprintf(err, "%s: %s takes no value\n", program, spec->name);
             return 2;
         }
         if (spec->valueName && !hasValue) {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s: %s %s\n", program, spec->name, spec->valueError);
+                std::fprintf(err, "%s: %s %s\n", program, spec->name, spec->valueError);
                 return 2;
             }
             value = argv[++i];
         }
         if (!spec->apply(options, value, action)) {
-            std::fprintf(stderr, "%s: %s %s\n", program, spec->name, spec->valueError);
+            std::fprintf(err, "%s: %s %s\n", program, spec->name, spec->valueError);
             return 2;
         }
     }
     if (action == Action::Help) {
-        std::fputs(HelpText(info).c_str(), stdout);
+        std::fputs(HelpText(info).c_str(), out);
         return 0;
     }
     if (action == Action::Version) {
-        std::fputs(VersionText(info, argv[0]).c_str(), stdout);
+        std::fputs(VersionText(info, argv[0]).c_str(), out);
         return 0;
     }
     if (info && !info->parameters && i < argc) {
-        std::fprintf(stderr, "%s: unexpected argument %s (--help lists the options)\n", program,
+        std::fprintf(err, "%s: unexpected argument %s (--help lists the options)\n", program,
                      Printable(argv[i]).c_str());
         return 2;
     }
     if (options.headless && options.terminal) {
-        std::fprintf(stderr, "%s: --headless and --terminal exclude each other\n", program);
+        std::fprintf(err, "%s: --headless and --terminal exclude each other\n", program);
         return 2;
     }
     first = i;
     return -1;
 }
+
+namespace {
 
 bool HaveDisplay() {
 #ifdef __EMSCRIPTEN__
@@ -352,10 +359,10 @@ bool MakeDirectories(const std::string& path, std::string& error) {
     return true;
 }
 
-// $XDG_DATA_HOME/brindlemoor14, by default ~/.local/share/brindlemoor14.
-std::string PerUserDirectory() {
+// $XDG_DATA_HOME/FOLDER, by default ~/.local/share/FOLDER.
+std::string PerUserDirectory(const std::string& folder) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/brindlemoor14";  // relative ones are ignored
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/" + folder;  // relative ones are ignored
     std::string home;
     if (const char* h = std::getenv("HOME"); h && *h) {
         home = h;
@@ -364,7 +371,7 @@ std::string PerUserDirectory() {
     }
     if (home.empty()) return "";
     while (home.size() > 1 && home.back() == '/') home.pop_back();
-    return (home == "/" ? "" : home) + "/.local/share/brindlemoor14";
+    return (home == "/" ? "" : home) + "/.local/share/" + folder;
 }
 
 std::string CurrentDirectory() {
@@ -383,7 +390,7 @@ int PlaceFiles(const ProgramInfo& info, Options& options) {
     } else if (!FindWithoutCase(".", archive).empty()) {
         options.dataDirectory = "";  // the DOS way: everything in the current directory
     } else {
-        options.dataDirectory = PerUserDirectory();
+        options.dataDirectory = PerUserDirectory(DataFolder(info));
         if (options.dataDirectory.empty()) {
             std::fprintf(stderr, "%s: no home directory for the data directory (--data-dir DIR names one)\n",
                          info.name);
@@ -407,7 +414,7 @@ int PlaceFiles(const ProgramInfo& info, Options& options) {
     if (!failed) {
         const std::filesystem::path bin = program.parent_path();
         places.push_back(bin.string());
-        places.push_back((bin / BM14_SHARE_FROM_BIN).lexically_normal().string());
+        places.push_back((bin / VPC_DATA_FROM_BIN / DataFolder(info)).lexically_normal().string());
     }
     if (!FindWithoutCase(options.dataDirectory.empty() ? "." : options.dataDirectory, archive).empty()) {
         return -1;
@@ -472,6 +479,7 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
         std::string name = argv[0];
         options.programName = name.substr(name.find_last_of('/') + 1);
     }
+    options.program = info;
     if (info && info->archive) {
         if (int code = PlaceFiles(*info, options); code >= 0) return code;
     }

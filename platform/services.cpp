@@ -315,6 +315,27 @@ int KeyBufferCount() {
     return BufferCount(k) + (k.pendingScan ? 1 : 0);
 }
 
+char AskQuestion(int question, std::string_view answers) {
+    Machine& m = TheMachine();
+    const ProgramInfo* program = m.options.program;
+    const char* hint = program && question >= 1 && question <= ProgramInfo::kMaxQuestions
+                           ? program->questions[question - 1]
+                           : nullptr;
+    m.desktop.question = hint ? hint : "";
+    // The question is over however the wait ends (a close request throws).
+    struct Over {
+        ~Over() { TheMachine().desktop.question.clear(); }
+    } over;
+    for (;;) {
+        const uint8_t code = ReadKey();
+        if (code == 0) {
+            ReadKey();  // the scan code of an extended key
+            continue;
+        }
+        if (answers.find(char(code)) != std::string_view::npos) return char(code);
+    }
+}
+
 void SetBreakCheck(bool enabled) { TheMachine().keyboard.breakCheck = enabled; }
 
 // ---------------------------------------------------------------- mouse driver

@@ -20,10 +20,19 @@ namespace vpc {
 
 using ProgramMain = int (*)(int argc, char** argv);
 
-// What a program tells Run about itself: the text of -h/--help (and so of its
-// man page), and whether it is one of the issue's readers with their files.
+// What a program tells Run about itself: its names, the text of -h/--help
+// (and so of its man page), the screen it lives on, the questions it asks,
+// and whether it reads an archive with files of its own.
 struct ProgramInfo {
-    const char* name = "";        // "bm14"
+    // The number of questions a program can name (AskQuestion).
+    static constexpr int kMaxQuestions = 8;
+    static constexpr int kIconSize = 64;
+
+    const char* name = "";        // the short name, as on the command line
+    // The full name, UTF-8, for the window's title; nullptr: the file name
+    // the program was started under.
+    const char* title = nullptr;
+    const char* package = nullptr;  // what it is part of, for --version
     const char* summary = "";     // what the program is, one or more lines
     // The program's own parameters for the usage line ("[M|S] [V|N] [1..4]")
     // and their description; nullptr: the program takes none, and a stray
@@ -32,9 +41,22 @@ struct ProgramInfo {
     const char* parameterHelp = nullptr;
     const char* keys = nullptr;   // "Keys:" lines, two-space indented
     const char* files = nullptr;  // the program's own files, two-space indented
-    // The issue archive the program reads. With one, Run chooses the data
+    // The screen mode the program spends its time in (kModeText, a VESA
+    // mode such as 100h): the window opens at its size.
+    uint16_t homeMode = 0x03;
+    // The answers of question n (AskQuestion) in English, questions[n - 1]:
+    // shown in the window's title while it waits ("I = yes, N = no").
+    const char* questions[kMaxQuestions] = {};
+    // The window's icon: kIconSize x kIconSize words 0xAARRGGBB, row by row;
+    // nullptr: none of its own.
+    const uint32_t* icon = nullptr;
+    // The archive the program reads. With one, Run chooses the data
     // directory (see DataPath in machine.h) and looks for the archive.
     const char* archive = nullptr;
+    // The name of the program's folder in the per-user data directory
+    // ($XDG_DATA_HOME/NAME) and in the installed share/; the desktop also
+    // knows its windows by it (the window class of its desktop entries).
+    const char* dataFolder = nullptr;
 };
 
 // Parses and removes the platform options (those starting with "-" before
@@ -162,6 +184,11 @@ bool KeyPressed();               // poll point; a keystroke is waiting
 // unit tests) an empty buffer gives 27 at once.
 uint8_t ReadKey();
 int KeyBufferCount();            // poll point; waiting keystrokes (a pending scan code counts as one)
+// A question on the text screen, its prompt written: reads keys (ReadKey)
+// until one of `answers` comes and returns it; extended keys are no answer,
+// nothing is echoed. While it waits the window's title shows the question's
+// answers in English (ProgramInfo::questions[question - 1]).
+char AskQuestion(int question, std::string_view answers);
 void SetBreakCheck(bool enabled);  // Ctrl+Break never ends the program either way
 
 // ---------------------------------------------------------------- mouse driver
@@ -206,8 +233,8 @@ void ConsoleWriteLine(std::string_view cp437 = {});
 // with a path separator or "..", or longer than 12 characters, is refused as
 // "file not found"). Handles are small non-negative numbers; -1 is failure.
 //
-// For an issue reader (ProgramInfo::archive) the names are in the data
-// directory Run chose, and the archive opens from wherever Run found it.
+// For a program with an archive (ProgramInfo::archive) the names are in the
+// data directory Run chose, and the archive opens from wherever Run found it.
 int FileOpenRead(std::string_view name);
 int FileOpenReadWrite(std::string_view name);
 int FileCreate(std::string_view name);  // truncates an existing file

@@ -1,4 +1,5 @@
 // bm14b, the text-mode reader of Brindlemoor 14.
+#include "magazine/window_icon.h"
 #include "platform/vpc.h"
 #include "textreader/program.h"
 
@@ -7,6 +8,8 @@ namespace {
 const vpc::ProgramInfo kProgram = [] {
     vpc::ProgramInfo info;
     info.name = "bm14b";
+    info.title = "Brindlemoor 14 \u2014 text reader";
+    info.package = "Brindlemoor 14";
     info.summary =
         "The text-mode reader of Brindlemoor 14, issue 14 of a Hungarian disk\n"
         "magazine: articles, pictures and bookmarks on the 80x25 text screen in a\n"
@@ -37,7 +40,14 @@ const vpc::ProgramInfo kProgram = [] {
         "  BM14B.CFG               settings, written by the menu item that saves them\n"
         "  BM14.KJL                bookmarks, written at the end\n"
         "  LPT1.TXT                printouts, appended\n";
+    info.homeMode = vpc::kModeText;
+    info.questions[bm14b::kDisplayQuestion - 1] = "M = monochrome, S = colour";
+    info.questions[bm14b::kVgaQuestion - 1] = "V = VGA, N = no VGA";
+    info.questions[bm14b::kFontQuestion - 1] = "0\u20135 = font";
+    info.icon = bm14::kWindowIcon;
+    static_assert(bm14::kWindowIconSize == vpc::ProgramInfo::kIconSize);
     info.archive = "BM14.DAT";
+    info.dataFolder = "brindlemoor14";
     return info;
 }();
 

@@ -51,29 +51,17 @@ std::string Cp437(std::string_view utf8) {
     return out;
 }
 
-// Reads key codes until one of `accepted` comes; the answer is not echoed.
-char AskFor(std::string_view accepted) {
-    for (;;) {
-        const uint8_t code = vpc::ReadKey();
-        if (code == 0) {
-            vpc::ReadKey();  // the scan code of an extended key
-            continue;
-        }
-        if (accepted.find(char(code)) != std::string_view::npos) return char(code);
-    }
-}
-
 void AskDisplay() {
     vpc::ConsoleWriteLine();
     vpc::ConsoleWrite(Cp437("  Mono vagy Színes mód? "));
-    const char answer = AskFor("MmSs");
+    const char answer = vpc::AskQuestion(kDisplayQuestion, "MmSs");
     MonoMode = (answer == 'M' || answer == 'm') ? 1 : 0;
 }
 
 void AskVga() {
     vpc::ConsoleWriteLine();
     vpc::ConsoleWrite("  VGA vagy nem? ");
-    const char answer = AskFor("VvNn");
+    const char answer = vpc::AskQuestion(kVgaQuestion, "VvNn");
     VgaMode = (answer == 'V' || answer == 'v') ? 1 : 0;
 }
 
@@ -85,7 +73,7 @@ void AskFont() {
         vpc::ConsoleWriteLine(Cp437(line));
     }
     vpc::ConsoleWrite(Cp437("  Melyiket választod? "));
-    FontNumber = uint8_t(AskFor("012345") - '0');
+    FontNumber = uint8_t(vpc::AskQuestion(kFontQuestion, "012345") - '0');
 }
 
 // The title picture's member for a draw r of 1..100 (60/20/20).
@@ -123,7 +111,15 @@ void ActOnItem(int index) {
             if (MonoMode == 0) ColourSettingsScreen();
             Redraw();
             break;
-        case kKindLoadSettings: LoadAppearance(); Redraw(); break;
+        case kKindLoadSettings:
+            // Their font comes with the settings, so that the screen, the
+            // settings and the next save agree on it.
+            LoadAppearance();
+            LeaveTextScreen();
+            vpc::SetVideoMode(vpc::kModeText);
+            if (FontNumber != kAdapterFont) LoadTextFont(FontNumber);
+            RestoreTextScreen();
+            break;
         case kKindSaveSettings: SaveAppearance(); break;
         case kKindPicture: ShowPictures({key}); break;
         case kKindNumberedArticle: ShowArticle(std::string(key) + "1", uint8_t(index), true, 1); Redraw(); break;

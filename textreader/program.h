@@ -2,8 +2,13 @@
 // and the shutdown.
 #pragma once
 
-
 namespace bm14b {
+
+// The start-up's questions (vpc::AskQuestion; their answers in English are
+// in main.cpp's ProgramInfo).
+inline constexpr int kDisplayQuestion = 1;  // mono or colour
+inline constexpr int kVgaQuestion = 2;      // a VGA adapter or not
+inline constexpr int kFontQuestion = 3;     // which of the fonts
 
 // The program as vpc::Run calls it, with the program's own parameters only.
 int ProgramMain(int argc, char** argv);

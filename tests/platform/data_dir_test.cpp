@@ -60,6 +60,7 @@ protected:
         ProgramInfo info;
         info.name = "reader";
         info.archive = "TEST.DAT";
+        info.dataFolder = "readers-data";
         args.insert(args.begin(), "reader");
         args.push_back("--headless");
         std::vector<char*> argv;
@@ -93,11 +94,11 @@ TEST_F(DataDirTest, ArchiveInTheCurrentDirectoryKeepsEverythingThere) {
 TEST_F(DataDirTest, OtherwiseThePerUserDirectoryIsMadePrivateAndUsed) {
     const fs::path xdg = dir_ / "xdg";
     ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
-    fs::create_directories(xdg / "brindlemoor14");
-    Spit((xdg / "brindlemoor14" / "TEST.DAT").string(), "user");
+    fs::create_directories(xdg / "readers-data");
+    Spit((xdg / "readers-data" / "TEST.DAT").string(), "user");
     EXPECT_EQ(RunReader({}), 5);
-    EXPECT_EQ(seen, "user printer " + (xdg / "brindlemoor14" / "LPT1.TXT").string());
-    EXPECT_EQ(Slurp((xdg / "brindlemoor14" / "OWN.CFG").string()), "cfg");
+    EXPECT_EQ(seen, "user printer " + (xdg / "readers-data" / "LPT1.TXT").string());
+    EXPECT_EQ(Slurp((xdg / "readers-data" / "OWN.CFG").string()), "cfg");
     EXPECT_TRUE(fs::is_empty(dir_ / "work"));
 
     // Without XDG_DATA_HOME (or with a relative one): ~/.local/share, made
@@ -107,12 +108,12 @@ TEST_F(DataDirTest, OtherwiseThePerUserDirectoryIsMadePrivateAndUsed) {
         std::string err;
         EXPECT_EQ(RunReader({}, &err), 1) << xdgValue;
         EXPECT_EQ(seen, "not run");
-        const fs::path data = home_ / ".local/share/brindlemoor14";
+        const fs::path data = home_ / ".local/share/readers-data";
         EXPECT_EQ(Mode(data), 0700);
         EXPECT_EQ(err.rfind("reader: no TEST.DAT in " + data.string() + " (looked in: " + data.string() + ", ", 0),
                   0u)
             << err;
-        EXPECT_NE(err.find("share/brindlemoor14)"), std::string::npos) << err;
+        EXPECT_NE(err.find("share/readers-data)"), std::string::npos) << err;
     }
     EXPECT_TRUE(fs::is_empty(dir_ / "work"));
 }

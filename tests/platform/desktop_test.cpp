@@ -1,5 +1,5 @@
 // The rules of living on a desktop that need no display: titles, the
-// question's answers, the driver refusal, the start size, lingering after
+// waiting question's answers, the driver refusal, the start size, lingering after
 // the end, the notices and the wheel.
 #include "platform/desktop.h"
 #include "tests/platform/platform_fixture.h"
@@ -10,48 +10,98 @@ namespace {
 
 using DesktopTest = PlatformTest;
 
-TEST_F(DesktopTest, TitlesNameTheProgramAndWhatItWaitsFor) {
-    EXPECT_EQ(WindowTitle("bm14", {}), "Brindlemoor 14 \u2014 graphical reader");
-    EXPECT_EQ(WindowTitle("bm14b", {}), "Brindlemoor 14 \u2014 text reader");
-    EXPECT_EQ(WindowTitle("vpc-demo", {}), "vpc-demo");
-    TitleState asking{"I = yes, N = no", false, false};
-    EXPECT_EQ(WindowTitle("bm14", asking), "Brindlemoor 14 \u2014 graphical reader \u2014 I = yes, N = no");
-    TitleState grabbed{"", true, false};
-    EXPECT_EQ(WindowTitle("bm14b", grabbed),
-              "Brindlemoor 14 \u2014 text reader \u2014 keyboard grabbed (Ctrl+Alt+G releases)");
-    TitleState ended{"I = yes, N = no", false, true};  // no question after the end
-    EXPECT_EQ(WindowTitle("bm14", ended),
-              "Brindlemoor 14 \u2014 graphical reader \u2014 ended: press a key or click to close");
+// What a program says of itself, as a reader's main.cpp fills it in.
+ProgramInfo Asker() {
+    ProgramInfo info;
+    info.name = "asker";
+    info.title = "Asker \u2014 the questioning program";
+    info.homeMode = 0x100;
+    info.questions[0] = "Y = yes, N = no";
+    info.questions[2] = "0\u20133 = level";
+    info.dataFolder = "askers";
+    return info;
 }
 
-TEST_F(DesktopTest, TheAnswersShowWhileTheCursorStandsBehindAPrompt) {
-    testing::internal::CaptureStdout();
-    const VideoState& video = TheMachine().video;
-    EXPECT_EQ(QuestionAnswers(video), "");
-    // bm14's question is longer than a row: it continues on the next one.
-    ConsoleWrite("Ehhez a v\xA0ltozathoz 512k-s, VESA kompatibilis VGA k\xA0rtya kell. Van ilyened? ");
-    EXPECT_EQ(QuestionAnswers(video), "I = yes, N = no");
-    ConsoleWriteLine();
-    EXPECT_EQ(QuestionAnswers(video), "");  // answered
-    ConsoleWriteLine("Akkor pr\xA2\x62\xA0ld a BM14B.EXE-t!");
-    EXPECT_EQ(QuestionAnswers(video), "");
-    struct Case {
-        const char* prompt;
-        const char* answers;
-    } cases[] = {
-        {"  Mono vagy Sz\xA1nes m\xA2\x64? ", "M = monochrome, S = colour"},
-        {"  VGA vagy nem? ", "V = VGA, N = no VGA"},
-        {"  Melyiket v\xA0lasztod? ", "0\u20135 = font"},
-        {"  Van ilyened?", ""},  // only the readers' own prompts
-    };
-    for (const Case& c : cases) {
-        ConsoleWriteLine();
-        ConsoleWrite(c.prompt);
-        EXPECT_EQ(QuestionAnswers(video), c.answers) << c.prompt;
+TEST_F(DesktopTest, TitlesNameTheProgramAndWhatItWaitsFor) {
+    const ProgramInfo info = Asker();
+    Options options;
+    options.programName = "ASKER";  // under any file name
+    options.program = &info;
+    const std::string title = ProgramTitle(options);
+    EXPECT_EQ(title, "Asker \u2014 the questioning program");
+    EXPECT_EQ(WindowClass(options), "askers");
+    EXPECT_EQ(WindowTitle(title, {}), title);
+    TitleState asking{"Y = yes, N = no", false, false};
+    EXPECT_EQ(WindowTitle(title, asking), title + " \u2014 Y = yes, N = no");
+    TitleState grabbed{"", true, false};
+    EXPECT_EQ(WindowTitle(title, grabbed), title + " \u2014 keyboard grabbed (Ctrl+Alt+G releases)");
+    TitleState ended{"Y = yes, N = no", false, true};  // no question after the end
+    EXPECT_EQ(WindowTitle(title, ended), title + " \u2014 ended: press a key or click to close");
+
+    // A program that says nothing of itself goes by its file name.
+    options.program = nullptr;
+    options.programName = "vpc-demo";
+    EXPECT_EQ(ProgramTitle(options), "vpc-demo");
+    EXPECT_EQ(WindowClass(options), "vpc-demo");
+    options.programName = "";
+    EXPECT_EQ(ProgramTitle(options), "Virtual PC");
+}
+
+// Answers keys as a user would, noting the question the title would show
+// at each wait.
+class AnsweringBackend final : public Backend {
+public:
+    explicit AnsweringBackend(std::vector<std::pair<uint8_t, uint8_t>> keys) : keys_(std::move(keys)) {}
+    void Poll(PollKind kind) override {
+        if (kind != PollKind::KeyWait) return;
+        shown.push_back(TheMachine().desktop.question);
+        if (next_ < keys_.size()) {
+            PushKeystroke(keys_[next_].first, keys_[next_].second);
+            ++next_;
+        } else {
+            TheMachine().closeRequested = true;
+        }
     }
-    SetVideoMode(kMode320x200);
-    EXPECT_EQ(QuestionAnswers(video), "");
-    testing::internal::GetCapturedStdout();
+    void WaitRetrace() override {}
+    void Delay(uint32_t) override {}
+    uint64_t Now() const override { return 0; }
+    std::vector<std::string> shown;
+
+private:
+    std::vector<std::pair<uint8_t, uint8_t>> keys_;
+    size_t next_ = 0;
+};
+
+TEST_F(DesktopTest, TheAnswersShowWhileAQuestionWaits) {
+    const ProgramInfo info = Asker();
+    Options options;
+    options.program = &info;
+    ResetMachine(options);
+    // A wrong letter, an extended key (F1: 0, then its scan code), the answer.
+    AnsweringBackend user({{'x', 45}, {0, 59}, {'N', 49}});
+    SetCurrentBackend(&user);
+    EXPECT_EQ(AskQuestion(1, "YyNn"), 'N');
+    EXPECT_EQ(user.shown, (std::vector<std::string>{"Y = yes, N = no", "Y = yes, N = no", "Y = yes, N = no"}));
+    EXPECT_EQ(TheMachine().desktop.question, "");  // answered
+
+    // A key already waiting answers before the title could show anything; a
+    // question without answers in the program's record shows none.
+    user.shown.clear();
+    PushKeystroke('2', 3);
+    EXPECT_EQ(AskQuestion(3, "0123"), '2');
+    EXPECT_TRUE(user.shown.empty());
+    AnsweringBackend other({{'1', 2}});
+    SetCurrentBackend(&other);
+    EXPECT_EQ(AskQuestion(2, "0123"), '1');
+    EXPECT_EQ(other.shown, (std::vector<std::string>{""}));
+
+    // A close request during the wait ends the question as well.
+    AnsweringBackend gone({});
+    SetCurrentBackend(&gone);
+    EXPECT_THROW(AskQuestion(3, "0123"), CloseRequest);
+    EXPECT_EQ(gone.shown, (std::vector<std::string>{"0\u20133 = level"}));
+    EXPECT_EQ(TheMachine().desktop.question, "");
+    SetCurrentBackend(nullptr);
 }
 
 TEST_F(DesktopTest, DriversThatShowNothingAreRefusedUnlessAskedFor) {
@@ -64,8 +114,11 @@ TEST_F(DesktopTest, DriversThatShowNothingAreRefusedUnlessAskedFor) {
 }
 
 TEST_F(DesktopTest, TheWindowFitsTheProgramsOwnScreen) {
+    ProgramInfo info = Asker();  // at home in 640x400
+    Options options;
+    options.program = &info;
     int w, h;
-    HomeScreenSize("bm14", false, w, h);
+    HomeScreenSize(options, w, h);
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);  // 640x400 shown 4:3
     // On a 1920x1080 desktop: 2x, 1280x960, with room for the title bar.
@@ -73,12 +126,18 @@ TEST_F(DesktopTest, TheWindowFitsTheProgramsOwnScreen) {
     EXPECT_EQ(FittingScale(w, h, 1280, 1024 - 40), 2);
     EXPECT_EQ(FittingScale(w, h, 3840, 2160 - 40), 4);
     EXPECT_EQ(FittingScale(w, h, 800, 500), 1);  // never below 1
-    HomeScreenSize("bm14", true, w, h);
+    options.squarePixels = true;
+    HomeScreenSize(options, w, h);
     EXPECT_EQ(h, 400);
-    HomeScreenSize("bm14b", false, w, h);  // the text screen, 720x400 shown 4:3
+    options.squarePixels = false;
+    info.homeMode = kModeText;  // the text screen, 720x400 shown 4:3
+    HomeScreenSize(options, w, h);
     EXPECT_EQ(w, 720);
     EXPECT_EQ(h, 540);
-    HomeScreenSize("vpc-demo", true, w, h);
+    options.program = nullptr;  // a program that names no screen: the text screen
+    options.squarePixels = true;
+    HomeScreenSize(options, w, h);
+    EXPECT_EQ(w, 720);
     EXPECT_EQ(h, 400);
 }
 

@@ -202,9 +202,12 @@ TEST_F(RunTest, ProgramsTellWhatTheyAreAndRefuseStrayArguments) {
          }()) {
         EXPECT_LE(line.size(), 79u) << line;
     }
+    EXPECT_EQ(run({"--version"}, out), 0);
+    EXPECT_EQ(out.rfind("prog " + std::string(kVersion) + "\n", 0), 0u) << out;
+    info.package = "Progs";  // what it is part of
     for (const char* version : {"-V", "--version"}) {
         EXPECT_EQ(run({version}, out), 0);
-        EXPECT_EQ(out.rfind("prog (Brindlemoor 14) " + std::string(kVersion) + "\n", 0), 0u) << out;
+        EXPECT_EQ(out.rfind("prog (Progs) " + std::string(kVersion) + "\n", 0), 0u) << out;
     }
     EXPECT_EQ(run({"--headless", "stray"}, out), 2);
     EXPECT_EQ(out, "prog: unexpected argument stray (--help lists the options)\n");

@@ -337,23 +337,33 @@ TEST_F(WindowTest, TheKeyboardIsGrabbedOnlyOnRequest) {
 }
 
 TEST_F(WindowTest, TheTitleNamesTheProgramAndTheAnswers) {
+    vpc::ProgramInfo info;
+    info.name = "prog";
+    info.title = "Prog \u2014 a program";
     vpc::Options options;
     options.scale = 1;
-    options.programName = "bm14";
+    options.programName = "prog";
+    options.program = &info;
     ASSERT_NO_FATAL_FAILURE(Reopen(options));
-    vpc::ConsoleWrite("Ehhez a v\xA0ltozathoz 512k-s, VESA kompatibilis VGA k\xA0rtya kell. Van ilyened? ");
+    vpc::ConsoleWrite("Are you sure? ");
+    vpc::TheMachine().desktop.question = "Y = yes, N = no";  // as AskQuestion has it while it waits
     Settle();
-    EXPECT_EQ(Title(), "Brindlemoor 14 \u2014 graphical reader \u2014 I = yes, N = no");
+    EXPECT_EQ(Title(), "Prog \u2014 a program \u2014 Y = yes, N = no");
+    vpc::TheMachine().desktop.question.clear();
     vpc::ConsoleWriteLine();
     Settle();
-    EXPECT_EQ(Title(), "Brindlemoor 14 \u2014 graphical reader");
+    EXPECT_EQ(Title(), "Prog \u2014 a program");
 }
 
 TEST_F(WindowTest, TheWindowStartsAtTheLargestScaleThatFits) {
     SDL_Rect usable;
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    vpc::ProgramInfo info;
+    info.name = "prog";
+    info.homeMode = 0x100;  // at home in 640x400
     vpc::Options options;
-    options.programName = "bm14";
+    options.programName = "prog";
+    options.program = &info;
     ASSERT_NO_FATAL_FAILURE(Reopen(options));
     int expected = vpc::FittingScale(640, 480, usable.w, usable.h - 40);
     int width, height;
@@ -365,7 +375,7 @@ TEST_F(WindowTest, TheWindowStartsAtTheLargestScaleThatFits) {
     testing::internal::CaptureStderr();
     ASSERT_NO_FATAL_FAILURE(Reopen(options));
     std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("bm14: --scale " + std::to_string(expected + 1) + " does not fit"), std::string::npos)
+    EXPECT_NE(said.find("prog: --scale " + std::to_string(expected + 1) + " does not fit"), std::string::npos)
         << said;
     SDL_GetWindowSize(TheWindow(), &width, &height);
     EXPECT_EQ(width, 640 * expected);
@@ -523,7 +533,9 @@ TEST_F(LingerTest, TheWindowStaysForTheLastWordsUntilClosed) {
     std::string bm14 = std::string(BM14_BIN_DIR) + "/bm14";
     // Standard output to a file, as when started from the desktop: "no mouse"
     // and the end, but the window stays.
-    std::string command = "LSAN_OPTIONS=fast_unwind_on_malloc=0 " + bm14 +
+    // Without the window class this process's windows put in the
+    // environment: bm14 names its own.
+    std::string command = "env -u SDL_VIDEO_X11_WMCLASS -u SDL_VIDEO_WAYLAND_WMCLASS LSAN_OPTIONS=fast_unwind_on_malloc=0 " + bm14 +
                           " --no-mouse > out.txt 2> err.txt & pid=$!; sleep 2;"
                           " kill -0 $pid && echo alive;"
                           " id=$(xwininfo -root -tree | grep -F 'Brindlemoor 14' | awk '{print $1}' | head -1);"

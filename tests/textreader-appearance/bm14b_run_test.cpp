@@ -176,14 +176,20 @@ TEST_F(Bm14bRunTest, DefaultsFromTheMenuFollowTheScheme) {
     }
 }
 
-TEST_F(Bm14bRunTest, AFontNumberBeyondTheFontsEndsTheProgramAtTheFontLoad) {
+TEST_F(Bm14bRunTest, AFontNumberBeyondTheFontsStartsWithTheAdaptersFont) {
+    // No BMCHARS9.DAT is looked for: the run goes on to its normal end.
     Write("BM14B.CFG", SettingsFile(7, {0, 5, 1, 1, 1, 9}));
-    Write("BM14.KJL", Bytes(50, 3));
-    RunResult r = Run(std::string(kPastPicture) + kQuit, "");
+    Write("BM14.KJL", Bytes(50, 0));
+    Bytes marks(50, 0);
+    marks[0] = 1, marks[1] = 1;  // Ctrl+F1 on the first line of "Bévézétô"
+    RunResult r = Run(std::string(kPastPicture) + "key Enter\nwait 3\nkey Ctrl+F1 Esc\nwait 3\n" +
+                          kToSettings + kSave + kQuit,
+                      "");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(Read("BM14.KJL"), Bytes(50, 3)) << "an end through a missing member saves nothing";
+    EXPECT_EQ(Read("BM14B.CFG"), SettingsFile(7, {0, 5, 1, 1, 1, 0}));
+    EXPECT_EQ(Read("BM14.KJL"), marks);
 }
 
 TEST_F(Bm14bRunTest, TheBookmarksFileIsRewrittenWithItsFirst50Bytes) {

@@ -35,24 +35,19 @@ SS = 4  # supersampling factor of the smooth drawings
 # Palette entries with a fixed role (6-bit values). The rest goes to the panels.
 BACKGROUND = (0, 0, 0)             # 0: content background, set from the configuration
 COUNTER = (60, 57, 40)             # 120: line counter, on the panel's field of colour 0
+HEADING_DEFAULT = (60, 50, 20)     # the configuration's default heading colour (entry 254)
+# One scheme on the settings screen: the font list's heading in the headings'
+# colour, every label in one parchment colour, and colour only where a colour
+# is meant (the labels of the heading, text and menu colours are drawn in
+# those colours by the screen itself, and the sliders' filled part).
+LABEL = (54, 50, 40)
 LABELS = {                         # 83..96: labels, slot numbers, sliders
-    83: (63, 55, 26),              # heading of the font list; slot 1
-    84: (60, 56, 42),
-    85: (58, 51, 34),
-    86: (50, 40, 42),              # also the empty part of a slider
-    87: (46, 56, 44),
-    88: (46, 50, 62),
-    89: (58, 48, 52),
-    90: (60, 52, 38),
-    91: (52, 56, 50),
-    92: (56, 54, 62),              # slot 10
-    93: (54, 46, 63),
-    94: (63, 46, 40),
-    95: (56, 50, 40),              # "Háttérszín"
-    96: (63, 54, 10),              # the filled part of a slider
+    83: HEADING_DEFAULT,           # heading of the font list; slot 1
+    **{i: LABEL for i in range(84, 96)},  # labels, R G B, slot numbers 2..10; 86 also a slider's empty part
+    96: (63, 38, 6),               # the filled part of a slider
 }
 MENU_ROWS = (10, 0, 10)            # 231..246: the configuration's default background
-HEADING = (60, 50, 20)             # 254, the configuration's default
+HEADING = HEADING_DEFAULT          # 254
 TEXT = (20, 35, 55)                # 255, the configuration's default
 
 RESERVED = {0, 120} | set(LABELS) | set(range(160, 247)) | {254, 255}
@@ -65,8 +60,9 @@ KEY_COLOURS = [
     (12, 8, 4),          # outlines
     (252, 244, 214),     # pointer fill
     (236, 200, 110),     # pointer fill shade
-    (232, 52, 28),       # slot cross
-    (120, 18, 10),       # slot cross shade
+    (232, 52, 28),       # slot ribbon
+    (120, 18, 10),       # slot ribbon shade
+    (250, 120, 90),      # slot ribbon sheen
     (200, 30, 24),       # gem red
     (40, 170, 60),       # gem green
     (50, 90, 220),       # gem blue
@@ -651,7 +647,7 @@ def pointer(rows):
     return img
 
 
-def slot(crossed):
+def slot(marked):
     img = Image.new("RGB", SLOT, ZERO)
     d = ImageDraw.Draw(img)
     w = SLOT[0]
@@ -659,12 +655,30 @@ def slot(crossed):
     d.rectangle((4, 4, w - 5, w - 5), outline=(16, 10, 4))
     for cx, cy in ((1, 1), (w - 2, 1), (1, w - 2), (w - 2, w - 2)):
         d.point((cx, cy), fill=(250, 214, 110))
-    if crossed:
-        # the cross runs from corner to corner over the frame
-        for a, b in (((2, 2), (w - 3, w - 3)), ((w - 3, 2), (2, w - 3))):
-            d.line([a, b], fill=(120, 18, 10), width=5)
-        for a, b in (((2, 2), (w - 3, w - 3)), ((w - 3, 2), (2, w - 3))):
-            d.line([a, b], fill=(232, 52, 28), width=3)
+    if marked:
+        # a red ribbon bookmark hanging over the top edge into the slot, its
+        # end cut in a swallow-tail (a cross would read as "deleted")
+        left, right, bottom = 10, 16, 21
+        for y in range(0, bottom + 1):
+            notch = max(0, y - (bottom - 5)) * 0.6    # grows over the last rows
+            middle = (left + right) / 2
+            for x in range(left - 1, right + 2):
+                if x in (left - 1, right + 1):
+                    colour = (12, 8, 4)               # outline
+                elif abs(x - middle) < notch:
+                    continue                          # the cut
+                elif x == left:
+                    colour = (120, 18, 10)            # the shaded side
+                elif x == left + 2:
+                    colour = (250, 120, 90)           # the sheen of the silk
+                else:
+                    colour = (232, 52, 28)
+                img.putpixel((x, y), colour)
+            if notch:
+                for x in range(left, right + 1):
+                    if abs(x - middle) < notch and abs(x - middle) >= notch - 1:
+                        img.putpixel((x, y), (12, 8, 4))
+        d.line([(left - 1, 3), (right + 1, 3)], fill=(120, 18, 10))  # where it folds over the frame
     return img
 
 

@@ -16,8 +16,8 @@ each sheet's own style:
 
 --stems first doubles the vertical strokes of every letter, digit and sign
 (not the box drawing B0h-DFh, which must join): each ink pixel also inks its
-right neighbour unless that would close a one-pixel gap. This is how the thin
-face (font 4) got strokes that hold up on a coloured background.
+right neighbour unless that would close a one-pixel gap. Font 4 had such
+strokes for a while; restyle_light_and_inline.py --light took them back.
 
 The sheets stay the sources; this only rewrites the glyph rows it draws and
 their labels, keeping everything else of the file as it is.

@@ -43,9 +43,10 @@ struct TerminalArea {
 void TerminalPointerPixel(int column, int row, bool text, const TerminalArea& area, int width,
                           int height, int& x, int& y);
 
-// Text mode as 80x25 cells: the characters in the magazine's reading, the
-// colours through the palette registers and the DAC, blinking characters
-// hidden in the off phase, the mouse driver's text pointer, the cursor.
+// Text mode as 80x25 cells: the characters in code page 437's Hungarian
+// reading, the colours through the palette registers and the DAC, blinking
+// characters hidden in the off phase, the mouse driver's text pointer, the
+// cursor.
 void BuildTextPicture(TerminalPicture& out);
 
 // The nearest colour of the xterm 256 (16..255: the cube and the greys, whose

@@ -1,5 +1,5 @@
 // The page's side of the web backend (window_web.cpp): linked into
-// every program built with emscripten. reader.js fills Module.vpcEvents and
+// every program built with emscripten. page.js fills Module.vpcEvents and
 // calls Module.vpcWake on input; the canvas is Module.canvas; Module.vpcEnded
 // hears of the program's end.
 mergeInto(LibraryManager.library, {

@@ -1,8 +1,8 @@
 // The web backend: the machine's screen in the page's canvas, the page's
 // keyboard and mouse as the host's. The program's waits suspend it through
 // ASYNCIFY (vpc_web_wait), so the browser runs between them and the
-// program's loops stay as they are. The page's side is web/library.js (the
-// imports below) and web/reader.js (events, layout, files).
+// program's loops stay as they are. The page's side is library.js (the
+// imports below) and page.js (events, layout, files).
 #include <emscripten.h>
 
 #include <algorithm>
@@ -35,9 +35,9 @@ constexpr uint64_t kSecond = 1'000'000'000;
 // drew and takes input.
 constexpr uint64_t kYieldInterval = kSecond / 60;
 
-// The page's events (reader.js sends the same numbers).
+// The page's events (page.js sends the same numbers).
 enum EventKind : int32_t { kKeyEvent = 1, kPointerEvent = 2, kButtonEvent = 3, kCloseEvent = 4 };
-// A key event carries a HostKey by number: keep reader.js's table in step.
+// A key event carries a HostKey by number: keep page.js's table in step.
 static_assert(int(HostKey::Character) == 1 && int(HostKey::Enter) == 2 && int(HostKey::Up) == 7 &&
               int(HostKey::Delete) == 16 && int(HostKey::F1) == 17 && int(HostKey::F12) == 28);
 constexpr int32_t kPointerUnit = 65536;  // pointer positions: fractions of the canvas

@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "cp437/utf8.h"
 #include "platform/backend.h"
 #include "platform/desktop.h"
 #include "platform/machine.h"
 #include "platform/paced_backend.h"
 #include "platform/render.h"
 #include "platform/script.h"
-#include "platform/backends/window/window_icon.h"
 
 namespace vpc {
 
@@ -39,7 +39,6 @@ constexpr uint64_t kSecond = 1'000'000'000;
 constexpr uint64_t kBusyInterval = kSecond / 1000;
 constexpr uint64_t kPumpInterval = kSecond / 1000;
 constexpr uint64_t kRealPumpInterval = kSecond / 10;  // SDL's own upkeep
-constexpr const char* kWindowClass = "brindlemoor14";
 // What a desktop's title bar and frame take off the usable height.
 constexpr int kDecorationHeight = 40;
 // How long a window takes to settle after a change of size (fullscreen).
@@ -97,27 +96,6 @@ HostKey MapKey(SDL_Keycode key, bool numLock) {
     }
 }
 
-// Decodes one UTF-8 sequence; returns 0xFFFD for a malformed one.
-char32_t NextCodePoint(const char*& p) {
-    auto byte = [&](int i) { return static_cast<unsigned char>(p[i]); };
-    unsigned char b = byte(0);
-    int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (length == 0) {
-        ++p;
-        return 0xFFFD;
-    }
-    char32_t c = length == 1 ? b : b & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            p += i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (byte(i) & 0x3F);
-    }
-    p += length;
-    return c;
-}
-
 // Xlib's error report, as laid out in <X11/Xlib.h> (nothing of libX11 is
 // linked; SDL loads it).
 struct X11ErrorEvent {
@@ -169,11 +147,14 @@ public:
         squarePixels_ = options.squarePixels;
         fixedScale_ = options.scale > 0 ? options.scale : 0;
         programName_ = options.programName;
+        programTitle_ = ProgramTitle(options);
+        icon_ = options.program ? options.program->icon : nullptr;
         grabWanted_ = options.grabKeyboard;
         // The desktop groups and names our windows by this class (X11's
         // WM_CLASS, Wayland's app id); SDL reads it from the environment.
-        ::setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
-        ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+        const std::string windowClass = WindowClass(options);
+        ::setenv("SDL_VIDEO_X11_WMCLASS", windowClass.c_str(), 0);
+        ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", windowClass.c_str(), 0);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -191,7 +172,7 @@ public:
         // largest whole factor the desktop has room for; it keeps its size
         // when the program changes mode.
         int width, height;
-        HomeScreenSize(programName_, squarePixels_, width, height);
+        HomeScreenSize(options, width, height);
         int scale = fixedScale_;
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -209,7 +190,7 @@ public:
         if (scale == 0) scale = 1;
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        title_ = WindowTitle(programName_, TitleState{});
+        title_ = WindowTitle(programTitle_, TitleState{});
         window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    width * scale, height * scale, flags);
         if (!window_) {
@@ -512,8 +493,9 @@ private:
         SDL_Keymod mod = SDL_GetModState();
         if ((mod & KMOD_CTRL) || (mod & KMOD_LALT)) return false;
         bool input = false;
-        for (const char* p = text.text; *p;) {
-            char32_t c = NextCodePoint(p);
+        const std::string_view typed = text.text;
+        for (size_t i = 0; i < typed.size();) {
+            char32_t c = cp437::DecodeUtf8Replacing(typed, i);
             if (c == U' ') {
                 HostKeyPress(HostKey::Space, 0, {});
             } else {
@@ -557,7 +539,7 @@ private:
     }
 
     // Into the data directory, named by the program and the time
-    // (bm14-20261222-143005.png), never over an earlier one.
+    // (prog-20261222-143005.png), never over an earlier one.
     void SaveScreenshot() {
         Frame frame;
         RenderScreen(frame);
@@ -598,10 +580,10 @@ private:
 
     void UpdateTitle() {
         TitleState state;
-        state.answers = QuestionAnswers(TheMachine().video);
+        state.answers = TheMachine().desktop.question;
         state.grabbed = grabWanted_;
         state.lingering = lingering_;
-        std::string title = WindowTitle(programName_, state);
+        std::string title = WindowTitle(programTitle_, state);
         if (title == title_) return;
         title_ = title;
         SDL_SetWindowTitle(window_, title_.c_str());
@@ -649,10 +631,12 @@ private:
         warpedX_ = wx, warpedY_ = wy;
     }
 
+    // The program's own icon (ProgramInfo::icon); without one the desktop's.
     void SetIcon() {
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
-            kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!icon_) return;
+        constexpr int kSize = ProgramInfo::kIconSize;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon_), kSize, kSize, 32,
+                                                               kSize * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!icon) return;
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
@@ -810,8 +794,8 @@ private:
                                reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
         }
         std::string latin;
-        for (const char* p = title.c_str(); *p;) {
-            char32_t c = NextCodePoint(p);
+        for (size_t i = 0; i < title.size();) {
+            char32_t c = cp437::DecodeUtf8Replacing(title, i);
             latin += c < 0x100 ? char(c) : '-';
         }
         x11ChangeProperty_(x11Display_, x11Window_, kWmNameAtom, kStringAtom, 8, kReplace,
@@ -833,7 +817,8 @@ private:
     int textureWidth_ = 0, textureHeight_ = 0;
     bool squarePixels_ = false;
     int fixedScale_ = 0;
-    std::string programName_, title_;
+    std::string programName_, programTitle_, title_;
+    const uint32_t* icon_ = nullptr;
     bool grabWanted_ = false;   // the user asked for the keyboard grab
     bool lingering_ = false;    // the program has ended; waiting to close
     int warpedX_ = -1, warpedY_ = -1;  // where our last warp put the host pointer

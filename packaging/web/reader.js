@@ -1,0 +1,38 @@
+// The reader page: runs bm14 or bm14b (reader.html?program=...) on the
+// virtual PC's page (page.js, the web backend's): the archive fetched, the
+// settings and bookmarks kept in this browser, the page's words.
+(function () {
+  'use strict';
+
+  var params = new URLSearchParams(location.search);
+  var program = params.get('program') || 'bm14';
+  var statusLine = document.getElementById('status');
+
+  function status(text) { statusLine.textContent = text; }
+
+  if (program !== 'bm14' && program !== 'bm14b') {
+    status('No such reader: choose one on the first page.');
+    return;
+  }
+  document.title = program === 'bm14' ? 'Brindlemoor 14' : 'Brindlemoor 14 (text)';
+
+  VpcPage.start({
+    program: program,
+    canvas: document.getElementById('canvas'),
+    screen: document.getElementById('screen'),
+    fullscreen: document.getElementById('fullscreen'),
+    fetch: ['BM14.DAT'],
+    // Each reader's files (BM14.CFG; BM14B.CFG and BM14.KJL) are kept apart.
+    unsavedPrefix: 'brindlemoor14-unsaved:',
+    // The program's own parameters from ?args= (for bm14b: "S V 2").
+    args: (params.get('args') || '').split(/\s+/).filter(Boolean),
+    seed: params.get('seed'),
+    status: status,
+    loadFailed: function (name, error) { status('Cannot load ' + name + ': ' + error.message); },
+    ended: function (code) {
+      status(code === 0 ? 'The reader has ended. Reload the page to start it again.'
+                        : 'The reader has ended (exit code ' + code + ').');
+    },
+    stopped: function (what) { status('The reader stopped: ' + what); },
+  });
+})();
