@@ -44,12 +44,13 @@ bool LoadAppearance() {
     vpc::FileClose(file);
     if (got < 0) got = 0;
     DecodeAppearance(bytes);
+    // As read: a font mended here is this run's change, and saved.
+    AppearanceSettled();
     // A font outside the six would end every start at the font load,
     // silently, until the file is found and removed: the adapter's own font
     // instead, the one a reader has without choosing.
     if (got == kAppearanceFileSize && FontNumber >= bm14::kFontCount) FontNumber = kAdapterFont;
     if (got < kAppearanceBlockSize) NeedDefaults = true;
-    AppearanceSettled();
     return got == kAppearanceFileSize;
 }
 

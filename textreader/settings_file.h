@@ -35,8 +35,8 @@ bool SaveAppearance();
 
 // The settings as they are now count as the file's: a later save writes
 // only what changed after this over what the file then holds (another
-// reader's saves). Loading and saving call it, and the start-up once its
-// questions and defaults are done.
+// reader's saves). Loading (with the bytes as read) and saving call it, and
+// the start-up without a whole file once its questions and defaults are done.
 void AppearanceSettled();
 
 // The file's bytes from the settings in memory and back, as they are.

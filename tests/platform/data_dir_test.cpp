@@ -145,11 +145,11 @@ TEST_F(DataDirTest, ADanglingLinkAsTheDataDirectoryIsNamed) {
     fs::create_directory_symlink(dir_ / "gone", dir_ / "data");
     const fs::path perUser = home_ / ".local" / "share";
     fs::create_directories(perUser);
-    fs::create_directory_symlink(dir_ / "gone", perUser / "brindlemoor14");
+    fs::create_directory_symlink(dir_ / "gone", perUser / "readers-data");
     fs::current_path(dir_);  // no archive here: the per-user directory is chosen
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--data-dir", (dir_ / "data").string()},
                                                   std::vector<std::string>{}}) {
-        const std::string link = args.empty() ? (perUser / "brindlemoor14").string() : (dir_ / "data").string();
+        const std::string link = args.empty() ? (perUser / "readers-data").string() : (dir_ / "data").string();
         std::string err;
         EXPECT_EQ(RunReader(args, &err), 1);
         EXPECT_EQ(seen, "not run");
