@@ -701,3 +701,48 @@ TEST(TerminalMouseTest, SgrReports) {
 }
 
 }  // namespace
+
+namespace {
+
+// Terminals without SGR mouse mode: X10 reports (CSI M and three bytes, each
+// 32 + the value) and urxvt's (CSI code ; column ; row M, the code + 32). A
+// release says no button: it lets go of every one.
+TEST(TerminalMouseTest, X10AndUrxvtReports) {
+    using Kind = vpc::TerminalEvent::Kind;
+    struct Case {
+        std::string bytes;
+        Kind kind;
+        int button, column, row;
+    } cases[] = {
+        {"\x1b[M *%", Kind::MousePress, 0, 10, 5},
+        {"\x1b[M#*%", Kind::MouseRelease, -1, 10, 5},
+        {"\x1b[M\"!!", Kind::MousePress, 1, 1, 1},
+        {"\x1b[M#!!", Kind::MouseRelease, -1, 1, 1},
+        {"\x1b[M@+%", Kind::MouseMove, 0, 11, 5},  // drag with the left button
+        {"\x1b[MC,&", Kind::MouseMove, 0, 12, 6},  // motion, no button
+        {"\x1b[M`''", Kind::WheelUp, 0, 7, 7},
+        {"\x1b[32;10;5M", Kind::MousePress, 0, 10, 5},
+        {"\x1b[35;10;5M", Kind::MouseRelease, -1, 10, 5},
+        {"\x1b[34;200;60M", Kind::MousePress, 1, 200, 60},
+        {"\x1b[35;200;60M", Kind::MouseRelease, -1, 200, 60},
+        {"\x1b[67;12;6M", Kind::MouseMove, 0, 12, 6},
+        {"\x1b[96;7;8M", Kind::WheelUp, 0, 7, 8},
+    };
+    for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+        vpc::TerminalInput input(term);
+        for (const Case& c : cases) {
+            input.Push(c.bytes.data(), c.bytes.size());
+            vpc::TerminalEvent event;
+            ASSERT_TRUE(input.Next(event, true)) << term << " " << c.bytes.substr(1);
+            EXPECT_EQ(event.kind, c.kind) << term << " " << c.bytes.substr(1);
+            EXPECT_EQ(event.column, c.column) << c.bytes.substr(1);
+            EXPECT_EQ(event.row, c.row) << c.bytes.substr(1);
+            if (c.kind == Kind::MousePress || c.kind == Kind::MouseRelease) {
+                EXPECT_EQ(event.button, c.button) << c.bytes.substr(1);
+            }
+            EXPECT_FALSE(input.Next(event, true)) << "one event per report: " << c.bytes.substr(1);
+        }
+    }
+}
+
+}  // namespace

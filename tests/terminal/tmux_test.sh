@@ -117,6 +117,17 @@ demo)
   wait_for "Mouse: x 312 y 80 buttons 1"
   keys -l $'\e[<0;50;13m'
   wait_for "Mouse: x 312 y 80 buttons 0"
+  # The same click as a terminal without SGR mode reports it: X10 (32 +
+  # the code, the column, the row) and urxvt (1015); their release names no
+  # button.
+  keys -l $'\e[M R-'
+  wait_for "Mouse: x 312 y 80 buttons 1" "the X10 press"
+  keys -l $'\e[M#R-'
+  wait_for "Mouse: x 312 y 80 buttons 0" "the X10 release"
+  keys -l $'\e[34;50;13M'
+  wait_for "Mouse: x 312 y 80 buttons 2" "the urxvt press of the right button"
+  keys -l $'\e[35;50;13M'
+  wait_for "Mouse: x 312 y 80 buttons 0" "the urxvt release"
   # Mode 13h through chafa: no text left, the picture in block symbols.
   keys F3
   for _ in $(seq 50); do screen | grep -q "vpc-demo   F1" || break; sleep 0.1; done

@@ -476,7 +476,9 @@ private:
             case TerminalEvent::Kind::MouseRelease:
             case TerminalEvent::Kind::MouseMove:
                 PointerAt(event.column, event.row);
-                if (event.kind != TerminalEvent::Kind::MouseMove) {
+                if (event.kind != TerminalEvent::Kind::MouseMove && event.button < 0) {
+                    for (int button = 0; button < 3; ++button) HostMouseButton(button, false);
+                } else if (event.kind != TerminalEvent::Kind::MouseMove) {
                     HostMouseButton(event.button, event.kind == TerminalEvent::Kind::MousePress);
                 }
                 break;
