@@ -102,44 +102,6 @@ void Notice(const std::string& key, const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", name.empty() ? "vpc" : Printable(name).c_str(), Printable(text).c_str());
 }
 
-std::string Printable(std::string_view text) {
-    std::string out;
-    char hex[16];
-    for (size_t i = 0; i < text.size();) {
-        const uint8_t lead = uint8_t(text[i]);
-        if (lead < 0x20 || lead == 0x7F) {
-            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(lead));
-            out += hex;
-            ++i;
-            continue;
-        }
-        if (lead < 0x80) {
-            out += char(lead);
-            ++i;
-            continue;
-        }
-        const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
-                            : lead >= 0xC2 && lead <= 0xDF                     ? 2
-                                                                               : 0;
-        bool whole = length > 0 && i + length <= text.size();
-        for (size_t k = 1; whole && k < length; ++k) whole = (uint8_t(text[i + k]) & 0xC0) == 0x80;
-        if (!whole) {
-            std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(lead));
-            out += hex;
-            ++i;
-            continue;
-        }
-        if (lead == 0xC2 && uint8_t(text[i + 1]) < 0xA0) {  // U+0080..U+009F: CSI among them
-            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(uint8_t(text[i + 1])));
-            out += hex;
-        } else {
-            out.append(text.substr(i, length));
-        }
-        i += length;
-    }
-    return out;
-}
-
 std::string FullPath(const std::string& path) {
     if (char* real = ::realpath(path.c_str(), nullptr)) {
         std::string full = real;

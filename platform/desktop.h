@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "cp437/utf8.h"
 
 namespace vpc {
 
@@ -62,10 +63,9 @@ void Notice(const std::string& key, const std::string& text);
 // Whether the notice for `key` has been written in this run.
 bool Noticed(const std::string& key);
 
-// `text` as it may go to a terminal: control characters (C0, DEL and the
-// C1 ones) as U+XXXX, a byte that is no part of UTF-8 as \xXX; the rest as
-// it is. For names the user or a file gave (a script's, an option's).
-std::string Printable(std::string_view text);
+// Names the user or a file gave (a script's, an option's) as they may go to
+// a terminal.
+using cp437::Printable;
 
 // The absolute path of a host file (resolving links where it exists), for
 // the notices.
