@@ -35,6 +35,12 @@ protected:
     virtual uint64_t IdleWakeUp() { return NextIdleWakeUp(Now(), NextTick(), idleSince_, IdleLook()); }
     // The time between two looks at a program that has been idle a while.
     virtual uint64_t IdleLook() const { return kSecond / 10; }
+    // When to wake a program waiting in ReadKey for a key that has not come.
+    virtual uint64_t KeyWaitWakeUp() { return NextTick(); }
+    // When the idle polls began (0: the program is not idle).
+    uint64_t IdleSince() const { return idleSince_; }
+    // True when the screen is as last presented: nothing waits to be shown.
+    bool ScreenPresented() const { return ScreenMatchesSnapshot(shown_); }
     // The shortest time between two pictures.
     virtual uint64_t PresentInterval() const { return kTick; }
     // Shows the screen as it is now; `full` when nothing of the last

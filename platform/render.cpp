@@ -131,8 +131,6 @@ bool ScreenBlinks() {
 }
 
 uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince, uint64_t look) {
-    constexpr uint64_t kSecond = 1'000'000'000;
-    constexpr uint64_t kIdleSettle = kSecond / 2;  // unchanged this long: idle
     if (idleSince == 0) idleSince = now;
     if (now - idleSince < kIdleSettle || ScreenBlinks() || !TheMachine().printer.pending.empty()) return nextFrame;
     return now + look;  // then a look this often

@@ -48,6 +48,8 @@ bool ScreenBlinks();
 // `look` is the time between the idle looks (a tenth of a second unless the
 // backend wakes the program on input by itself).
 uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince, uint64_t look = 100'000'000);
+// How long the screen stays unchanged before the program counts as idle.
+inline constexpr uint64_t kIdleSettle = 1'000'000'000 / 2;
 
 // Everything that decides what RenderScreen shows (mode, DAC, text cells and
 // font, cursor and blink phase, pointer cell; the displayed graphics memory
