@@ -251,9 +251,19 @@ ScreenRect RenderScreenUpdate(Frame& out, ScreenCache& cache) {
     uint32_t palette[256];
     BuildPalette(palette);
     const size_t size = size_t(width) * height;
+    // A few palette entries changed (a highlight in a menu): the rows that
+    // show one of them are converted again, found by a search of each row;
+    // more than a few, the whole frame.
+    constexpr int kFewEntries = 8;
+    uint8_t changedEntries[kFewEntries];
+    int changed = 0;
+    for (int i = 0; i < 256 && changed <= kFewEntries; ++i) {
+        if (cache.palette[i] == palette[i]) continue;
+        if (changed < kFewEntries) changedEntries[changed] = uint8_t(i);
+        ++changed;
+    }
     if (!cache.graphicsValid || cache.width != width || cache.height != height || out.width != width ||
-        out.height != height || out.pixels.size() != size ||
-        std::memcmp(cache.palette, palette, sizeof palette) != 0) {
+        out.height != height || out.pixels.size() != size || changed > kFewEntries) {
         RenderScreen(out);
         cache.graphicsValid = true;
         cache.width = width, cache.height = height;
@@ -267,16 +277,29 @@ ScreenRect RenderScreenUpdate(Frame& out, ScreenCache& cache) {
         }
         return ScreenRect{0, 0, width, height};
     }
+    std::memcpy(cache.palette, palette, sizeof palette);
     const size_t start = DisplayStart(v);
     uint8_t scratch[640];
     int first = height, last = -1;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = DisplayedRow(v, start, width, y, scratch);
         uint8_t* kept = cache.indices.data() + size_t(y) * width;
-        if (std::memcmp(row, kept, size_t(width)) == 0) continue;
+        uint32_t* pixels = out.pixels.data() + size_t(y) * width;
+        const bool same = std::memcmp(row, kept, size_t(width)) == 0;
+        bool recoloured = false;
+        for (int i = 0; i < changed && !recoloured; ++i) {
+            recoloured = std::memchr(row, changedEntries[i], size_t(width)) != nullptr;
+        }
+        if (recoloured) {
+            std::memcpy(kept, row, size_t(width));
+            ConvertIndexed(row, width, palette, pixels);
+            if (first > y) first = y;
+            last = y;
+            continue;
+        }
+        if (same) continue;
         // Of a changed row only the groups of 8 pixels that differ: a scroll
         // changes most rows of the text but few of their pixels.
-        uint32_t* pixels = out.pixels.data() + size_t(y) * width;
         int x = 0;
         for (; x + 8 <= width; x += 8) {
             uint64_t now, before;

@@ -78,8 +78,8 @@ struct ScreenRect {
 };
 // RenderScreen into a frame that holds the previous picture: in text mode
 // only the cells that look different are drawn again, in graphics modes only
-// the rows whose indices differ (the whole frame after a change of palette
-// or size). Returns the part of the frame that changed (empty when none did).
+// the rows whose indices differ or that show a palette entry that changed
+// (the whole frame after a change of size or of many palette entries). Returns the part of the frame that changed (empty when none did).
 ScreenRect RenderScreenUpdate(Frame& out, ScreenCache& cache);
 
 bool WritePng(const std::string& path, const Frame& frame);

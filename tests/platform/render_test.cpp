@@ -321,8 +321,8 @@ TEST_F(RenderTest, UpdatesRedrawWhatChangedAndMatchAFullRender) {
         EXPECT_GE(dirty.y + dirty.height, (step.bottom + 1) * 16) << step.what;
     }
     // A graphics mode is drawn whole the first time, then by the rows that
-    // differ from the last frame drawn (a page flip too); the whole frame
-    // again after a palette change.
+    // differ from the last frame drawn (a page flip too) or show a palette
+    // entry that changed; the whole frame again after a change of many.
     vpc::SetVideoMode(vpc::kMode320x200);
     vpc::ScreenRect dirty = vpc::RenderScreenUpdate(kept, cache);
     EXPECT_EQ(dirty.width, 320);
@@ -334,7 +334,11 @@ TEST_F(RenderTest, UpdatesRedrawWhatChangedAndMatchAFullRender) {
     } graphicsSteps[] = {
         {"nothing", [] {}, 0, 0},
         {"two rows", [] { vpc::VideoMemory()[320 * 7 + 3] = 9, vpc::VideoMemory()[320 * 12] = 9; }, 7, 6},
-        {"palette", [] { vpc::SetDac(9, 63, 0, 0); }, 0, 200},
+        {"a palette entry", [] { vpc::SetDac(9, 63, 0, 0); }, 7, 6},
+        {"an entry no pixel shows", [] { vpc::SetDac(77, 63, 0, 0); }, 0, 0},
+        {"many palette entries", [] {
+             for (int i = 100; i < 120; ++i) vpc::SetDac(uint8_t(i), 1, 2, 3);
+         }, 0, 200},
         {"VESA mode", [] { vpc::VbeSetMode(0x100); }, 0, 400},
         {"page flip", [] {
              uint8_t* memory = vpc::VideoMemory();
