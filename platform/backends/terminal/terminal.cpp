@@ -263,6 +263,13 @@ public:
 
     uint64_t Now() const override { return MonotonicNow() - start_; }
 
+    // OSC 52: the terminal puts it on its clipboard (where it allows that).
+    void Copy(const std::string& utf8) override {
+        if (hungUp_) return;
+        const std::string sequence = ClipboardSequence(utf8);
+        WriteAll(outputFd, sequence.data(), sequence.size());
+    }
+
 private:
     bool TakeHostInput() override { return TakeInput(false); }
     // An idle program is looked at every frame here, as when the
