@@ -1,5 +1,7 @@
 #include "cp437/cp437.h"
 
+#include "cp437/utf8.h"
+
 namespace cp437 {
 namespace {
 
@@ -105,27 +107,15 @@ std::string ToUtf8(std::string_view bytes, bool literal) {
 bool FromUtf8(std::string_view in, std::string& out, size_t* badOffset) {
     out.clear();
     out.reserve(in.size());
-    size_t i = 0;
-    while (i < in.size()) {
+    for (size_t i = 0; i < in.size();) {
         const size_t start = i;
-        unsigned char b = static_cast<unsigned char>(in[i]);
         char32_t c;
-        int extra;
-        if (b < 0x80) { c = b; extra = 0; }
-        else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-        else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-        else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-        else { if (badOffset) *badOffset = start; return false; }
-        ++i;
-        for (int k = 0; k < extra; ++k, ++i) {
-            if (i >= in.size() || (static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) {
-                if (badOffset) *badOffset = start;
-                return false;
-            }
-            c = (c << 6) | (static_cast<unsigned char>(in[i]) & 0x3F);
+        std::optional<uint8_t> mapped;
+        if (DecodeUtf8(in, i, c)) mapped = FromUnicode(c);
+        if (!mapped) {
+            if (badOffset) *badOffset = start;
+            return false;
         }
-        auto mapped = FromUnicode(c);
-        if (!mapped) { if (badOffset) *badOffset = start; return false; }
         out += static_cast<char>(*mapped);
     }
     return true;

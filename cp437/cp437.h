@@ -29,8 +29,9 @@ uint8_t SearchFold(uint8_t byte);
 // Whole strings. ToUtf8 uses the Hungarian reading unless literal is set.
 std::string ToUtf8(std::string_view bytes, bool literal = false);
 
-// Decodes UTF-8 and maps every character; on failure returns false and sets
-// badOffset to the byte offset (in the UTF-8 input) of the first bad character.
+// Decodes UTF-8 (strictly, utf8.h) and maps every character; on failure
+// returns false and sets badOffset to the byte offset (in the UTF-8 input) of
+// the first malformed sequence or character the code page lacks.
 bool FromUtf8(std::string_view utf8, std::string& out, size_t* badOffset = nullptr);
 
 // Appends the UTF-8 encoding of c.

@@ -216,8 +216,10 @@ std::string VersionText(const ProgramInfo* info, const char* argv0) {
     return out;
 }
 
-// Result of option parsing: -1 go on, otherwise the exit code.
-int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& options, int& first) {
+}  // namespace
+
+int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& options, int& first, std::FILE* out,
+                 std::FILE* err) {
     const char* program = info ? info->name : argv[0];
     int i = 1;
     Action action = Action::Go;
@@ -241,44 +243,46 @@ int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& option
             if (named && Shown(candidate, info)) spec = &candidate;
         }
         if (!spec) {
-            std::fprintf(stderr, "%s: unknown option %s (--help lists the options)\n", program, name.c_str());
+            std::fprintf(err, "%s: unknown option %s (--help lists the options)\n", program, name.c_str());
             return 2;
         }
         if (!spec->valueName && hasValue) {
-            std::fprintf(stderr, "%s: %s takes no value\n", program, spec->name);
+            std::fprintf(err, "%s: %s takes no value\n", program, spec->name);
             return 2;
         }
         if (spec->valueName && !hasValue) {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s: %s %s\n", program, spec->name, spec->valueError);
+                std::fprintf(err, "%s: %s %s\n", program, spec->name, spec->valueError);
                 return 2;
             }
             value = argv[++i];
         }
         if (!spec->apply(options, value, action)) {
-            std::fprintf(stderr, "%s: %s %s\n", program, spec->name, spec->valueError);
+            std::fprintf(err, "%s: %s %s\n", program, spec->name, spec->valueError);
             return 2;
         }
     }
     if (action == Action::Help) {
-        std::fputs(HelpText(info).c_str(), stdout);
+        std::fputs(HelpText(info).c_str(), out);
         return 0;
     }
     if (action == Action::Version) {
-        std::fputs(VersionText(info, argv[0]).c_str(), stdout);
+        std::fputs(VersionText(info, argv[0]).c_str(), out);
         return 0;
     }
     if (info && !info->parameters && i < argc) {
-        std::fprintf(stderr, "%s: unexpected argument %s (--help lists the options)\n", program, argv[i]);
+        std::fprintf(err, "%s: unexpected argument %s (--help lists the options)\n", program, argv[i]);
         return 2;
     }
     if (options.headless && options.terminal) {
-        std::fprintf(stderr, "%s: --headless and --terminal exclude each other\n", program);
+        std::fprintf(err, "%s: --headless and --terminal exclude each other\n", program);
         return 2;
     }
     first = i;
     return -1;
 }
+
+namespace {
 
 bool HaveDisplay() {
 #ifdef __EMSCRIPTEN__
@@ -472,12 +476,8 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
         }
     }
 
-    ResetMachine(options);
-    if (options.headless || !options.scriptPath.empty()) {
-        TheScript().Load(std::move(actions));
-    } else {
-        TheScript().Clear();
-    }
+    ResetMachine(options);  // no script loaded
+    if (options.headless || !options.scriptPath.empty()) TheScript().Load(std::move(actions));
 
     std::unique_ptr<Backend> backend;
     std::string error;

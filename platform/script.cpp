@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "cp437/cp437.h"
+#include "cp437/utf8.h"
 #include "platform/render.h"
 
 namespace vpc {
@@ -24,30 +25,6 @@ bool SameName(std::string_view a, std::string_view b) {
         if (y >= 'A' && y <= 'Z') y = char(y + 32);
         if (x != y) return false;
     }
-    return true;
-}
-
-// Decodes one UTF-8 character at text[i]; false on a malformed sequence.
-bool DecodeUtf8(std::string_view text, size_t& i, char32_t& c) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    int extra;
-    if (b < 0x80) {
-        c = b, extra = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-        c = b & 0x1F, extra = 1;
-    } else if ((b & 0xF0) == 0xE0) {
-        c = b & 0x0F, extra = 2;
-    } else if ((b & 0xF8) == 0xF0) {
-        c = b & 0x07, extra = 3;
-    } else {
-        return false;
-    }
-    ++i;
-    for (int k = 0; k < extra; ++k, ++i) {
-        if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return false;
-        c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    }
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
     return true;
 }
 
@@ -171,7 +148,7 @@ bool ParseKeyName(std::string_view name, ScriptAction& action) {
     if (name.empty()) return false;
     size_t i = 0;
     char32_t c;
-    if (!DecodeUtf8(name, i, c) || i != name.size() || !Typeable(c)) return false;
+    if (!cp437::DecodeUtf8(name, i, c) || i != name.size() || !Typeable(c)) return false;
     if (c == U' ') {
         action.key = HostKey::Space;
         return true;
@@ -223,7 +200,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptAction>& actions, std:
             const std::string& s = words[1];
             for (size_t i = 0; i < s.size();) {
                 char32_t c;
-                if (!DecodeUtf8(s, i, c)) return fail("text is not valid UTF-8");
+                if (!cp437::DecodeUtf8(s, i, c)) return fail("text is not valid UTF-8");
                 if (!Typeable(c)) return fail("text has a character the keyboard cannot type");
                 action.kind = Kind::Key;
                 action.key = c == U' ' ? HostKey::Space : HostKey::Character;

@@ -1,5 +1,6 @@
 // The artwork member kind: layout, the real artwork, and sources that do not fit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -212,6 +213,26 @@ TEST_F(ArtworkSource, RejectsSourceMistakesWithTheirPlace) {
         SetUp();
         if (!c.line.empty()) Set(c.line, c.file);
         EXPECT_FALSE(Compile(c.extra));
+        EXPECT_NE(error_.find(c.message), std::string::npos) << error_;
+    }
+}
+
+TEST_F(ArtworkSource, ReadsOnlyRegularFiles) {
+    // Neither waited on (a FIFO) nor read without end (a device).
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.png").c_str(), 0644), 0);
+    fs::create_directory(dir_ / "folder.png");
+    const struct {
+        std::string file, message;
+    } cases[] = {
+        {(dir_ / "pipe.png").string(), "pipe.png is a FIFO, not a regular file"},
+        {(dir_ / "folder.png").string(), "folder.png is a directory, not a regular file"},
+        {"/dev/zero", "/dev/zero is a device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetUp();
+        Set({"pointer", "2"}, c.file);
+        EXPECT_FALSE(Compile());
         EXPECT_NE(error_.find(c.message), std::string::npos) << error_;
     }
 }

@@ -1,8 +1,10 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -399,6 +401,7 @@ TEST_F(BuildTest, ProgramSaysWhatIsWrongWithTheCommandLine) {
         {"build m.txt", "bm14pack: build needs -o ARCHIVE\n"},
         {"build -o", "bm14pack: -o needs a file name\n"},
         {"list", "bm14pack: list needs an archive\n"},
+        {"check ''", "bm14pack: check needs an archive\n"},
         {"extract A.DAT", "bm14pack: extract needs a member name\n"},
         {"extract A.DAT X --bogus", "bm14pack: extract: unknown option --bogus\n"},
     };
@@ -429,11 +432,161 @@ TEST_F(BuildTest, ProgramShowsNamesFromArchivesAndItsCommandLineEscaped) {
     const std::string said = (folder.path() / "said.txt").string();
     for (const std::string& args : {std::string("list ODD.DAT"), std::string("'frob\x1B[2J'"),
                                     std::string("build '-\x1B[2J'"), std::string("extract ODD.DAT X '\x1B[2J'")}) {
-        std::system(("cd '" + folder.path().string() + "' && '" + program + "' " + args + " >'" + said + "' 2>&1").c_str());
+        // The exit status is the command's business here; only that the shell ran.
+        ASSERT_NE(std::system(("cd '" + folder.path().string() + "' && '" + program + "' " + args + " >'" + said +
+                               "' 2>&1").c_str()),
+                  -1)
+            << args;
         const std::vector<uint8_t> text = FileBytes(said);
         const std::string shown(text.begin(), text.end());
         EXPECT_EQ(shown.find_first_of("\x07\x1B"), std::string::npos) << args << ": " << shown;
         EXPECT_NE(shown.find("U+001B"), std::string::npos) << args << ": " << shown;
+    }
+}
+
+// Runs bm14pack with `args` in `folder`: its exit status (124 when it had to
+// be stopped after 20 seconds) and what it said on standard error.
+std::pair<int, std::string> RunProgram(const std::filesystem::path& folder, const std::string& args) {
+    const std::string program = std::string(BM14_BIN_DIR) + "/bm14pack";
+    const std::string err = (folder / "said.txt").string();
+    const std::string command = "cd '" + folder.string() + "' && timeout 20 '" + program + "' " + args +
+                                " >/dev/null 2>'" + err + "' </dev/null";
+    const int status = std::system(command.c_str());
+    const std::vector<uint8_t> said = FileBytes(err);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(said.begin(), said.end())};
+}
+
+TEST_F(BuildTest, ProgramReadsOnlyRegularFilesTheFormatCanHold) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(std::string(BM14_BIN_DIR) + "/bm14pack")) GTEST_SKIP() << "bm14pack is not built";
+    fs::create_directory("DIR.DAT");
+    ASSERT_EQ(::mkfifo("FIFO.DAT", 0644), 0);
+    // Sparse: as large as they say, without the disk space.
+    testsupport::WriteBytes("HUGE.DAT", {});
+    fs::resize_file("HUGE.DAT", 0x80000000ull);
+    ASSERT_EQ(fs::file_size("HUGE.DAT"), 0x80000000ull);
+    const struct {
+        std::string args, said;
+    } cases[] = {
+        {"list DIR.DAT", "DIR.DAT is a directory, not a regular file"},
+        {"check DIR.DAT", "DIR.DAT is a directory, not a regular file"},
+        {"extract DIR.DAT A.DAT", "DIR.DAT is a directory, not a regular file"},
+        {"build DIR.DAT -o OUT.DAT", "DIR.DAT:1:1: the manifest is a directory, not a regular file\nbm14pack: 1 error, no archive written"},
+        {"list FIFO.DAT", "FIFO.DAT is a FIFO, not a regular file"},
+        {"check FIFO.DAT", "FIFO.DAT is a FIFO, not a regular file"},
+        {"build FIFO.DAT -o OUT.DAT", "FIFO.DAT:1:1: the manifest is a FIFO, not a regular file\nbm14pack: 1 error, no archive written"},
+        {"list /dev/zero", "/dev/zero is a device, not a regular file"},
+        {"check /dev/zero", "/dev/zero is a device, not a regular file"},
+        {"list HUGE.DAT", "HUGE.DAT is 2147483648 bytes, more than an archive can hold (2147483647)"},
+        {"check HUGE.DAT", "HUGE.DAT is 2147483648 bytes, more than an archive can hold (2147483647)"},
+        {"list NONE.DAT", "NONE.DAT cannot be read (No such file or directory)"},
+    };
+    for (const auto& c : cases) {
+        auto [code, said] = RunProgram(folder.path(), c.args);
+        EXPECT_EQ(code, 1) << c.args << ": " << said;
+        EXPECT_EQ(said, c.said + "\n") << c.args;
+    }
+    EXPECT_FALSE(fs::exists("OUT.DAT"));
+
+    // An archive to extract from, into a FIFO: refused, not waited on.
+    const std::string archive = (folder.path() / "GOOD.DAT").string();
+    ASSERT_EQ(RunProgram(folder.path(), "build '" + Fixture("manifest.txt") + "' -o GOOD.DAT").first, 0);
+    auto [code, said] = RunProgram(folder.path(), "extract GOOD.DAT BEVEZETO.DAT -o FIFO.DAT");
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(said, "bm14pack: FIFO.DAT is a FIFO, not a regular file; not replaced\n");
+    EXPECT_EQ(fs::symlink_status("FIFO.DAT").type(), fs::file_type::fifo);
+}
+
+TEST_F(BuildTest, SourceBeyondWhatAnArchiveHoldsIsNotRead) {
+    // 2 GB less the header and one entry is the most a member can be; the
+    // source is sparse, and reading it would take 2 GB of memory.
+    constexpr uintmax_t kLargest = 0x7FFFFFFFu - bm14::kHeaderSize - bm14::kEntrySize;
+    Write("big.bin", "");
+    std::filesystem::resize_file(folder.path() / "big.bin", kLargest + 1);
+    std::vector<uint8_t> archive;
+    std::vector<std::string> errors = Build("BIG.BIN raw big.bin\nSMALL.BIN raw manifest.txt\n", archive);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], (folder.path() / "manifest.txt").string() +
+                             ":1:13: source \"big.bin\" of BIG.BIN is 2147483610 bytes, more than an archive "
+                             "can hold");
+}
+
+TEST_F(BuildTest, ExtractWritesANewFileAndShowsControlBytesOnlyAsText) {
+    namespace fs = std::filesystem;
+    const std::string program = std::string(BM14_BIN_DIR) + "/bm14pack";
+    if (!fs::exists(program)) GTEST_SKIP() << "bm14pack is not built";
+    // An archive made elsewhere: an article line that would retitle the terminal.
+    std::vector<uint8_t> article;
+    AppendScrambledLine("Cim\x1B]0;owned\x07 es \x9B" "2J", article);
+    testsupport::WriteBytes("ODD.DAT", WriteArchive({{"BEVEZETO.DAT", article}}));
+
+    // To a terminal: escaped. To a file or a pipe: the bytes as they are.
+    const std::string command = "script -qec \"'" + program + "' extract ODD.DAT BEVEZETO.DAT\" /dev/null";
+    ASSERT_EQ(std::system((command + " >terminal.txt 2>&1").c_str()), 0);
+    const std::vector<uint8_t> shown = FileBytes("terminal.txt");
+    const std::string terminal(shown.begin(), shown.end());
+    EXPECT_EQ(terminal.find_first_of("\x07\x1B"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("CimU+001B]0;ownedU+0007 es ¢2J"), std::string::npos) << terminal;
+    ASSERT_EQ(RunProgram(folder.path(), "extract ODD.DAT BEVEZETO.DAT -o OUT.TXT").first, 0);
+    EXPECT_EQ(FileBytes("OUT.TXT"), Bytes("Cim\x1B]0;owned\x07 es ¢2J\n"));
+
+    // The file named is replaced, not written through: a second name of the
+    // old file keeps the old text.
+    testsupport::WriteBytes("OLD.TXT", Bytes("old"));
+    fs::create_hard_link("OLD.TXT", "KEEP.TXT");
+    ASSERT_EQ(RunProgram(folder.path(), "extract ODD.DAT BEVEZETO.DAT -o OLD.TXT").first, 0);
+    EXPECT_EQ(FileBytes("OLD.TXT"), FileBytes("OUT.TXT"));
+    EXPECT_EQ(FileBytes("KEEP.TXT"), Bytes("old"));
+}
+
+TEST_F(BuildTest, LinksOfSomeoneElseAreNotWrittenThrough) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) GTEST_SKIP() << "a link of another user is made only by root";
+    const std::string program = std::string(BM14_BIN_DIR) + "/bm14pack";
+    testsupport::WriteBytes("VICTIM", Bytes("keep me"));
+    fs::create_symlink(folder.path() / "VICTIM", "PLANTED.DAT");
+    ASSERT_EQ(::lchown("PLANTED.DAT", 65534, 65534), 0);
+    std::string error;
+    EXPECT_FALSE(ReplaceFile("PLANTED.DAT", Bytes("new"), error));
+    EXPECT_EQ(error, "PLANTED.DAT: a symbolic link of another user; not replaced");
+    if (fs::exists(program)) {
+        ASSERT_EQ(RunProgram(folder.path(), "build '" + Fixture("manifest.txt") + "' -o GOOD.DAT").first, 0);
+        auto [code, said] = RunProgram(folder.path(), "extract GOOD.DAT BEVEZETO.DAT -o PLANTED.DAT");
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(said, "bm14pack: PLANTED.DAT: a symbolic link of another user; not replaced\n");
+    }
+    EXPECT_EQ(FileBytes("VICTIM"), Bytes("keep me"));
+    EXPECT_TRUE(fs::is_symlink("PLANTED.DAT"));
+}
+
+TEST_F(BuildTest, AnEndingSignalRemovesTheNewFile) {
+    namespace fs = std::filesystem;
+    // Large enough that writing it and bringing it to the disk take a while.
+    const std::vector<uint8_t> archive(64u << 20, 0x5A);
+    for (int signal : {SIGTERM, SIGINT}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string error;
+            ReplaceFile("OUT.DAT", archive, error);
+            std::_Exit(0);
+        }
+        // Waits for the new file beside OUT.DAT, then ends the build.
+        bool seen = false;
+        for (int tries = 0; !seen && tries < 2000000; ++tries) {
+            for (const auto& entry : fs::directory_iterator(".")) {
+                if (entry.path().filename().string().rfind(".OUT.DAT.", 0) == 0) seen = true;
+            }
+        }
+        ASSERT_TRUE(seen);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the build ended before the signal came";
+        EXPECT_EQ(WTERMSIG(status), signal);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(".")) left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{}) << signal;
     }
 }
 

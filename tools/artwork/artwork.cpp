@@ -1,7 +1,11 @@
 #include "tools/artwork/artwork.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -92,13 +96,39 @@ bool ParseNumber(std::string_view word, int max, int& value) {
     return value <= max;
 }
 
+// Only a regular file, and none larger than an archive can be: a FIFO would
+// be waited on, a device read without end.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    constexpr off_t kLargest = 0x7FFFFFFF;
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
         error = path + ": cannot be read";
+        if (fd >= 0) ::close(fd);
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!S_ISREG(info.st_mode) || info.st_size > kLargest) {
+        error = path + (S_ISDIR(info.st_mode)    ? " is a directory, not a regular file"
+                        : S_ISFIFO(info.st_mode) ? " is a FIFO, not a regular file"
+                        : S_ISREG(info.st_mode)  ? " is larger than an archive can hold"
+                        : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? " is a device, not a regular file"
+                                                                         : " is not a regular file");
+        ::close(fd);
+        return false;
+    }
+    uint8_t block[65536];
+    ssize_t n;
+    while ((n = ::read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) bytes.insert(bytes.end(), block, block + n);
+        if (off_t(bytes.size()) > kLargest) break;
+    }
+    ::close(fd);
+    if (n < 0 || off_t(bytes.size()) > kLargest) {
+        error = path + ": cannot be read";
+        bytes.clear();
+        return false;
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "magazine/catalogue.h"
 #include "cp437/cp437.h"
+#include "tools/bm14pack/command_line.h"
 #include "tools/bm14pack/pack.h"
 #include "tools/bm14pack/version.h"
 
@@ -33,9 +34,10 @@ constexpr const char* kHelp =
     "  list ARCHIVE               list the members: index, name, offset and size\n"
     "                             as stored\n"
     "  extract ARCHIVE NAME       write member NAME to standard output, or to FILE\n"
-    "                             with -o; an article comes out as UTF-8 text,\n"
-    "                             other members as their bytes (which go to a\n"
-    "                             terminal only with -o)\n"
+    "                             with -o; an article comes out as UTF-8 text\n"
+    "                             (on a terminal its control characters shown as\n"
+    "                             U+00XX), other members as their bytes (which go\n"
+    "                             to a terminal only with -o)\n"
     "  check ARCHIVE              check the archive's structure and that every\n"
     "                             member the readers name is there\n"
     "\n"
@@ -67,42 +69,26 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
-int Build(const std::vector<std::string>& args) {
-    std::string manifest, output;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o") {
-            if (i + 1 >= args.size()) return Usage("-o needs a file name");
-            output = args[++i];
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
-            return Usage("build: unknown option " + args[i]);
-        } else if (manifest.empty()) {
-            manifest = args[i];
-        } else {
-            return Usage("build: unexpected argument " + args[i]);
-        }
-    }
-    if (manifest.empty()) return Usage("build needs a manifest");
-    if (output.empty()) return Usage("build needs -o ARCHIVE");
+int Build(const bm14pack::CommandLine& line) {
     std::vector<uint8_t> archive;
     std::vector<std::string> errors;
-    if (!bm14pack::BuildFromManifest(manifest, archive, errors)) {
+    if (!bm14pack::BuildFromManifest(line.manifest, archive, errors)) {
         for (const std::string& e : errors) std::fprintf(stderr, "%s\n", bm14pack::Printable(e).c_str());
         std::fprintf(stderr, "bm14pack: %zu error%s, no archive written\n", errors.size(), errors.size() == 1 ? "" : "s");
         return 1;
     }
     std::string error;
-    if (!bm14pack::ReplaceFile(output, archive, error)) {
+    if (!bm14pack::ReplaceFile(line.output, archive, error)) {
         std::fprintf(stderr, "bm14pack: %s\n", error.c_str());
         return 1;
     }
     return 0;
 }
 
-int List(const std::vector<std::string>& args) {
-    if (args.size() != 1) return Usage(args.empty() ? "list needs an archive" : "list: unexpected argument " + args[1]);
+int List(const bm14pack::CommandLine& line) {
     bm14pack::LoadedArchive archive;
     std::string error;
-    if (!bm14pack::LoadArchiveFile(args[0], archive, error)) {
+    if (!bm14pack::LoadArchiveFile(line.archive, archive, error)) {
         std::fprintf(stderr, "%s\n", bm14pack::Printable(error).c_str());
         return 1;
     }
@@ -117,61 +103,41 @@ int List(const std::vector<std::string>& args) {
     return 0;
 }
 
-int Extract(const std::vector<std::string>& args) {
-    std::string path, name, output;
-    bool literal = false;
-    int mode = 0;  // 0 by the catalogue, 1 text, 2 raw
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "-o") {
-            if (i + 1 >= args.size()) return Usage("-o needs a file name");
-            output = args[++i];
-        } else if (args[i] == "--cp437") {
-            literal = true;
-        } else if (args[i] == "--text") {
-            mode = 1;
-        } else if (args[i] == "--raw") {
-            mode = 2;
-        } else if (args[i].size() > 1 && args[i][0] == '-') {
-            return Usage("extract: unknown option " + args[i]);
-        } else if (path.empty()) {
-            path = args[i];
-        } else if (name.empty()) {
-            name = args[i];
-        } else {
-            return Usage("extract: unexpected argument " + args[i]);
-        }
-    }
-    if (path.empty()) return Usage("extract needs an archive and a member name");
-    if (name.empty()) return Usage("extract needs a member name");
+int Extract(const bm14pack::CommandLine& line) {
     bm14pack::LoadedArchive archive;
     std::string error;
-    if (!bm14pack::LoadArchiveFile(path, archive, error)) {
+    if (!bm14pack::LoadArchiveFile(line.archive, archive, error)) {
         std::fprintf(stderr, "%s\n", bm14pack::Printable(error).c_str());
         return 1;
     }
+    const std::string& name = line.member;
     uint16_t index = bm14::FindMember(archive.directory, name);
     if (index == 0) {
-        std::fprintf(stderr, "%s: no member %s\n", bm14pack::Printable(path).c_str(),
+        std::fprintf(stderr, "%s: no member %s\n", bm14pack::Printable(line.archive).c_str(),
                      bm14pack::Quoted(name).c_str());
         return 1;
     }
     std::vector<uint8_t> member = archive.Member(index);
-    bool article = mode == 1;
-    if (mode == 0) {
+    bool article = line.reading == bm14pack::Reading::Text;
+    if (line.reading == bm14pack::Reading::ByCatalogue) {
         for (const bm14::IssueMember& m : bm14::IssueMembers()) {
             if (m.name == name && m.use == bm14::MemberUse::Article) article = true;
         }
     }
+    const bool toTerminal = line.output.empty() && ::isatty(STDOUT_FILENO);
     if (article) {
         std::string text;
-        for (const std::string& line : bm14pack::ArticleLines(member)) {
-            text += cp437::ToUtf8(line, literal);
+        for (const std::string& articleLine : bm14pack::ArticleLines(member)) {
+            // An archive made elsewhere may hold any byte in a line; ToUtf8
+            // passes control bytes through, and a terminal would obey them.
+            const std::string utf8 = cp437::ToUtf8(articleLine, line.literal);
+            text += toTerminal ? bm14pack::Printable(utf8) : utf8;
             text += '\n';
         }
         member.assign(text.begin(), text.end());
     }
-    if (output.empty()) {
-        if (!article && ::isatty(STDOUT_FILENO)) {
+    if (line.output.empty()) {
+        if (!article && toTerminal) {
             std::fprintf(stderr, "bm14pack: %s is not text; -o FILE names where it goes\n",
                          bm14pack::Quoted(name).c_str());
             return 2;
@@ -179,22 +145,22 @@ int Extract(const std::vector<std::string>& args) {
         std::fwrite(member.data(), 1, member.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (!bm14pack::WriteWholeFile(output, member)) {
-        std::fprintf(stderr, "%s: cannot write\n", bm14pack::Printable(output).c_str());
+    if (!bm14pack::ReplaceFile(line.output, member, error)) {
+        std::fprintf(stderr, "bm14pack: %s\n", error.c_str());
         return 1;
     }
     return 0;
 }
 
-int Check(const std::vector<std::string>& args) {
-    if (args.size() != 1) return Usage(args.empty() ? "check needs an archive" : "check: unexpected argument " + args[1]);
+int Check(const bm14pack::CommandLine& line) {
     std::vector<uint8_t> bytes;
-    if (!bm14pack::ReadWholeFile(args[0], bytes)) {
-        std::fprintf(stderr, "%s: cannot read the archive\n", bm14pack::Printable(args[0]).c_str());
+    std::string problem;
+    const std::string shown = bm14pack::Printable(line.archive);
+    if (!bm14pack::ReadInputFile(line.archive, bytes, problem)) {
+        std::fprintf(stderr, "%s %s\n", shown.c_str(), problem.c_str());
         return 1;
     }
     std::vector<std::string> problems = bm14pack::CheckArchive(bytes);
-    const std::string shown = bm14pack::Printable(args[0]);
     for (const std::string& p : problems) std::printf("%s: %s\n", shown.c_str(), bm14pack::Printable(p).c_str());
     if (!problems.empty()) {
         std::printf("%s: %zu problem%s\n", shown.c_str(), problems.size(), problems.size() == 1 ? "" : "s");
@@ -207,22 +173,24 @@ int Check(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage("no command");
-    std::string command = argv[1];
-    std::vector<std::string> args(argv + 2, argv + argc);
-    if (command == "build") return Build(args);
-    if (command == "list") return List(args);
-    if (command == "extract") return Extract(args);
-    if (command == "check") return Check(args);
-    if (command == "--help" || command == "-h") {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return 0;
+    bm14pack::CommandLine line;
+    std::string problem;
+    if (!bm14pack::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), line, problem)) {
+        return Usage(problem);
     }
-    if (command == "--version" || command == "-V") {
-        std::printf("bm14pack (Brindlemoor 14) %s\n", bm14pack::kVersion);
-        if (*bm14pack::kRevision) std::printf("Built from revision %s.\n", bm14pack::kRevision);
-        return 0;
+    switch (line.command) {
+        case bm14pack::Command::Build: return Build(line);
+        case bm14pack::Command::List: return List(line);
+        case bm14pack::Command::Extract: return Extract(line);
+        case bm14pack::Command::Check: return Check(line);
+        case bm14pack::Command::Help:
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        case bm14pack::Command::Version:
+            std::printf("bm14pack (Brindlemoor 14) %s\n", bm14pack::kVersion);
+            if (*bm14pack::kRevision) std::printf("Built from revision %s.\n", bm14pack::kRevision);
+            return 0;
     }
-    return Usage("unknown command " + command);
+    return 2;
 }

@@ -1,6 +1,7 @@
 #include "tools/bm14pack/manifest.h"
 
 #include "archive/directory.h"
+#include "cp437/utf8.h"
 #include "tools/bm14pack/kinds.h"
 #include "tools/bm14pack/pack.h"
 
@@ -15,13 +16,9 @@ bool IsNameCharacter(char c) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Columns count characters: UTF-8 continuation bytes do not start one.
+// Columns count characters (a malformed UTF-8 sequence as one).
 int ColumnOf(std::string_view line, size_t byteOffset) {
-    int column = 1;
-    for (size_t i = 0; i < byteOffset && i < line.size(); ++i) {
-        if ((uint8_t(line[i]) & 0xC0) != 0x80) ++column;
-    }
-    return column;
+    return 1 + int(cp437::Utf8Length(line.substr(0, byteOffset)));
 }
 
 struct Field {

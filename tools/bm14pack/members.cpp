@@ -1,24 +1,20 @@
 // The member kinds that live in bm14pack itself: articles, raw bytes, pictures.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "cp437/cp437.h"
+#include "cp437/utf8.h"
 #include "tools/bm14pack/kinds.h"
 #include "tools/bm14pack/pack.h"
 #include "tools/bm14pack/pcx.h"
 
 namespace {
 
-bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the source";
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::string problem;
+    if (!bm14pack::ReadInputFile(path, bytes, problem, bm14pack::kMaxMemberBytes)) {
+        error = "the source " + problem;
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    bytes = content.str();
     return true;
 }
 
@@ -38,16 +34,14 @@ bool CompilePcx(const std::string& sourcePath, int maxColours, int maxWidth, int
 }  // namespace
 
 bool CompileArticle(const std::string& sourcePath, std::vector<uint8_t>& member, std::string& error) {
-    std::string text;
+    std::vector<uint8_t> text;
     if (!ReadFile(sourcePath, text, error)) return false;
-    return bm14pack::ConvertArticle(text, sourcePath, member, error);
+    return bm14pack::ConvertArticle(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                                    sourcePath, member, error);
 }
 
 bool CompileRaw(const std::string& sourcePath, std::vector<uint8_t>& member, std::string& error) {
-    std::string bytes;
-    if (!ReadFile(sourcePath, bytes, error)) return false;
-    member.assign(bytes.begin(), bytes.end());
-    return true;
+    return ReadFile(sourcePath, member, error);
 }
 
 bool CompilePicture(const std::string& sourcePath, std::vector<uint8_t>& member, std::string& error) {
@@ -100,18 +94,12 @@ bool ConvertArticle(std::string_view utf8, const std::string& sourceName, std::v
 
         size_t bad = 0;
         if (!cp437::FromUtf8(line, bytes, &bad)) {
-            int column = 1;
-            for (size_t i = 0; i < bad; ++i) column += (uint8_t(line[i]) & 0xC0) != 0x80;
+            const int column = 1 + int(cp437::Utf8Length(line.substr(0, bad)));
             // Name the character when it is valid UTF-8, else say so.
-            size_t length = 1;
-            while (bad + length < line.size() && (uint8_t(line[bad + length]) & 0xC0) == 0x80) ++length;
-            std::string_view character = line.substr(bad, length);
+            size_t end = bad;
             char32_t code = 0;
-            uint8_t lead = uint8_t(character[0]);
-            int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-            if (extra < 0 || int(length) != extra + 1) return fail(lineNumber, column, "invalid UTF-8");
-            code = lead & (0x3F >> extra);
-            for (int k = 1; k <= extra; ++k) code = code << 6 | (uint8_t(character[size_t(k)]) & 0x3F);
+            if (!cp437::DecodeUtf8(line, end, code)) return fail(lineNumber, column, "invalid UTF-8");
+            std::string_view character = line.substr(bad, end - bad);
             char hex[16];
             std::snprintf(hex, sizeof hex, "U+%04X", unsigned(code));
             return fail(lineNumber, column,

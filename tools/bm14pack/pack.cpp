@@ -4,14 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include "cp437/utf8.h"
 #include "magazine/artwork_layout.h"
 #include "magazine/catalogue.h"
 #include "magazine/font_file.h"
@@ -26,17 +30,8 @@ namespace bm14pack {
 namespace fs = std::filesystem;
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out.flush());
+    std::string problem;
+    return ReadInputFile(path, bytes, problem);
 }
 
 namespace {
@@ -62,12 +57,114 @@ bool WriteAllBytes(int fd, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
+// The new file of a ReplaceFile under way, removed when a signal that would
+// end the program comes before it took its name.
+char gTemporary[4096];
+volatile sig_atomic_t gTemporaryMade = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void RemoveTemporaryAndEnd(int signal) {
+    if (gTemporaryMade) ::unlink(gTemporary);
+    ::raise(signal);  // the handler was reset: the signal now ends the program
+}
+
+// While alive, the ending signals remove gTemporary first; those the program
+// ignores stay ignored. Between Hold and Release they wait, so that the file
+// and gTemporaryMade change together.
+class TemporaryFileGuard {
+public:
+    TemporaryFileGuard() {
+        sigemptyset(&ending_);
+        for (int signal : kEndingSignals) sigaddset(&ending_, signal);
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            struct sigaction action = {};
+            action.sa_handler = RemoveTemporaryAndEnd;
+            action.sa_flags = SA_RESETHAND | SA_NODEFER;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(kEndingSignals[i], nullptr, &previous_[i]);
+            if (previous_[i].sa_handler == SIG_DFL) ::sigaction(kEndingSignals[i], &action, nullptr);
+        }
+    }
+    ~TemporaryFileGuard() {
+        Hold();
+        gTemporaryMade = 0;
+        for (size_t i = 0; i < std::size(kEndingSignals); ++i) ::sigaction(kEndingSignals[i], &previous_[i], nullptr);
+        Release();
+    }
+    void Hold() { ::sigprocmask(SIG_BLOCK, &ending_, &saved_); }
+    void Release() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+private:
+    sigset_t ending_, saved_;
+    struct sigaction previous_[std::size(kEndingSignals)];
+};
+
 }  // namespace
+
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem, int64_t limit) {
+    bytes.clear();
+    // Not blocking: a FIFO opens at once and is then refused by its type.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+        return false;
+    }
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok) {
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = std::string("is ") + KindOfFile(info.st_mode) + ", not a regular file";
+        ok = false;
+    } else if (info.st_size > limit) {
+        problem = "is " + std::to_string(info.st_size) + " bytes, more than " +
+                  (limit == kMaxArchiveBytes ? "an archive can hold (" + std::to_string(limit) + ")"
+                                             : "the most it may be (" + std::to_string(limit) + ")");
+        ok = false;
+    }
+    if (ok) {
+        bytes.resize(size_t(info.st_size));
+        size_t done = 0;
+        for (;;) {
+            if (done == bytes.size()) {
+                // A file that grew since: read on, up to the limit.
+                if (int64_t(done) >= limit) break;
+                bytes.resize(std::min<size_t>(size_t(limit), done + 65536));
+            }
+            ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            done += size_t(n);
+        }
+        bytes.resize(done);
+        if (ok && int64_t(done) >= limit) {
+            char extra;
+            if (::read(fd, &extra, 1) > 0) {
+                problem = "is more than " + std::to_string(limit) + " bytes";
+                ok = false;
+            }
+        }
+    }
+    ::close(fd);
+    if (!ok) bytes.clear();
+    return ok;
+}
 
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
     std::string target = path;
     struct stat info;
     bool exists = ::lstat(target.c_str(), &info) == 0;
+    if (exists && S_ISLNK(info.st_mode) && info.st_uid != ::geteuid()) {
+        // Planted where this program writes (a shared folder): who follows
+        // it writes where its owner chose.
+        error = Printable(path) + ": a symbolic link of another user; not replaced";
+        return false;
+    }
     if (exists && S_ISLNK(info.st_mode)) {
         // The file the link names is the one replaced.
         char* resolved = ::realpath(path.c_str(), nullptr);
@@ -86,11 +183,20 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
     const fs::path where = fs::path(target).parent_path();
     const std::string directory = where.empty() ? "." : where.string();
     std::string temporary = (fs::path(directory) / ("." + fs::path(target).filename().string() + ".XXXXXX")).string();
+    TemporaryFileGuard guard;
+    guard.Hold();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        error = Printable(path) + ": cannot create a new file beside it (" + std::strerror(errno) + ")";
+        const int saved = errno;
+        guard.Release();
+        error = Printable(path) + ": cannot create a new file beside it (" + std::strerror(saved) + ")";
         return false;
     }
+    if (temporary.size() < sizeof gTemporary) {
+        std::memcpy(gTemporary, temporary.c_str(), temporary.size() + 1);
+        gTemporaryMade = 1;
+    }
+    guard.Release();
     mode_t mode = 0666;
     if (exists) {
         mode = info.st_mode & 07777;
@@ -105,13 +211,16 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
         ok = false;
         saved = errno;
     }
+    guard.Hold();
     if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
         ok = false;
         saved = errno;
     }
+    if (ok) gTemporaryMade = 0;
+    guard.Release();
     if (!ok) {
         ::unlink(temporary.c_str());
-        error = Printable(path) + ": cannot write the archive (" + std::strerror(saved) + ")";
+        error = Printable(path) + ": cannot write the new file (" + std::strerror(saved) + ")";
         return false;
     }
     int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -138,23 +247,23 @@ std::string Printable(std::string_view text) {
             ++i;
             continue;
         }
-        // A whole UTF-8 sequence passes, except the C1 controls U+0080..U+009F.
-        const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-        bool whole = length > 0 && i + length <= text.size();
-        for (size_t k = 1; whole && k < length; ++k) whole = (uint8_t(text[i + k]) & 0xC0) == 0x80;
-        if (!whole) {
+        // A well-formed UTF-8 character passes, except the C1 controls
+        // U+0080..U+009F; each byte of a malformed one is shown as \xNN.
+        size_t end = i;
+        char32_t c;
+        if (!cp437::DecodeUtf8(text, end, c)) {
             std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(lead));
             out += hex;
             ++i;
             continue;
         }
-        if (lead == 0xC2 && uint8_t(text[i + 1]) < 0xA0) {
-            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(text[i + 1] & 0xFF));
+        if (c < 0xA0) {
+            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(c));
             out += hex;
         } else {
-            out.append(text.substr(i, length));
+            out.append(text.substr(i, end - i));
         }
-        i += length;
+        i = end;
     }
     return out;
 }
@@ -178,8 +287,9 @@ bool BuildFromManifest(const std::string& manifestPath, std::vector<uint8_t>& ar
                        std::vector<std::string>& errors, std::vector<std::string>* sources) {
     size_t errorsBefore = errors.size();
     std::vector<uint8_t> text;
-    if (!ReadWholeFile(manifestPath, text)) {
-        errors.push_back(manifestPath + ":1:1: cannot read the manifest");
+    std::string problem;
+    if (!ReadInputFile(manifestPath, text, problem)) {
+        errors.push_back(manifestPath + ":1:1: the manifest " + problem);
         return false;
     }
     std::vector<ManifestEntry> entries;
@@ -201,6 +311,11 @@ bool BuildFromManifest(const std::string& manifestPath, std::vector<uint8_t>& ar
         if (!S_ISREG(info.st_mode)) {
             errors.push_back(where + ": source " + Quoted(entry.source) + " of " + entry.name + " is " +
                              KindOfFile(info.st_mode) + ", not a file");
+            continue;
+        }
+        if (info.st_size > kMaxMemberBytes) {
+            errors.push_back(where + ": source " + Quoted(entry.source) + " of " + entry.name + " is " +
+                             std::to_string(info.st_size) + " bytes, more than an archive can hold");
             continue;
         }
         Member member{entry.name, {}};
@@ -229,8 +344,9 @@ std::vector<uint8_t> LoadedArchive::Member(uint16_t index) const {
 }
 
 bool LoadArchiveFile(const std::string& path, LoadedArchive& archive, std::string& error) {
-    if (!ReadWholeFile(path, archive.bytes)) {
-        error = path + ": cannot read the archive";
+    std::string problem;
+    if (!ReadInputFile(path, archive.bytes, problem)) {
+        error = path + " " + problem;
         return false;
     }
     archive.status = bm14::ParseDirectory(archive.bytes.data(), archive.bytes.size(), archive.directory);

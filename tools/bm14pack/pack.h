@@ -55,14 +55,27 @@ std::string DescribeStatus(bm14::DirectoryStatus status);
 // the readers name. Empty when the archive is good.
 std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file);
 
+// Offsets and sizes are signed 32-bit: the most an archive can be, and so
+// the most one member (behind the header and its one entry) can be.
+inline constexpr int64_t kMaxArchiveBytes = 0x7FFFFFFF;
+inline constexpr int64_t kMaxMemberBytes = kMaxArchiveBytes - bm14::kHeaderSize - bm14::kEntrySize;
+
+// Reads the regular file at `path` whole. Anything else (a directory, a FIFO,
+// a device) and a file of more than `limit` bytes are refused before a byte
+// is read, so that nothing waits on a pipe or reads without end. On failure
+// `problem` says why, to follow the file's name: "is a directory, not a
+// regular file", "cannot be read (No such file or directory)".
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem,
+                   int64_t limit = kMaxArchiveBytes);
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Puts `bytes` at `path` in one step: they go to a new file made exclusively
 // beside it, reach the disk, and then take the name, so that the old archive
-// stays whole until the new one is. `path` must be a regular file or absent;
-// a symbolic link is followed to the regular file it names, which is replaced
-// (the link stays). Anything else is refused with a message in `error`.
+// stays whole until the new one is; SIGINT, SIGTERM or SIGHUP meanwhile
+// remove the new file before they end the program. `path` must be a regular
+// file or absent; a symbolic link of this user is followed to the regular
+// file it names, which is replaced (the link stays). Anything else, and a
+// link of another user, is refused with a message in `error`.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 // Text from outside (manifests, sources, file names) fit for a terminal:

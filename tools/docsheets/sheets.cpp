@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "cp437/cp437.h"
+#include "cp437/utf8.h"
 #include "tools/artwork/artwork.h"
 
 namespace docsheets {
@@ -99,11 +101,8 @@ void DrawText(Canvas& canvas, const Font& font, int x, int y, const std::string&
     // Character by character, so that one the code page lacks shows as "?".
     std::string bytes;
     for (size_t i = 0; i < utf8.size();) {
-        const unsigned char lead = uint8_t(utf8[i]);
-        const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        std::string one;
-        bytes += cp437::FromUtf8(utf8.substr(i, length), one) && one.size() == 1 ? one : "?";
-        i += length;
+        const std::optional<uint8_t> byte = cp437::FromUnicode(cp437::DecodeUtf8Replacing(utf8, i));
+        bytes += byte ? char(*byte) : '?';
     }
     for (size_t i = 0; i < bytes.size(); ++i) {
         const uint8_t code = uint8_t(bytes[i]);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "cp437/utf8.h"
 #include "platform/backend.h"
 #include "platform/desktop.h"
 #include "platform/machine.h"
@@ -93,27 +94,6 @@ HostKey MapKey(SDL_Keycode key, bool numLock) {
     case SDLK_KP_PERIOD: return HostKey::Delete;
     default: return HostKey::None;
     }
-}
-
-// Decodes one UTF-8 sequence; returns 0xFFFD for a malformed one.
-char32_t NextCodePoint(const char*& p) {
-    auto byte = [&](int i) { return static_cast<unsigned char>(p[i]); };
-    unsigned char b = byte(0);
-    int length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (length == 0) {
-        ++p;
-        return 0xFFFD;
-    }
-    char32_t c = length == 1 ? b : b & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            p += i;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (byte(i) & 0x3F);
-    }
-    p += length;
-    return c;
 }
 
 // Xlib's error report, as laid out in <X11/Xlib.h> (nothing of libX11 is
@@ -522,8 +502,9 @@ private:
         SDL_Keymod mod = SDL_GetModState();
         if ((mod & KMOD_CTRL) || (mod & KMOD_LALT)) return false;
         bool input = false;
-        for (const char* p = text.text; *p;) {
-            char32_t c = NextCodePoint(p);
+        const std::string_view typed = text.text;
+        for (size_t i = 0; i < typed.size();) {
+            char32_t c = cp437::DecodeUtf8Replacing(typed, i);
             if (c == U' ') {
                 HostKeyPress(HostKey::Space, 0, {});
             } else {
@@ -822,8 +803,8 @@ private:
                                reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
         }
         std::string latin;
-        for (const char* p = title.c_str(); *p;) {
-            char32_t c = NextCodePoint(p);
+        for (size_t i = 0; i < title.size();) {
+            char32_t c = cp437::DecodeUtf8Replacing(title, i);
             latin += c < 0x100 ? char(c) : '-';
         }
         x11ChangeProperty_(x11Display_, x11Window_, kWmNameAtom, kStringAtom, 8, kReplace,
