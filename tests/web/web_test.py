@@ -12,6 +12,7 @@ import argparse
 import base64
 import gzip
 import http.server
+import json
 import os
 import shutil
 import struct
@@ -358,6 +359,83 @@ def test_bm14b(page, url, args, report):
         f'BM14.KJL kept over the reload differs from the headless run\'s: {bytes(kept)}'
 
 
+def screen_text_run(bin_dir, archive, program, args, lines):
+    """Runs PROGRAM headless with the script LINES (which write screentext and
+    clipboard files); returns the directory."""
+    directory = tempfile.mkdtemp(prefix=f'web-test-text-{program}-')
+    shutil.copy(archive, os.path.join(directory, 'BM14.DAT'))
+    open(os.path.join(directory, 'script.txt'), 'w').write('\n'.join(lines) + '\n')
+    command = [os.path.join(bin_dir, program), '--headless', '--seed', str(SEED), '--script', 'script.txt'] + args
+    result = subprocess.run(command, cwd=directory, capture_output=True, timeout=120)
+    assert result.returncode == 0, f'{command}: {result.returncode} {result.stderr.decode(errors="replace")}'
+    return directory
+
+
+def told(directory, name, role):
+    """The entries of ROLE in a screentext file."""
+    out = []
+    for entry in open(os.path.join(directory, name), encoding='utf-8').read().split('\n'):
+        if entry.startswith(role + '\t'):
+            out.append(entry[len(role) + 1:])
+    return out
+
+
+REGION = '''
+var r = document.getElementById('screen-text');
+var current = r.querySelector('li[aria-current="true"]');
+var pre = r.querySelector('pre');
+return {rows: Array.from(r.querySelectorAll('li')).map(function (li) { return li.textContent; }),
+        current: current ? current.textContent : null,
+        headings: Array.from(r.querySelectorAll('h2')).map(function (h) { return h.textContent; }),
+        lines: pre ? pre.textContent : null,
+        live: r.getAttribute('aria-live'),
+        label: document.getElementById('canvas').getAttribute('aria-label')};
+'''
+
+
+def region_has(page, key, value, what):
+    page.wait_for(f'return (function () {{ {REGION} }})().{key} === {json.dumps(value)}', what)
+    return page.js(REGION)
+
+
+def test_screen_text(page, url, args, report):
+    """The live region mirrors bm14's menu (the highlighted row current) and
+    its article page, and bm14b's text screen; Ctrl+Shift+C copies the
+    article through the clipboard API, as the headless run's copy."""
+    run = screen_text_run(args.bin, args.archive, 'bm14', [], [
+        'text "i"', 'wait 20', 'key Space', 'wait 20', 'key Down', 'wait 20', 'screentext menu.txt',
+        'key Enter', 'wait 20', 'screentext article.txt', 'key Ctrl+Shift+C', 'wait 2', 'clipboard clip.txt'])
+    page.open(url + f'reader.html?program=bm14&seed={SEED}')
+    page.keys('i')
+    time.sleep(0.5)
+    page.keys('Space')
+    time.sleep(0.5)
+    page.keys('Down')
+    current = told(run, 'menu.txt', 'current')[0]
+    region = region_has(page, 'current', current, 'the menu in the live region')
+    assert region['live'] == 'polite', region
+    assert region['label'], 'the canvas has no text alternative'
+    assert region['rows'] == [e.split('\t', 1)[1] for e in open(os.path.join(run, 'menu.txt'), encoding='utf-8')
+                              .read().splitlines()], region
+    page.keys('Enter')
+    region = region_has(page, 'lines', '\n'.join(told(run, 'article.txt', 'line')), 'the article in the live region')
+    assert region['headings'] == told(run, 'article.txt', 'heading'), region
+    page.keys('Ctrl+Shift+c')
+    page.wait_for('return typeof Module.vpcCopied === "string"', 'the copy')
+    copied = page.js('return Module.vpcCopied')
+    assert copied == open(os.path.join(run, 'clip.txt'), encoding='utf-8').read(), 'the copy differs from the headless one'
+
+    run = screen_text_run(args.bin, args.archive, 'bm14b', ['S', 'V', '2'], [
+        'wait 20', 'key Space', 'wait 20', 'key Down', 'key Enter', 'wait 20', 'screentext article.txt'])
+    page.driver.get(url + f'reader.html?program=bm14b&args=S+V+2&seed={SEED}')
+    page.wait_for('return !!(window.Module && Module.vpcFrames)', 'the first frame')
+    time.sleep(0.5)
+    page.keys('Space')
+    time.sleep(0.5)
+    page.keys('Down', 'Enter')
+    region_has(page, 'lines', '\n'.join(told(run, 'article.txt', 'line')), 'the text screen in the live region')
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True)
@@ -378,7 +456,7 @@ def main():
 
     server, url = serve(args.site)
     failures = 0
-    tests = (test_bm14, test_bm14b)
+    tests = (test_bm14, test_bm14b, test_screen_text)
     for test in tests:
         profile = tempfile.mkdtemp(prefix='web-test-profile-')  # each test starts with empty storage
         driver = browser(profile, args.downloads)
