@@ -212,8 +212,9 @@ std::string Head(const std::string& title) {
            "<link rel=\"icon\" href=\"data:,\">\n</head>\n<body>\n";
 }
 
-std::string Navigation(const std::vector<Page>& pages, size_t i) {
-    std::string out = "<nav class=\"pages\" aria-label=\"Lapozás\">\n<a href=\"index.html\">Tartalom</a>\n";
+// The links between pages; `label` names the navigation (each of a page's two its own).
+std::string Navigation(const std::vector<Page>& pages, size_t i, const std::string& label) {
+    std::string out = "<nav class=\"pages\" aria-label=\"" + label + "\">\n<a href=\"index.html\">Tartalom</a>\n";
     if (i > 0) out += "<a href=\"" + pages[i - 1].file + "\" rel=\"prev\">Előző: " + Escaped(pages[i - 1].title) + "</a>\n";
     if (i + 1 < pages.size()) {
         out += "<a href=\"" + pages[i + 1].file + "\" rel=\"next\">Következő: " + Escaped(pages[i + 1].title) + "</a>\n";
@@ -278,7 +279,7 @@ bool ExportEdition(const LoadedArchive& archive, const std::string& folder, std:
     for (size_t i = 0; i < pages.size(); ++i) {
         const Page& page = pages[i];
         const std::vector<uint8_t> member = archive.Member(bm14::FindMember(archive.directory, page.member));
-        std::string html = Head(page.title) + "<header>" + Navigation(pages, i) + "</header>\n<main>\n";
+        std::string html = Head(page.title) + "<header>" + Navigation(pages, i, "Lapozás") + "</header>\n<main>\n";
         const bool article = page.item && page.item->kind != "picture";
         if (article) {
             const ContentsItem& item = *page.item;
@@ -336,7 +337,7 @@ bool ExportEdition(const LoadedArchive& archive, const std::string& folder, std:
                     std::to_string(picture.width) + "\" height=\"" + std::to_string(picture.height) + "\" alt=\"" +
                     Escaped(page.title) + "\"></p>\n";
         }
-        html += "</main>\n<footer>" + Navigation(pages, i) + "</footer>\n</body>\n</html>\n";
+        html += "</main>\n<footer>" + Navigation(pages, i, "Lapozás a lap alján") + "</footer>\n</body>\n</html>\n";
         if (!WriteText(dir / page.file, html, error)) return false;
     }
 
