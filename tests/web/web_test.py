@@ -512,6 +512,11 @@ def test_edition(page, url, args, report):
         broken = page.js('return Array.from(document.images).filter(function (i) {'
                          ' return !i.complete || i.naturalWidth === 0; }).map(function (i) { return i.src; })')
         assert not broken, f'{name}: pictures that do not load: {broken}'
+        if name == 'book.html':
+            page.wait_for('return document.fonts.status === "loaded"', 'the fonts')
+            assert page.js('return Array.from(document.fonts).some(function (f) {'
+                           ' return f.family.indexOf("Brindlemoor 14") >= 0 && f.status === "loaded"; })'), \
+                'the issue\'s font did not load'
         if name == 'search.html':
             field = page.driver.find_element('id', 'q')
             field.send_keys('oz')

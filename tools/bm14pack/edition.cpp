@@ -139,6 +139,8 @@ void CollectPages(const std::vector<ContentsItem>& items, std::vector<Page>& pag
     }
 }
 
+const char kWebFont[] = "bm14font.woff2";
+
 const char kStyle[] = R"(:root { color-scheme: dark; }
 body { margin: 0 auto; max-width: 52em; padding: 0.5em 1em 2em; background: #14001e; color: #e8e0d0;
        font: 1rem/1.5 sans-serif; }
@@ -360,8 +362,17 @@ bool ExportEdition(const LoadedArchive& archive, const std::string& folder, std:
                                "<p id=\"summary\" role=\"status\"></p>\n<ol id=\"results\"></ol>\n</main>\n"
                                "<script src=\"search-index.js\"></script>\n<script src=\"search.js\"></script>\n"
                                "</body>\n</html>\n";
+    // The issue's own font, when tools/webfont made it into the folder first:
+    // 8 x 16 cells, so 80 columns are 40 em.
+    std::string style = kStyle;
+    if (fs::exists(dir / kWebFont)) {
+        style = std::string("@font-face { font-family: \"Brindlemoor 14\"; src: url(\"") + kWebFont +
+                "\") format(\"woff2\"); }\n" + style +
+                ".article { font-family: \"Brindlemoor 14\", monospace; line-height: 1;\n"
+                "           font-size: min(16px, calc((100vw - 2.5rem) / 40.5)); }\n";
+    }
     return WriteText(dir / "index.html", home, error) && WriteText(dir / "search.html", search, error) &&
-           WriteText(dir / "style.css", kStyle, error) && WriteText(dir / "search.js", kSearchScript, error) &&
+           WriteText(dir / "style.css", style, error) && WriteText(dir / "search.js", kSearchScript, error) &&
            WriteText(dir / "search-index.js", "window.EDITION_INDEX = " + index.dump() + ";\n", error);
 }
 

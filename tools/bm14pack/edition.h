@@ -12,7 +12,8 @@
 namespace bm14pack {
 
 // Writes the site into `folder` (made when missing; files of the same names
-// replaced). False with the reason in `error`.
+// replaced). When the folder holds bm14font.woff2 (tools/webfont), the
+// articles are set in it. False with the reason in `error`.
 bool ExportEdition(const LoadedArchive& archive, const std::string& folder, std::string& error);
 
 }  // namespace bm14pack
