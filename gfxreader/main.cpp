@@ -42,6 +42,8 @@ const vpc::ProgramInfo kProgram = [] {
     static_assert(bm14::kWindowIconSize == vpc::ProgramInfo::kIconSize);
     info.archive = "BM14.DAT";
     info.dataFolder = "brindlemoor14";
+    info.inSymbols =
+        "the menus and articles read from about 200x60 cells; bm14b is the text-mode reader, made for terminals";
     return info;
 }();
 

@@ -36,6 +36,9 @@ public:
     // clipboard, OSC 52 in a terminal). The headless backend keeps it only
     // in the machine (the script's `clipboard` command writes it out).
     virtual void Copy(const std::string& utf8) { (void)utf8; }
+    // A line shown over the screen for its first seconds, where the
+    // backend has no better place for a word to the user (the terminal).
+    virtual void ShowNotice(const std::string&) {}
 };
 
 // The backend in use; nullptr until Run starts one (the services then act on

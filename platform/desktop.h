@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "cp437/utf8.h"
 
 namespace vpc {
 
@@ -61,6 +62,10 @@ bool ShouldLinger(const Machine& machine, int exitCode, bool stdoutIsTerminal);
 void Notice(const std::string& key, const std::string& text);
 // Whether the notice for `key` has been written in this run.
 bool Noticed(const std::string& key);
+
+// Names the user or a file gave (a script's, an option's) as they may go to
+// a terminal.
+using cp437::Printable;
 
 // The absolute path of a host file (resolving links where it exists), for
 // the notices.
