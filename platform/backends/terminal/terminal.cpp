@@ -353,6 +353,7 @@ public:
         if (hungUp_) return;
         const std::string sequence = ClipboardSequence(utf8);
         WriteAll(outputFd, sequence.data(), sequence.size());
+        ShowNotice("Copied by OSC 52 (where the terminal takes it to its clipboard)");
     }
 
     // A reverse row at the terminal's bottom for the first seconds, drawn
