@@ -69,6 +69,8 @@ void CommonModeSet(VideoState& v, uint8_t biosMode, bool keepMemory, uint16_t ve
         desktop.graphicsShown = true;
     }
     v.biosMode = biosMode;
+    TheMachine().screenText.told.clear();  // what the program told was of the last screen
+    ++TheMachine().screenText.generation;
     v.vesaMode = vesaMode;
     v.displayStartX = v.displayStartY = 0;
     v.windowPosition = 0;
