@@ -32,9 +32,7 @@ protected:
     // input arrives.
     virtual void WaitUntil(uint64_t deadline) = 0;
     // When to wake a program that polls with nothing changing.
-    virtual uint64_t IdleWakeUp() { return NextIdleWakeUp(Now(), NextTick(), idleSince_, IdleLook()); }
-    // The time between two looks at a program that has been idle a while.
-    virtual uint64_t IdleLook() const { return kSecond / 10; }
+    virtual uint64_t IdleWakeUp() { return NextIdleWakeUp(Now(), NextTick(), idleSince_); }
     // When to wake a program waiting in ReadKey for a key that has not come.
     virtual uint64_t KeyWaitWakeUp() { return NextTick(); }
     // When the idle polls began (0: the program is not idle).

@@ -130,10 +130,12 @@ bool ScreenBlinks() {
     return false;
 }
 
-uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince, uint64_t look) {
+uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince) {
+    constexpr uint64_t kSecond = 1'000'000'000;
+    constexpr uint64_t kIdleWake = kSecond / 10;   // then a look this often
     if (idleSince == 0) idleSince = now;
     if (now - idleSince < kIdleSettle || ScreenBlinks() || !TheMachine().printer.pending.empty()) return nextFrame;
-    return now + look;  // then a look this often
+    return now + kIdleWake;
 }
 
 bool TextPointerCell(int& column, int& row) {

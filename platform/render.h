@@ -45,9 +45,7 @@ bool ScreenBlinks();
 // screen has stayed the same a while, at every frame again while it blinks or
 // the printer has lines to hand on. `idleSince` is 0 until the idle polls
 // begin and is set then; the backend clears it when something changes.
-// `look` is the time between the idle looks (a tenth of a second unless the
-// backend wakes the program on input by itself).
-uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince, uint64_t look = 100'000'000);
+uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince);
 // How long the screen stays unchanged before the program counts as idle.
 inline constexpr uint64_t kIdleSettle = 1'000'000'000 / 2;
 

@@ -94,11 +94,6 @@ private:
         return input;
     }
 
-    // The page wakes the program at every input (vpc_web_wait): a program
-    // that has been idle a while is looked at once a second, which keeps
-    // the page as quiet as a static one.
-    uint64_t IdleLook() const override { return kSecond; }
-
     void AtPresentSlot() override { TellScreenText(); }
 
     void Present(bool) override {
