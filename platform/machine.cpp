@@ -2,6 +2,7 @@
 #include "platform/machine.h"
 
 #include "platform/backend.h"
+#include "platform/desktop.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +132,7 @@ void DeliverMouseEvents(Machine& m) {
 
 void PollPoint(PollKind kind) {
     if (backend) backend->Poll(kind);
+    ReleaseWheelKey();
     DeliverPending();
 }
 

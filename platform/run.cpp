@@ -108,10 +108,13 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, Action&) { return o.noVesa = true; }, false},
     {"--fullscreen", 0, nullptr, "start in fullscreen (Alt+Enter toggles)", nullptr,
      [](Options& o, const std::string&, Action&) { return o.fullscreen = true; }, false},
-    {"--scale", 0, "N", "window scale factor (default: the largest that fits the desktop; a larger "
-     "one is lowered to that)", "needs a number 1..16",
+    {"--scale", 0, "N", "the window's size at start, as a whole factor of the picture (default: the "
+     "largest that fits the desktop; a larger one is lowered to that)", "needs a number 1..16",
      [](Options& o, const std::string& v, Action&) { return ParseInteger<int>(v.c_str(), 1, 16, o.scale); },
      false},
+    {"--integer-scale", 0, nullptr, "scale the picture by whole factors only (--scale N, or the largest "
+     "that fits), with black borders; by default it fills the window, sharply", nullptr,
+     [](Options& o, const std::string&, Action&) { return o.integerScale = true; }, false},
     {"--square-pixels", 0, nullptr, "show 640x400, 320x200 and text with square pixels, not 4:3", nullptr,
      [](Options& o, const std::string&, Action&) { return o.squarePixels = true; }, false},
     {"--grab-keyboard", 0, nullptr, "take all keys, desktop shortcuts such as Alt+Tab too "
