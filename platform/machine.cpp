@@ -3,6 +3,7 @@
 
 #include "platform/backend.h"
 #include "platform/desktop.h"
+#include "platform/script.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,6 @@ namespace vpc {
 namespace {
 
 Machine* machine = nullptr;
-Backend* backend = nullptr;
 
 void CloseLeftovers(Machine& m) {
     for (int& fd : m.files.open) {
@@ -100,11 +100,12 @@ void ResetMachine(const Options& options) {
     m.runtime.heapBudget = options.heapBytes;
     m.runtime.randomSeed = options.seed;
     m.console.ansi = ::isatty(STDOUT_FILENO);
+    TheScript().Clear();
     SetVideoMode(kModeText);
 }
 
-Backend* CurrentBackend() { return backend; }
-void SetCurrentBackend(Backend* b) { backend = b; }
+Backend* CurrentBackend() { return TheMachine().backend; }
+void SetCurrentBackend(Backend* b) { TheMachine().backend = b; }
 
 // ---------------------------------------------------------------- poll points
 
@@ -131,7 +132,7 @@ void DeliverMouseEvents(Machine& m) {
 }  // namespace
 
 void PollPoint(PollKind kind) {
-    if (backend) backend->Poll(kind);
+    if (Backend* backend = TheMachine().backend) backend->Poll(kind);
     ReleaseWheelKey();
     DeliverPending();
 }

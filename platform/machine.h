@@ -180,6 +180,7 @@ struct Machine {
     bool closeRequested = false;  // the host asked to close
     bool closeDelivered = false;  // CloseRequest was thrown
     bool archiveUnusable = false;  // ReportUnusableArchive was called
+    Backend* backend = nullptr;    // CurrentBackend: none until Run starts one
 };
 
 // Reads the platform options at the front of the command line into
@@ -191,7 +192,9 @@ int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& option
 
 Machine& TheMachine();
 // Closes what the previous run left open (files, printer job) and sets up the
-// machine as after power-on with the given options: text mode 3, empty buffers.
+// machine as after power-on with the given options: text mode 3, empty
+// buffers, no backend and no script (TheScript() cleared). The heap's slabs
+// outlive it, so that a block freed after the reset is still valid memory.
 void ResetMachine(const Options& options = Options{});
 
 // The printer's part of the machine's poll: feeds the spooler what it takes

@@ -479,12 +479,8 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
         }
     }
 
-    ResetMachine(options);
-    if (options.headless || !options.scriptPath.empty()) {
-        TheScript().Load(std::move(actions));
-    } else {
-        TheScript().Clear();
-    }
+    ResetMachine(options);  // no script loaded
+    if (options.headless || !options.scriptPath.empty()) TheScript().Load(std::move(actions));
 
     std::unique_ptr<Backend> backend;
     std::string error;

@@ -46,31 +46,41 @@ void ToggleHighlight(int firstColumn, int row, int lastColumn) {
     }
 }
 
+bool BackgroundCell(int column, int row, uint8_t& character, uint8_t& attribute) {
+    if (BackgroundMode == kBackgroundPattern) {
+        character = kPatternCharacter;
+        attribute = AttributeTable[kEntryPattern];
+        return true;
+    }
+    if (BackgroundMode != kBackgroundCaption) return false;
+    // The caption runs on from row to row: each row starts 8 characters
+    // further into it than the row above.
+    character = uint8_t(kCaption[((row - 2) * kColumns + column - 1) % kCaptionLength]);
+    int entry = kEntryHeader;
+    if (character >= 'A' && character <= 'Z') {
+        entry = kEntryCaptionCapitals;
+    } else if (character >= 'a' && character <= 'z') {
+        entry = kEntryCaptionSmall;
+    } else if (character == '.') {
+        entry = kEntryCaptionFullStop;
+    } else if (character == ' ') {
+        entry = kEntryCaptionSpace;
+    }
+    attribute = AttributeTable[size_t(entry)];
+    return true;
+}
+
 void DrawBackground() {
     if (BackgroundMode != kBackgroundCaption && BackgroundMode != kBackgroundPattern) return;
     ScreenWrite write;
-    int k = 0;
     for (int row = 2; row <= kRows; ++row) {
         for (int column = 1; column <= kColumns; ++column) {
-            if (BackgroundMode == kBackgroundPattern) {
-                PutCell(column, row, kPatternCharacter, AttributeTable[kEntryPattern]);
-                continue;
-            }
-            const uint8_t c = uint8_t(kCaption[k]);
-            k = (k + 1) % kCaptionLength;
-            int entry = kEntryHeader;
-            if (c >= 'A' && c <= 'Z') {
-                entry = kEntryCaptionCapitals;
-            } else if (c >= 'a' && c <= 'z') {
-                entry = kEntryCaptionSmall;
-            } else if (c == '.') {
-                entry = kEntryCaptionFullStop;
-            } else if (c == ' ') {
-                entry = kEntryCaptionSpace;
-            }
-            PutCell(column, row, c, AttributeTable[size_t(entry)]);
+            uint8_t character = 0, attribute = 0;
+            BackgroundCell(column, row, character, attribute);
+            PutCell(column, row, character, attribute);
         }
     }
+    ShownMenuBox = CellArea{};
 }
 
 }  // namespace bm14b

@@ -18,7 +18,11 @@ void ToggleHighlight(int firstColumn, int row, int lastColumn);
 
 // Rows 2..25 as BackgroundMode says: the caption "Brindlemoor XIV.  " written
 // on and on, or the pattern character 176; any other value draws nothing.
+// A drawn background has no menu box on it any more (ShownMenuBox).
 void DrawBackground();
+// The background's cell at a column and row 2..25; false when BackgroundMode
+// draws none.
+bool BackgroundCell(int column, int row, uint8_t& character, uint8_t& attribute);
 
 inline constexpr char kCaption[] = "Brindlemoor XIV.  ";
 inline constexpr int kCaptionLength = 18;

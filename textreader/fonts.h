@@ -9,6 +9,9 @@
 
 namespace bm14b {
 
+// FontNumber of the adapter's own glyphs: nothing is installed.
+inline constexpr uint8_t kAdapterFont = 0;
+
 extern uint8_t FontBuffer[bm14::kFontBytes];
 void ResetFontBuffer();  // all zero, as at start-up
 

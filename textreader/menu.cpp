@@ -32,6 +32,19 @@ void PutFrameCell(int column, int row, uint8_t character) {
     PutBoxCell(column, row, character, AttributeTable[character]);
 }
 
+// The cells of the box on the screen that the next box does not cover, back
+// to the background (blank without one); the title row is left alone.
+void ClearUncovered(const CellArea& shown, const CellArea& next) {
+    for (int row = std::max(shown.firstRow, 2); row <= std::min(shown.lastRow, kRows); ++row) {
+        for (int column = std::max(shown.firstColumn, 1); column <= std::min(shown.lastColumn, kColumns); ++column) {
+            if (next.Holds(column, row)) continue;
+            uint8_t character = ' ', attribute = 0;
+            BackgroundCell(column, row, character, attribute);
+            PutCell(column, row, character, attribute);
+        }
+    }
+}
+
 }  // namespace
 
 MenuBox MenuBoxOf(uint8_t menu) {
@@ -68,7 +81,10 @@ void DrawTitleBar() {
 void DrawMenu(uint8_t menu) {
     const MenuBox box = MenuBoxOf(menu);
     const int l = box.left, r = 81 - box.left, t = box.top, b = box.bottom;
+    const CellArea area{l, r, t + 1, b + 2};
     ScreenWrite write;
+    ClearUncovered(ShownMenuBox, area);
+    ShownMenuBox = area;
     PutFrameCell(l, t + 1, kFrameTopLeft);
     for (int c = l + 1; c <= 80 - l; ++c) PutFrameCell(c, t + 1, kFrameTop);
     PutFrameCell(r, t + 1, kFrameTopRight);
@@ -134,6 +150,7 @@ int32_t RunMenu(uint8_t menu) {
     while (code != bm14::kKeyEnter && code != bm14::kKeyEscape) {
         code = bm14::kKeyNone;
         if (vpc::KeyPressed()) code = vpc::ReadKey();
+        const bool extended = code == bm14::kKeyExtended;
         if (MousePresent) {
             if (MouseLeftDown()) {
                 const int column = MouseColumn(), row = MouseRow();
@@ -151,8 +168,11 @@ int32_t RunMenu(uint8_t menu) {
                 if (menu != 1) code = bm14::kKeyEscape;
             }
         }
+        // An extended key's scan code is read even when a click has decided
+        // the pass, or it would be taken for a key of its own later (80, Down,
+        // as "P" in the viewer).
+        const uint8_t scan = extended ? vpc::ReadKey() : 0;
         if (code != bm14::kKeyExtended) continue;
-        const uint8_t scan = vpc::ReadKey();
         if (scan == bm14::kScanHome || scan == bm14::kScanUp || scan == bm14::kScanEnd || scan == bm14::kScanDown) {
             ToggleMenuBar(box, p);
             if (scan == bm14::kScanHome) p = 1;

@@ -137,6 +137,9 @@ void ShowPictureVga(std::string_view member, uint8_t inColour) {
         if (MousePresent && MouseLeftDown()) break;
         if (vpc::Closing()) break;
     }
+    // The click that ended the picture must not act again on the screen
+    // that comes back, nor end the next picture of a sequence.
+    if (MousePresent) WaitLeftReleased();
     while (vpc::KeyPressed()) vpc::ReadKey();
     BlackPalette();
     vpc::SetVideoMode(vpc::kModeText);

@@ -17,10 +17,10 @@
 namespace bm14b {
 
 // Shows the PCX member until a key or the left button, in its colours
-// (inColour 1) or in grey (0); the waiting keys are dropped, the palette is
-// made black and 80x25 text mode set again. A member missing from the
-// directory ends the program with exit code 0 and no message; a failed read
-// ends it through the run-time I/O error exit.
+// (inColour 1) or in grey (0); a press waits for its release, the waiting
+// keys are dropped, the palette is made black and 80x25 text mode set again.
+// A member missing from the directory ends the program with exit code 0 and
+// no message; a failed read ends it through the run-time I/O error exit.
 void ShowPictureVga(std::string_view member, uint8_t inColour);
 
 // The showing part alone: mode 13h, black palette, the rows, the palette.

@@ -111,7 +111,15 @@ void ActOnItem(int index) {
             if (MonoMode == 0) ColourSettingsScreen();
             Redraw();
             break;
-        case kKindLoadSettings: LoadAppearance(); Redraw(); break;
+        case kKindLoadSettings:
+            // Their font comes with the settings, so that the screen, the
+            // settings and the next save agree on it.
+            LoadAppearance();
+            LeaveTextScreen();
+            vpc::SetVideoMode(vpc::kModeText);
+            if (FontNumber != kAdapterFont) LoadTextFont(FontNumber);
+            RestoreTextScreen();
+            break;
         case kKindSaveSettings: SaveAppearance(); break;
         case kKindPicture: ShowPictures({key}); break;
         case kKindNumberedArticle: ShowArticle(std::string(key) + "1", uint8_t(index), true, 1); Redraw(); break;

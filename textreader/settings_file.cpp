@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "magazine/font_file.h"
 #include "platform/vpc.h"
+#include "textreader/fonts.h"
 #include "textreader/state.h"
 
 namespace bm14b {
@@ -41,6 +43,10 @@ bool LoadAppearance() {
     vpc::FileClose(file);
     if (got < 0) got = 0;
     DecodeAppearance(bytes);
+    // A font outside the six would end every start at the font load,
+    // silently, until the file is found and removed: the adapter's own font
+    // instead, the one a reader has without choosing.
+    if (got == kAppearanceFileSize && FontNumber >= bm14::kFontCount) FontNumber = kAdapterFont;
     if (got < kAppearanceBlockSize) NeedDefaults = true;
     return got == kAppearanceFileSize;
 }

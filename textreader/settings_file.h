@@ -9,7 +9,8 @@
 //   266    1  VgaMode
 //   267    1  FontNumber
 //
-// Values are stored and loaded as they are, without range checks.
+// Values are stored and loaded as they are, without range checks, except the
+// font: a byte that names none of the six fonts loads as font 0.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,8 @@ inline constexpr int kAppearanceFileSize = 268;
 inline constexpr int kAppearanceBlockSize = 266;
 
 // True only when the whole file was read. Each field takes the bytes the file
-// holds of it and keeps the rest of its old value; NeedDefaults is set when
+// holds of it and keeps the rest of its old value (a font byte that names
+// none of the six fonts gives font 0); NeedDefaults is set when
 // the file cannot be opened or holds fewer than 266 bytes. Bytes after the
 // 268th are ignored.
 bool LoadAppearance();
@@ -30,7 +32,7 @@ bool LoadAppearance();
 // true when that worked.
 bool SaveAppearance();
 
-// The file's bytes from the settings in memory and back.
+// The file's bytes from the settings in memory and back, as they are.
 void EncodeAppearance(uint8_t bytes[kAppearanceFileSize]);
 void DecodeAppearance(const uint8_t bytes[kAppearanceFileSize]);
 

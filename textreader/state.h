@@ -27,6 +27,14 @@ inline constexpr uint8_t kNotYetKnown = 2;
 inline constexpr uint8_t kAlignCentred = 1, kAlignLeft = 2;          // MenuAlignment
 inline constexpr uint8_t kBackgroundCaption = 1, kBackgroundPattern = 2;  // BackgroundMode
 
+// A rectangle of text cells, columns and rows from 1; empty by default.
+struct CellArea {
+    int firstColumn = 1, lastColumn = 0, firstRow = 1, lastRow = 0;
+    bool Holds(int column, int row) const {
+        return column >= firstColumn && column <= lastColumn && row >= firstRow && row <= lastRow;
+    }
+};
+
 struct TextReaderState {
     uint8_t monoMode = 0;    // 0 colour scheme, 1 monochrome scheme
     uint8_t vgaMode = 0;     // 0 no VGA (no pictures, fonts never installed), 1 VGA
@@ -38,6 +46,9 @@ struct TextReaderState {
     bool quitRequested = false;
     int32_t menuChoice = 0;
     bool bookmarksRead = false;  // the start-up has read BM14.KJL
+    // The frame of the menu box last drawn, while it is on the screen: what
+    // of it a smaller box leaves uncovered is cleared.
+    CellArea shownMenuBox;
 
     std::array<uint8_t, kAttributeCount> attributeTable{};
     uint8_t menuHighlight = 0;   // background colour 0..7 of the highlight bars
@@ -64,6 +75,7 @@ inline uint8_t& CurrentMenu = Reader.currentMenu;
 inline bool& QuitRequested = Reader.quitRequested;
 inline int32_t& MenuChoice = Reader.menuChoice;
 inline bool& BookmarksRead = Reader.bookmarksRead;
+inline CellArea& ShownMenuBox = Reader.shownMenuBox;
 inline std::array<uint8_t, kAttributeCount>& AttributeTable = Reader.attributeTable;
 inline uint8_t& MenuHighlight = Reader.menuHighlight;
 inline uint8_t& MenuAlignment = Reader.menuAlignment;

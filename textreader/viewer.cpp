@@ -182,10 +182,19 @@ struct Viewer {
                 const bool up = InHeldUp(column) || InClickUp(column);
                 topLine = Clamp(topLine + (up ? -1 : 1));
                 DrawMoved();
-                if (InClickUp(column) || InClickDown(column)) WaitLeftReleased();
+                if (InClickUp(column) || InClickDown(column)) {
+                    WaitLeftReleased();
+                } else {
+                    // Held, the six arrows move a line a frame: a rate a
+                    // reader can follow and stop at on any machine.
+                    vpc::WaitVerticalRetrace();
+                }
             } else if (InBack(column)) {
                 return false;
             } else if (InPicture(column) && HasPicture()) {
+                // At the release: shown while held, the picture would end on
+                // the held button at once and come again on every pass.
+                WaitLeftReleased();
                 ShowPicture();
             }
         }

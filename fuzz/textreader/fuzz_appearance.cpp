@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fuzz/gfx/fuzz_support.h"
+#include "magazine/font_file.h"
 #include "textreader/colour_settings.h"
 #include "textreader/settings_file.h"
 #include "textreader/state.h"
@@ -23,7 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     uint8_t before[kAppearanceFileSize];
     EncodeAppearance(before);
-    if (std::memcmp(before, data, std::min(size, size_t(kAppearanceFileSize))) != 0) std::abort();
+    // The file's bytes as they are, but for a font byte that names no font.
+    uint8_t file[kAppearanceFileSize];
+    const size_t taken = std::min(size, size_t(kAppearanceFileSize));
+    std::memcpy(file, data, taken);
+    if (taken == size_t(kAppearanceFileSize) && file[267] >= bm14::kFontCount) file[267] = 0;
+    if (std::memcmp(before, file, taken) != 0) std::abort();
     if (!SaveAppearance()) std::abort();
     ResetTextReader();
     if (!LoadAppearance()) std::abort();

@@ -432,7 +432,11 @@ TEST_F(BuildTest, ProgramShowsNamesFromArchivesAndItsCommandLineEscaped) {
     const std::string said = (folder.path() / "said.txt").string();
     for (const std::string& args : {std::string("list ODD.DAT"), std::string("'frob\x1B[2J'"),
                                     std::string("build '-\x1B[2J'"), std::string("extract ODD.DAT X '\x1B[2J'")}) {
-        std::system(("cd '" + folder.path().string() + "' && '" + program + "' " + args + " >'" + said + "' 2>&1").c_str());
+        // The exit status is the command's business here; only that the shell ran.
+        ASSERT_NE(std::system(("cd '" + folder.path().string() + "' && '" + program + "' " + args + " >'" + said +
+                               "' 2>&1").c_str()),
+                  -1)
+            << args;
         const std::vector<uint8_t> text = FileBytes(said);
         const std::string shown(text.begin(), text.end());
         EXPECT_EQ(shown.find_first_of("\x07\x1B"), std::string::npos) << args << ": " << shown;

@@ -1,6 +1,5 @@
-// End-to-end runs of the built bm14: each test gets an empty working
-// directory with a copy of the issue archive, runs bm14 headless with a
-// script, and looks at the screen dumps, the files and the console output.
+// End-to-end runs of the built bm14 (tests/support/reader_run.h), and what
+// its tests read in its screens.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/issue_archive.h"
+#include "tests/support/reader_run.h"
 #include "tests/support/screen_dump.h"
 #include "platform/machine.h"
 #include "platform/vpc.h"
@@ -132,47 +132,12 @@ inline int HighlightedRow(const Dump& d) {
 inline const std::string kToMenu =
     "text \"i\"\nwait 5\nkey Space\nwait 10\nmove 630 390\nwait 3\n";
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;  // standard output (the console mirrored as UTF-8)
-    std::string err;
-};
-
-class Bm14Run : public ::testing::Test {
+// bm14's runs (ReaderRun, tests/support/reader_run.h).
+class Bm14Run : public ReaderRun {
 protected:
-    void SetUp() override {
-        dir_ = NewScratchPath("bm14-run");
-        ASSERT_FALSE(dir_.empty());
-        const fs::path& archive = IssueArchive();
-        ASSERT_TRUE(fs::exists(archive)) << "no issue archive at " << archive;
-        fs::copy_file(archive, dir_ / "BM14.DAT");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    fs::path File(const std::string& name) const { return dir_ / name; }
-
-    // Runs `program` headless in the working directory with the script and
-    // options; HOME is the folder "home" in it, so that nothing outside the
-    // test's directory is written.
-    RunResult RunProgram(const fs::path& program, const std::string& script, const std::string& options = "") {
-        std::ofstream(File("script.txt")) << script;
-        const std::string command = "cd " + Quote(dir_) + " && HOME=" + Quote(dir_ / "home") +
-                                    " XDG_DATA_HOME= " + Quote(program) +
-                                    " --headless --timeout 20 --script script.txt " + options +
-                                    " > out.txt 2> err.txt";
-        RunResult result;
-        result.exitCode = Shell(command);
-        result.out = ReadText(File("out.txt"));
-        result.err = ReadText(File("err.txt"));
-        return result;
-    }
-
     // Runs bm14 headless in the working directory with the script and options.
     RunResult Run(const std::string& script, const std::string& options = "") {
-        RunResult result = RunProgram(fs::path(BM14_BIN_DIR) / "bm14", script, options);
+        RunResult result = RunProgram("bm14", script, options);
         EXPECT_EQ(result.err, "") << "standard error of: " << script;
         return result;
     }
@@ -181,14 +146,6 @@ protected:
     RunResult RunPlain(const std::string& script, const std::string& options = "") {
         return Run(script, "--seed " + std::to_string(PlainSeed()) + " " + options);
     }
-
-    Dump LoadDump(const std::string& name) {
-        std::optional<Dump> d = ReadScreenDump(File(name));
-        EXPECT_TRUE(d.has_value()) << "no dump " << name;
-        return d.value_or(Dump{});
-    }
-
-    fs::path dir_;
 };
 
 }  // namespace bm14::test

@@ -31,6 +31,7 @@
 #include "gfxreader/program.h"
 #include "tests/support/reader_setup.h"
 #include "tests/support/screen_dump.h"
+#include "tests/support/scripted_run.h"
 #include "gfxreader/screens.h"
 #include "gfxreader/settings_screen.h"
 #include "gfxreader/state.h"
@@ -160,15 +161,6 @@ inline void StartInterface() {
     ShowPointer();
 }
 
-inline std::function<void()>& ScriptedBody() {
-    static std::function<void()> body;
-    return body;
-}
-
-inline int ScriptedEntry(int, char**) {
-    ScriptedBody()();
-    return 0;
-}
 
 // Every test runs in an empty temporary directory holding the test archive.
 class ViewerTest : public ::testing::Test {
@@ -186,14 +178,7 @@ protected:
 
     // Runs body inside the headless backend with the script; the exit code.
     int RunScripted(const std::string& script, std::function<void()> body, std::vector<std::string> options = {}) {
-        WriteFile("script.txt", Bytes(script.begin(), script.end()));
-        std::vector<std::string> args = {"bm14", "--headless", "--script", "script.txt", "--seed", "1"};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ScriptedBody() = std::move(body);
-        return vpc::Run(int(args.size()), argv.data(), ScriptedEntry);
+        return bm14::test::RunScripted("bm14", script, std::move(body), std::move(options));
     }
 
     // Opens catalogue item `item` at startLine, as the main loop or a recall does.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD_DIR PART: installs BUILD_DIR with DESTDIR into a
 # temporary root (prefix /usr) and checks one PART: runs, manpages, desktop,
-# package, runpackages.
+# package, runpackages, hardening (exit status 77, skipped, without
+# hardening-check).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 part=$2
@@ -110,8 +111,9 @@ desktop)
       [[ $(file -b "$png") == "PNG image data, $size x $size,"* ]] || fail "$png"
     done
   done
-  [[ -f $share/applications/bm14.desktop ]] || fail "no bm14.desktop"
-  [[ ! -x $bin/bm14b || -f $share/applications/bm14b.desktop ]] || fail "no bm14b.desktop"
+  [[ -f $share/applications/example.brindlemoor.bm14.desktop ]] || fail "no example.brindlemoor.bm14.desktop"
+  [[ ! -x $bin/bm14b || -f $share/applications/example.brindlemoor.bm14b.desktop ]] ||
+    fail "no example.brindlemoor.bm14b.desktop"
   [[ -f $share/doc/brindlemoor14/README.md ]] || fail "no docs"
   ;;
 package)
@@ -120,7 +122,7 @@ package)
   deb=$(ls "$tmp"/deb/*.deb)
   contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
   for path in usr/bin/bm14 usr/bin/bm14pack usr/share/brindlemoor14/BM14.DAT usr/share/man/man6/bm14.6.gz \
-              usr/share/man/man1/bm14pack.1.gz usr/share/applications/bm14.desktop \
+              usr/share/man/man1/bm14pack.1.gz usr/share/applications/example.brindlemoor.bm14.desktop \
               usr/share/icons/hicolor/256x256/apps/brindlemoor14.png usr/share/doc/brindlemoor14/README.md; do
     grep -qx "./$path" <<<"$contents" || fail "the package lacks /$path"
   done
@@ -182,6 +184,15 @@ runpackages)
     fi
   done <"$tmp/owned"
   [[ ! -s $tmp/missing ]] || failures=1
+  ;;
+hardening)
+  # The build's own hardening flags (cmake/hardening.cmake), as installed.
+  command -v hardening-check >/dev/null || { echo "SKIP: no hardening-check (devscripts)"; exit 77; }
+  install_root
+  programs=("$bin/bm14" "$bin/bm14pack")
+  [[ ! -x $bin/bm14b ]] || programs+=("$bin/bm14b")
+  bash "$(dirname "$0")/../debian/hardening_check.sh" "${programs[@]}" >"$tmp/hardening" 2>&1 ||
+    { cat "$tmp/hardening" >&2; fail "hardening-check"; }
   ;;
 *) echo "unknown part $part" >&2; exit 2 ;;
 esac

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "magazine/catalogue.h"
-#include "tests/support/issue_archive.h"
+#include "tests/support/reader_run.h"
 #include "tests/textreader-appearance/fixture.h"
 #include "textreader/appearance.h"
 #include "textreader/settings_file.h"
@@ -18,10 +18,7 @@ namespace bm14b::test {
 namespace {
 
 namespace fs = std::filesystem;
-using bm14::test::NewScratchPath;
-using bm14::test::Quote;
-using bm14::test::ReadText;
-using bm14::test::Shell;
+using bm14::test::RunResult;
 
 // Script lines: dismiss the title picture, then open the settings menu
 // ("Szettup", the last but one item of menu 1).
@@ -32,11 +29,6 @@ constexpr char kSave[] = "key Home Down Down Down Down Enter\nwait 3\n";
 constexpr char kLoad[] = "key Home Down Down Down Down Down Enter\nwait 3\n";
 constexpr char kDefaults[] = "key Home Down Down Down Down Down Down Enter\nwait 3\n";
 constexpr char kQuit[] = "key Esc Esc\nwait 3\n";
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
 
 // The appearance SetDefaultAppearance gives for a scheme, as file bytes, with
 // the last six bytes as given.
@@ -58,35 +50,15 @@ Bytes SettingsFile(uint8_t fill, Bytes lastSix) {
     return bytes;
 }
 
-class Bm14bRunTest : public ::testing::Test {
+// bm14b's runs over its settings file (tests/support/reader_run.h).
+class Bm14bRunTest : public bm14::test::ReaderRun {
 protected:
-    void SetUp() override {
-        dir_ = NewScratchPath("bm14b-run");
-        ASSERT_FALSE(dir_.empty());
-        fs::copy_file(bm14::test::IssueArchive(), dir_ / "BM14.DAT");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    fs::path File(const std::string& name) const { return dir_ / name; }
     Bytes Read(const std::string& name) const { return ReadFile(File(name)); }
     void Write(const std::string& name, const Bytes& bytes) const { WriteFile(File(name), bytes); }
 
     RunResult Run(const std::string& script, const std::string& parameters) {
-        std::ofstream(File("script.txt")) << script;
-        const std::string command = "cd " + Quote(dir_) + " && " + Quote(fs::path(BM14_BIN_DIR) / "bm14b") +
-                                    " --headless --timeout 20 --seed 1 --script script.txt " + parameters +
-                                    " > out.txt 2> err.txt";
-        RunResult r;
-        r.exitCode = Shell(command);
-        r.out = ReadText(File("out.txt"));
-        r.err = ReadText(File("err.txt"));
-        return r;
+        return RunProgram("bm14b", script, "--seed 1 " + parameters);
     }
-
-    fs::path dir_;
 };
 
 bool AskedQuestions(const RunResult& r) { return r.out.find("Mono vagy") != std::string::npos; }
@@ -176,14 +148,20 @@ TEST_F(Bm14bRunTest, DefaultsFromTheMenuFollowTheScheme) {
     }
 }
 
-TEST_F(Bm14bRunTest, AFontNumberBeyondTheFontsEndsTheProgramAtTheFontLoad) {
+TEST_F(Bm14bRunTest, AFontNumberBeyondTheFontsStartsWithTheAdaptersFont) {
+    // No BMCHARS9.DAT is looked for: the run goes on to its normal end.
     Write("BM14B.CFG", SettingsFile(7, {0, 5, 1, 1, 1, 9}));
-    Write("BM14.KJL", Bytes(50, 3));
-    RunResult r = Run(std::string(kPastPicture) + kQuit, "");
+    Write("BM14.KJL", Bytes(50, 0));
+    Bytes marks(50, 0);
+    marks[0] = 1, marks[1] = 1;  // Ctrl+F1 on the first line of "Bévézétô"
+    RunResult r = Run(std::string(kPastPicture) + "key Enter\nwait 3\nkey Ctrl+F1 Esc\nwait 3\n" +
+                          kToSettings + kSave + kQuit,
+                      "");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(Read("BM14.KJL"), Bytes(50, 3)) << "an end through a missing member saves nothing";
+    EXPECT_EQ(Read("BM14B.CFG"), SettingsFile(7, {0, 5, 1, 1, 1, 0}));
+    EXPECT_EQ(Read("BM14.KJL"), marks);
 }
 
 TEST_F(Bm14bRunTest, TheBookmarksFileIsRewrittenWithItsFirst50Bytes) {

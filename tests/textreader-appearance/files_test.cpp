@@ -72,7 +72,18 @@ TEST_F(SettingsFileTest, EachLengthOfFileGivesItsBytesAndKeepsTheRest) {
         Bytes expected(kAppearanceFileSize, 0x11);
         const Bytes file = PatternFile(c.size);
         std::copy(file.begin(), file.begin() + std::min<size_t>(c.size, kAppearanceFileSize), expected.begin());
+        if (c.size >= kAppearanceFileSize) expected[267] = 0;  // no font has the number 0x8B
         EXPECT_EQ(CurrentAppearance(), expected);
+    }
+}
+
+TEST_F(SettingsFileTest, AFontByteThatNamesNoFontLoadsAsTheAdaptersFont) {
+    for (int font = 0; font < 256; ++font) {
+        Bytes file(kAppearanceFileSize, 0x22);
+        file[267] = uint8_t(font);
+        WriteFile(kAppearanceFileName, file);
+        ASSERT_TRUE(LoadAppearance());
+        EXPECT_EQ(FontNumber, font <= 5 ? font : 0) << font;
     }
 }
 

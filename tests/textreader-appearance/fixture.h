@@ -22,6 +22,7 @@
 #include "tests/support/files.h"
 #include "tests/support/program_exit.h"
 #include "tests/support/screen_dump.h"
+#include "tests/support/scripted_run.h"
 #include "tests/support/text_reader_setup.h"
 #include "textreader/fonts.h"
 #include "textreader/state.h"
@@ -45,15 +46,6 @@ inline std::optional<TextDump> ReadTextDump(const std::string& name) {
     return d;
 }
 
-inline std::function<void()>& ScriptedBody() {
-    static std::function<void()> body;
-    return body;
-}
-
-inline int ScriptedEntry(int, char**) {
-    ScriptedBody()();
-    return 0;
-}
 
 class TextReaderTest : public ::testing::Test {
 protected:
@@ -77,14 +69,7 @@ protected:
     // Runs body inside the headless backend with the script; the exit code.
     static int RunScripted(const std::string& script, std::function<void()> body,
                            std::vector<std::string> options = {}) {
-        WriteFile("script.txt", Bytes(script.begin(), script.end()));
-        std::vector<std::string> args = {"bm14b", "--headless", "--script", "script.txt", "--seed", "1"};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ScriptedBody() = std::move(body);
-        return vpc::Run(int(args.size()), argv.data(), ScriptedEntry);
+        return bm14::test::RunScripted("bm14b", script, std::move(body), std::move(options));
     }
 
     bm14::test::ScratchDirectory scratch_;

@@ -163,14 +163,27 @@ TEST_F(PictureVgaTest, KeysTypedBeforeThePictureIsCompleteDismissItAndAreDropped
     EXPECT_EQ(vpc::BiosVideoMode(), vpc::kModeText);
 }
 
-TEST_F(PictureVgaTest, AHeldLeftButtonDismissesEveryPicture) {
+TEST_F(PictureVgaTest, APressEndsThePictureAtItsRelease) {
+    // Two pictures in a row: the press ends the first, which returns only at
+    // the release, so the second waits for a click of its own.
     MakeArchive({{"P.PCX", Picture(319, 199, Pixels(320, 200))}});
-    MouseReset();
-    ASSERT_TRUE(MousePresent);
-    vpc::HostMouseButton(0, true);
-    ShowPictureVga("P.PCX", 1);
-    ShowPictureVga("P.PCX", 0);
-    EXPECT_EQ(vpc::BiosVideoMode(), vpc::kModeText);
+    const int code = RunScripted("wait 5\ndown left\nwait 5\ndump held.dmp\nup left\nwait 5\ndump second.dmp\n"
+                                 "wait 10\ndump still.dmp\nclick left\nwait 5\ndump after.dmp\n",
+                                 [] {
+                                     MouseReset();
+                                     ShowPictureVga("P.PCX", 1);
+                                     ShowPictureVga("P.PCX", 0);
+                                     for (;;) vpc::WaitVerticalRetrace();
+                                 });
+    EXPECT_EQ(code, 0);
+    const Bytes held = ReadFile("held.dmp"), second = ReadFile("second.dmp");
+    ASSERT_EQ(held.size(), 781u + 64000u);
+    ASSERT_EQ(second.size(), 781u + 64000u);
+    EXPECT_EQ(held[13 + 3 * 255], 63) << "the first picture, in colour, while the button is down";
+    EXPECT_NE(Bytes(held.begin() + 13, held.begin() + 781), Bytes(second.begin() + 13, second.begin() + 781))
+        << "the second, in grey";
+    EXPECT_EQ(ReadFile("still.dmp"), second);
+    EXPECT_TRUE(ReadTextDump("after.dmp").has_value());
 }
 
 TEST_F(PictureVgaTest, TheWaitAndTheReturnRunInTheHeadlessBackend) {

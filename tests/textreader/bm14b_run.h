@@ -1,7 +1,6 @@
-// End-to-end runs of the built bm14b: each test gets an empty working
-// directory with a copy of the issue archive (or one with some articles
-// replaced), runs bm14b headless with a script and its own parameters, and
-// looks at the text screen dumps, the files and the console output.
+// End-to-end runs of the built bm14b (tests/support/reader_run.h), with an
+// archive of the issue with some articles replaced when a test asks, and what
+// its tests read in its screens.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "cp437/cp437.h"
 #include "magazine/catalogue.h"
 #include "tests/support/issue_archive.h"
+#include "tests/support/reader_run.h"
 #include "tests/support/screen_dump.h"
 #include "textreader/menu.h"
 
@@ -70,27 +70,9 @@ inline std::string Cp(const std::string& utf8) {
     return out;
 }
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;  // standard output: the console mirrored as UTF-8
-};
-
-class Bm14bRun : public ::testing::Test {
+// bm14b's runs (ReaderRun, tests/support/reader_run.h).
+class Bm14bRun : public ReaderRun {
 protected:
-    void SetUp() override {
-        dir_ = NewScratchPath("bm14b-run");
-        ASSERT_FALSE(dir_.empty());
-        const fs::path& archive = IssueArchive();
-        ASSERT_TRUE(fs::exists(archive)) << "no issue archive at " << archive;
-        fs::copy_file(archive, dir_ / "BM14.DAT");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    fs::path File(const std::string& name) const { return dir_ / name; }
-
     // BM14.DAT built from the issue with the named article members holding
     // these texts instead (UTF-8, one line per "\n").
     void UseArticles(const std::map<std::string, std::string>& texts) {
@@ -124,24 +106,12 @@ protected:
     // the program's parameters.
     RunResult Run(const std::string& script, const std::string& parameters = kColourNoVga,
                   const std::string& options = "") {
-        std::ofstream(File("script.txt")) << script;
-        const std::string command = "cd " + Quote(dir_) + " && " + Quote(fs::path(BM14_BIN_DIR) / "bm14b") +
-                                    " --headless --timeout 20 --seed 1 --script script.txt " + options + " " +
-                                    parameters + " > out.txt 2> err.txt";
-        RunResult result;
-        result.exitCode = Shell(command);
-        result.out = ReadText(File("out.txt"));
-        EXPECT_EQ(ReadText(File("err.txt")), "") << "standard error of: " << script;
+        RunResult result = RunProgram("bm14b", script, "--seed 1 " + options + " " + parameters);
+        EXPECT_EQ(result.err, "") << "standard error of: " << script;
         return result;
     }
 
-    ScreenDump Dump(const std::string& name) {
-        std::optional<ScreenDump> d = ReadScreenDump(File(name));
-        EXPECT_TRUE(d.has_value()) << "no dump " << name;
-        return d.value_or(ScreenDump{});
-    }
-
-    fs::path dir_;
+    ScreenDump Dump(const std::string& name) { return LoadDump(name); }
 };
 
 }  // namespace bm14::test

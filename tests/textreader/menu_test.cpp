@@ -79,18 +79,59 @@ TEST_F(MenuTest, ClicksBesideTheItemsDoNothing) {
     EXPECT_EQ(chosen.Chars(25, 40, 45), "Vissza");
 }
 
-TEST_F(MenuTest, VisszaDrawsTheMainMenuOverTheLargerSectionBox) {
+TEST_F(MenuTest, VisszaLeavesNothingOfTheLargerSectionBox) {
     // Menu 2 spans columns 8..73, menu 1 columns 21..60, both rows 6..20;
-    // "Vissza" is the last item of menu 2.
-    Run(kAnswerFont + "key Down Down Down Enter\nwait 3\nkey End Enter\nwait 3\ndump back.dmp\n");
-    const ScreenDump d = Dump("back.dmp");
-    EXPECT_TRUE(ShowsMenu(d, 1));
-    EXPECT_EQ(Highlighted(d, 1), 4);
-    EXPECT_EQ(d.Char(8, 6), 218);
-    EXPECT_EQ(d.Char(73, 6), 183);
-    EXPECT_EQ(d.Char(8, 20), 212);
-    EXPECT_EQ(d.Char(73, 20), 188);
-    EXPECT_EQ(d.Chars(7, 9, 20), std::string(12, '\0')) << "the inside of menu 2 beside menu 1";
+    // "Vissza" is the last item of menu 2. Menu 1 comes back as it was, in
+    // both backgrounds.
+    const std::string toPattern = "key End Up Enter\nwait 3\nkey Down Down Enter\nwait 3\nkey Down Enter\nwait 3\n" +
+                                  std::string("key Esc\nwait 3\nkey Home\nwait 3\n");
+    for (const std::string& background : {std::string(), toPattern}) {
+        SCOPED_TRACE(background.empty() ? "caption" : "pattern");
+        Run(kAnswerFont + background + "key Down Down Down\nwait 3\ndump fresh.dmp\nkey Enter\nwait 3\n" +
+            "dump two.dmp\nkey End Enter\nwait 3\ndump back.dmp\n");
+        EXPECT_TRUE(ShowsMenu(Dump("two.dmp"), 2));
+        const ScreenDump back = Dump("back.dmp");
+        EXPECT_EQ(BarsOn(back, 1), std::vector<int>{4});
+        EXPECT_EQ(back, Dump("fresh.dmp"));
+    }
+}
+
+TEST_F(MenuTest, AKeyThatComesWithAClickIsReadWhole) {
+    // Item 1, "Bévézétô", on row 8 is clicked while Down (0, 80) waits: the
+    // scan code 80 is no "P" for the viewer that the click opens. The right
+    // button, held first (it does nothing in menu 1), lets both arrive before
+    // the menu's next pass.
+    const RunResult r = Run(kAnswerFont + "cell 30 8\nwait 1\ndown right\nwait 2\ndown left\nkey Down\nup right\n" +
+                                "wait 3\nup left\nwait 5\ndump viewer.dmp\n",
+                            kColourNoVga, "--printer raw:lpt1.prn");
+    EXPECT_EQ(r.exitCode, 0);
+    const ScreenDump viewer = Dump("viewer.dmp");
+    EXPECT_EQ(viewer.Chars(1, 72, 79), Cp("Bévézétô"));
+    EXPECT_EQ(viewer.Chars(25, 59, 67), "Sor:    1");
+    EXPECT_FALSE(std::filesystem::exists(File("lpt1.prn"))) << "nothing printed";
+}
+
+TEST_F(MenuTest, LoadingTheSettingsInstallsTheirFont) {
+    // BM14B.CFG holds VGA and font 1 (or 0); in the run font 3 is chosen from
+    // the font menu, then "Beállítások betöltése" (6th of menu 10) loads the
+    // file again: the glyphs are those of the start once more.
+    for (const uint8_t font : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(int(font));
+        std::filesystem::remove(File("BM14B.CFG"));
+        Run(kAnswerFont + "key End Up Enter\nwait 3\nkey Down Down Down Down Enter\nwait 3\nkey Esc Esc\n");
+        Bytes cfg = ReadFile(File("BM14B.CFG"));
+        ASSERT_EQ(cfg.size(), 268u);
+        cfg[266] = 1, cfg[267] = font;
+        WriteFile(File("BM14B.CFG"), cfg);
+        // The title picture first; then menu 10 with the bar on its 6th item.
+        Run("wait 3\nkey Space\nwait 3\nkey End Up Enter\nwait 3\nkey Down Down Down Down Down\nwait 3\n"
+            "shot start.png\nkey Up Up Enter\nwait 3\nkey Down Down Down Enter\nwait 5\nkey Down Down\nwait 3\n"
+            "shot other.png\nkey Enter\nwait 5\nshot loaded.png\n");
+        const Bytes start = ReadFile(File("start.png"));
+        ASSERT_FALSE(start.empty());
+        EXPECT_NE(ReadFile(File("other.png")), start) << "font 3 looks different";
+        EXPECT_EQ(ReadFile(File("loaded.png")), start);
+    }
 }
 
 TEST_F(MenuTest, APictureItemWithoutVgaOnlyRedraws) {

@@ -98,6 +98,33 @@ TEST_F(StartupTest, CloseRequestDuringTheQuestionsKeepsTheBookmarksFile) {
     EXPECT_EQ(ReadFile(File("BM14.KJL")), stored);
 }
 
+TEST_F(StartupTest, TheClickThatEndsTheTitlePictureDoesNotChoose) {
+    // The pointer starts in the middle of the screen, on row 13: item 6 of
+    // menu 1, the submenu "Mások mit alkottak?". A click ends the picture as
+    // a key does and leaves menu 1 as it comes.
+    Run("key 0\nwait 3\nkey Space\nwait 5\ndump key.dmp\n", "s v");
+    Run("key 0\nwait 3\nclick left\nwait 5\ndump click.dmp\n", "s v");
+    const ScreenDump click = Dump("click.dmp");
+    EXPECT_TRUE(ShowsMenu(click, 1));
+    EXPECT_EQ(Highlighted(click, 1), 1);
+    EXPECT_EQ(click, Dump("key.dmp"));
+}
+
+TEST_F(StartupTest, AFontByteOutsideTheFontsStartsWithTheAdaptersFont) {
+    // A font 9 would end every start at the font load, silently.
+    Run(kAnswerFont + "dump plain.dmp\n" + kSaveAndLeave);
+    Bytes cfg = ReadFile(File("BM14B.CFG"));
+    ASSERT_EQ(cfg.size(), 268u);
+    ASSERT_EQ(cfg[267], 0);
+    cfg[267] = 9;
+    WriteFile(File("BM14B.CFG"), cfg);
+    const RunResult r = Run("wait 3\ndump menu.dmp\n" + kSaveAndLeave);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.find("Melyiket"), std::string::npos) << "the file answers the questions";
+    EXPECT_EQ(Dump("menu.dmp"), Dump("plain.dmp"));
+    EXPECT_EQ(ReadFile(File("BM14B.CFG"))[267], 0) << "saved as the font in use";
+}
+
 TEST_F(StartupTest, HelpListsTheProgramsParameters) {
     const std::string command = Quote(fs::path(BM14_BIN_DIR) / "bm14b") + " --help > " + Quote(File("help.txt"));
     EXPECT_EQ(Shell(command), 0);

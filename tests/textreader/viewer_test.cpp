@@ -164,6 +164,49 @@ TEST_F(ViewerTest, ThePictureWithVgaAndBack) {
     EXPECT_EQ(Dump("after.dmp"), Dump("before.dmp"));
 }
 
+TEST_F(ViewerTest, AHeldPictureFieldShowsOnePictureAtTheRelease) {
+    // "Betûkészleteink" (item 3) with VGA; the button held on «Kép» for
+    // a while: nothing yet; released: the picture, which stays.
+    Run("key 0\nwait 3\nkey Space\nwait 3\nkey Down Down Enter\nwait 3\ndump before.dmp\ncell 52 25\nwait 1\n"
+        "down left\nwait 10\ndump held.dmp\nwait 1\ndump held2.dmp\nup left\nwait 5\ndump shown.dmp\nwait 20\n"
+        "dump later.dmp\nkey Space\nwait 5\ndump after.dmp\n",
+        "s v");
+    const ScreenDump before = Dump("before.dmp");
+    EXPECT_EQ(Dump("held.dmp"), before);
+    EXPECT_EQ(Dump("held2.dmp"), before);
+    EXPECT_TRUE(Dump("shown.dmp").Graphics());
+    EXPECT_EQ(Dump("later.dmp"), Dump("shown.dmp"));
+    EXPECT_EQ(Dump("after.dmp"), before);
+}
+
+TEST_F(ViewerTest, TheClickThatEndsThePictureStaysWithThePicture) {
+    // "K" shows the picture of item 3; a click ends it with the pointer on
+    // "Vissza", on the down arrows or on «Kép»: the viewer comes back as it
+    // was and stays.
+    UseArticles({{"XAVO.DAT", Lines(100)}});
+    for (const int column : {42, 18, 35, 52}) {
+        SCOPED_TRACE(column);
+        Run("key 0\nwait 3\nkey Space\nwait 3\nkey Down Down Enter\nwait 3\ncell " + std::to_string(column) +
+                " 25\nwait 1\ndump before.dmp\nkey K\nwait 5\ndump picture.dmp\nclick left\nwait 10\n"
+                "dump after.dmp\n",
+            "s v");
+        EXPECT_TRUE(Dump("picture.dmp").Graphics());
+        EXPECT_EQ(Dump("after.dmp"), Dump("before.dmp"));
+    }
+}
+
+TEST_F(ViewerTest, TheHeldArrowsScrollALineAFrame) {
+    UseArticles({{kArticle, Lines(300)}});
+    for (const int column : {4, 21}) {
+        SCOPED_TRACE(column);
+        const bool up = column == 4;
+        Run(kOpen + (up ? "key End\nwait 2\n" : "") + "cell " + std::to_string(column) +
+            " 25\nwait 1\ndown left\nwait 5\ndump a.dmp\nwait 35\ndump b.dmp\nup left\nwait 3\n");
+        const int a = std::stoi(Dump("a.dmp").Chars(25, 64, 67)), b = std::stoi(Dump("b.dmp").Chars(25, 64, 67));
+        EXPECT_NEAR(up ? a - b : b - a, 35, 1);
+    }
+}
+
 TEST_F(ViewerTest, MouseFieldsOfTheStatusLine) {
     UseArticles({{kArticle, Lines(100)}});
     auto at = [](int column, int row) {
@@ -180,10 +223,10 @@ TEST_F(ViewerTest, MouseFieldsOfTheStatusLine) {
     EXPECT_EQ(Position(Dump("down1.dmp")), "   2|  1");
     EXPECT_EQ(Position(Dump("down2.dmp")), "   3|  3");
     EXPECT_EQ(Position(Dump("up1.dmp")), "   2|  1");
-    // The six arrows scroll on every pass while the button is held.
+    // The six arrows go on scrolling while the button is held.
     const ScreenDump held = Dump("held.dmp");
     const int heldTop = std::stoi(held.Chars(25, 64, 67));
-    EXPECT_GT(heldTop, 10);
+    EXPECT_GT(heldTop, 3);
     const ScreenDump released = Dump("released.dmp");
     EXPECT_GE(std::stoi(released.Chars(25, 64, 67)), heldTop);
     EXPECT_EQ(Dump("later.dmp"), released);
