@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/desktop.h"
 #include "platform/machine.h"
 #include "platform/paced_backend.h"
 #include "platform/render.h"
@@ -22,6 +23,10 @@ extern "C" {
 void vpc_web_wait(int milliseconds);
 // Takes the oldest input event of the page into event[0..3]; 0 when none.
 int vpc_web_next_event(int32_t* event);
+// Shows a notice over the picture for a few seconds (UTF-8).
+void vpc_web_notice(const char* text);
+// The waiting question's answers in English ("I = yes, N = no"), "" when none.
+void vpc_web_question(const char* text);
 // Puts the part (x, y, w, h) of a width x height RGBA picture on the canvas.
 void vpc_web_present(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 }
@@ -36,7 +41,7 @@ constexpr uint64_t kSecond = 1'000'000'000;
 constexpr uint64_t kYieldInterval = kSecond / 60;
 
 // The page's events (page.js sends the same numbers).
-enum EventKind : int32_t { kKeyEvent = 1, kPointerEvent = 2, kButtonEvent = 3, kCloseEvent = 4 };
+enum EventKind : int32_t { kKeyEvent = 1, kPointerEvent = 2, kButtonEvent = 3, kCloseEvent = 4, kWheelEvent = 5 };
 // A key event carries a HostKey by number: keep page.js's table in step.
 static_assert(int(HostKey::Character) == 1 && int(HostKey::Enter) == 2 && int(HostKey::Up) == 7 &&
               int(HostKey::Delete) == 16 && int(HostKey::F1) == 17 && int(HostKey::F12) == 28);
@@ -85,10 +90,26 @@ private:
                 HostCloseRequest();
                 input = true;
                 break;
+            case kWheelEvent:  // notches, positive away from the user
+                HostWheel(e[1]);
+                input = true;
+                break;
             default: break;
             }
         }
         return input;
+    }
+
+    // A notice (ShowNotice) goes to the page, which shows it a few seconds.
+    void AtPresentSlot() override {
+        const DesktopState& desktop = TheMachine().desktop;
+        if (desktop.question != question_) {
+            question_ = desktop.question;
+            vpc_web_question(question_.c_str());
+        }
+        if (desktop.noticeSerial == noticeSerial_) return;
+        noticeSerial_ = desktop.noticeSerial;
+        vpc_web_notice(desktop.notice.c_str());
     }
 
     void Present(bool) override {
@@ -128,6 +149,8 @@ private:
         Service();
     }
 
+    uint32_t noticeSerial_ = 0;
+    std::string question_;
     double start_;
     uint64_t lastYield_ = 0;
     Frame frame_;
