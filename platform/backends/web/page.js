@@ -327,8 +327,7 @@ var VpcPage = (function () {
       touch.timer = setTimeout(function () {
         if (!touch || touch.swiping) return;
         touch.pressed = true;
-        send([3, 1, 1, 0]);
-        send([3, 1, 0, 0]);
+        send([3, 1, 1, 0]);  // held until the finger lifts
       }, LONG_PRESS);
     }, { passive: false });
     canvas.addEventListener('touchmove', function (e) {
@@ -352,6 +351,7 @@ var VpcPage = (function () {
       e.preventDefault();
       if (!touch) return;
       clearTimeout(touch.timer);
+      if (touch.pressed) send([3, 1, 0, 0]);
       if (!touch.swiping && !touch.pressed && e.type === 'touchend') {
         send([3, 0, 1, 0]);
         send([3, 0, 0, 0]);
