@@ -26,7 +26,10 @@ std::string ProgramTitle(const Options& options) {
 }
 
 std::string WindowClass(const Options& options) {
-    if (options.program && options.program->dataFolder) return options.program->dataFolder;
+    if (const ProgramInfo* info = options.program) {
+        if (info->dataFolder) return info->dataFolder;
+        if (*info->name) return info->name;
+    }
     return options.programName.empty() ? "vpc" : options.programName;
 }
 

@@ -23,9 +23,8 @@ using ProgramMain = int (*)(int argc, char** argv);
 // (and so of its man page), the screen it lives on, the questions it asks,
 // and whether it reads an archive with files of its own.
 struct ProgramInfo {
-    // The number of questions a program can name (AskQuestion).
-    static constexpr int kMaxQuestions = 8;
-    static constexpr int kIconSize = 64;
+    static constexpr int kMaxQuestions = 8;  // the questions a program can name (AskQuestion)
+    static constexpr int kIconSize = 64;     // the window icon's side in pixels
 
     const char* name = "";        // the short name, as on the command line
     // The full name, UTF-8, for the window's title; nullptr: the file name
@@ -40,8 +39,8 @@ struct ProgramInfo {
     const char* parameterHelp = nullptr;
     const char* keys = nullptr;   // "Keys:" lines, two-space indented
     const char* files = nullptr;  // the program's own files, two-space indented
-    // The screen mode the program spends its time in (kModeText, a VESA
-    // mode such as 100h): the window opens at its size.
+    // The screen mode the program spends its time in (kModeText, 13h, a
+    // VESA mode such as 100h): the window opens at its size.
     uint16_t homeMode = 0x03;
     // The answers of question n (AskQuestion) in English, questions[n - 1]:
     // shown in the window's title while it waits ("I = yes, N = no").
@@ -55,6 +54,7 @@ struct ProgramInfo {
     // The name of the program's folder in the per-user data directory
     // ($XDG_DATA_HOME/NAME) and in the installed share/; the desktop also
     // knows its windows by it (the window class of its desktop entries).
+    // nullptr: the short name.
     const char* dataFolder = nullptr;
 };
 
