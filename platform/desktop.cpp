@@ -27,6 +27,7 @@ std::string ProgramTitle(const Options& options) {
 
 std::string WindowClass(const Options& options) {
     if (const ProgramInfo* info = options.program) {
+        if (info->appId) return info->appId;
         if (info->dataFolder) return info->dataFolder;
         if (*info->name) return info->name;
     }

@@ -18,8 +18,8 @@ namespace vpc {
 std::string ProgramTitle(const Options& options);
 
 // The name the desktop groups the program's windows by (X11's WM_CLASS,
-// Wayland's app id): its data folder's name, as its desktop entries say
-// (ProgramInfo::dataFolder), else its name.
+// Wayland's app id): its application id, as its desktop entry is named
+// (ProgramInfo::appId), else its data folder's name, else its name.
 std::string WindowClass(const Options& options);
 
 // What the window title says besides the program's name.

@@ -457,7 +457,10 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
     Options options;
     int first = argc;
     if (int code = ParseOptions(argc, argv, info, options, first); code >= 0) return code;
-    if (argc > 0 && argv[0]) {
+    // Every message starts with the program's name, however it was started.
+    if (info && info->name && *info->name) {
+        options.programName = info->name;
+    } else if (argc > 0 && argv[0]) {
         std::string name = argv[0];
         options.programName = name.substr(name.find_last_of('/') + 1);
     }
@@ -470,7 +473,8 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
     if (!options.scriptPath.empty()) {
         std::string text, error;
         if (!ReadWholeFile(options.scriptPath, text)) {
-            std::fprintf(stderr, "%s: cannot read the script %s\n", argv[0], options.scriptPath.c_str());
+            std::fprintf(stderr, "%s: cannot read the script %s\n", options.programName.c_str(),
+                         options.scriptPath.c_str());
             return 2;
         }
         if (!ParseScript(text, actions, error)) {
@@ -511,7 +515,7 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
         if (!backend) {
             if (error.empty()) error = "no display";
             std::fprintf(stderr, "%s: cannot open the window: %s (--headless runs without one)\n",
-                         argv[0], error.c_str());
+                         options.programName.c_str(), error.c_str());
             return 1;
         }
     }

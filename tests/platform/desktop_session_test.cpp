@@ -254,7 +254,9 @@ TEST_F(OnADesktop, TheWindowIsSizedForTheReadersScreenAndTitledWithTheAnswers) {
     EXPECT_NE(bm14.Do("getwindowgeometry " + bm14.Window()).find("Geometry: 1280x960"), std::string::npos);
     EXPECT_TRUE(bm14.TitleHas("\"Brindlemoor 14 \u2014 graphical reader \u2014 I = yes, N = no\""))
         << bm14.Title();
-    EXPECT_NE(desktop.X("xprop -id " + bm14.Window() + " WM_CLASS").find("\"brindlemoor14\""), std::string::npos);
+    // Each reader its own class, its desktop entry's name: a dock tells them apart.
+    EXPECT_NE(desktop.X("xprop -id " + bm14.Window() + " WM_CLASS").find("\"example.brindlemoor.bm14\""),
+              std::string::npos);
 
     Reader bm14b(dir_, "bm14b", {});
     ASSERT_NE(bm14b.Window(), "");
@@ -262,6 +264,8 @@ TEST_F(OnADesktop, TheWindowIsSizedForTheReadersScreenAndTitledWithTheAnswers) {
     EXPECT_NE(bm14b.Do("getwindowgeometry " + bm14b.Window()).find("Geometry: 720x540"), std::string::npos);
     EXPECT_TRUE(bm14b.TitleHas("\"Brindlemoor 14 \u2014 text reader \u2014 M = monochrome, S = colour\""))
         << bm14b.Title();
+    EXPECT_NE(desktop.X("xprop -id " + bm14b.Window() + " WM_CLASS").find("\"example.brindlemoor.bm14b\""),
+              std::string::npos);
 }
 
 // Alt+Tab belongs to the window manager unless the user asked for the grab.
@@ -319,6 +323,24 @@ TEST_F(OnADesktop, TheLastWordsStayUntilAKey) {
         bm14.Do("key space");
         EXPECT_EQ(bm14.Ended(10), std::optional<int>(0)) << bm14.Err();
     }
+}
+
+// bm14's exit screen says in the title which keys leave it.
+TEST_F(OnADesktop, TheExitScreensTitleSaysWhichKeysLeave) {
+    Reader bm14(dir_, "bm14", {});
+    ASSERT_NE(bm14.Window(), "");
+    ASSERT_TRUE(bm14.TitleHas("I = yes, N = no"));
+    bm14.Do("windowactivate --sync " + bm14.Window());
+    bm14.Do("key i");
+    ASSERT_TRUE(bm14.TitleHas("\"Brindlemoor 14 \u2014 graphical reader\""));
+    bm14.Do("key space");
+    Pause(1500);
+    bm14.Do("key Escape");  // leaving menu 1 leaves the program
+    EXPECT_TRUE(bm14.TitleHas("\"Brindlemoor 14 \u2014 graphical reader \u2014 Enter, Esc, Space or a click leaves\"",
+                              20))
+        << bm14.Title();
+    bm14.Do("key Return");
+    EXPECT_EQ(bm14.Ended(10), std::optional<int>(0));
 }
 
 // The pointer bm14 puts in the middle of its screen when its interface

@@ -640,6 +640,12 @@ TEST(WindowStart, WithoutADisplayTheProgramEndsWithItsMessage) {
         EXPECT_NE(out.find(std::string(reader) + ": cannot open the window: no display"), std::string::npos) << out;
         EXPECT_NE(out.find("rc=1"), std::string::npos) << out;
     }
+    // A display that does not open is named, with the program's name in front
+    // however it was started, and nothing of SDL's or Wayland's own.
+    std::string out69 = Shell("cd " + std::string(BM14_BIN_DIR) +
+                              " && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:69"
+                              " timeout 20 ./bm14 </dev/null 2>&1 >/dev/null");
+    EXPECT_EQ(out69, "bm14: cannot open the window: cannot open display :69 (--headless runs without one)\nrc=1");
     // Asked for by name, the offscreen driver is taken (scripts may want it).
     std::string out = Shell("cd " + std::string(BM14_BIN_DIR) +
                             " && f=$(mktemp) && echo close > $f && env -u DISPLAY -u WAYLAND_DISPLAY"
@@ -669,7 +675,7 @@ TEST_F(LingerTest, TheWindowStaysForTheLastWordsUntilClosed) {
                           " kill -TERM $pid; wait $pid; echo ended $?";
     std::string out = Shell("(" + command + ")");
     EXPECT_NE(out.find("alive"), std::string::npos) << out;
-    EXPECT_NE(out.find("\"brindlemoor14\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"example.brindlemoor.bm14\""), std::string::npos) << out;
     EXPECT_NE(out.find("graphical reader \u2014 ended: press a key or click to close"), std::string::npos)
         << out;
     EXPECT_NE(out.find("Icon (64 x 64)"), std::string::npos) << out;

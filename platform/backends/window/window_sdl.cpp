@@ -165,9 +165,30 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // Our own close path handles Alt+F4 (it reaches the program when grabbed).
         SDL_SetHint(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1");
+        // SDL's own log (its warnings) is not the user's business.
+        SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
         InstallX11ErrorHandler();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            error = SDL_GetError();
+        // Only the displays the environment names are tried: SDL would go
+        // on to Wayland after an X display that does not open (and
+        // libwayland complain about XDG_RUNTIME_DIR), and the user would not
+        // hear that it was the display.
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        const bool haveX11 = x11 && *x11, haveWayland = wayland && *wayland;
+        if (!(requested && *requested) && (haveX11 || haveWayland)) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, haveX11 && haveWayland ? "x11,wayland" : haveX11 ? "x11" : "wayland");
+        }
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            if (attempt > 0) SDL_Delay(50);  // a busy server now and then refuses the first connection
+            started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        }
+        if (!started) {
+            error = requested && *requested ? SDL_GetError()
+                    : haveX11 && !haveWayland ? std::string("cannot open display ") + x11
+                    : haveWayland && !haveX11 ? std::string("cannot connect to the Wayland display ") + wayland
+                                              : SDL_GetError();
             return false;
         }
         if (!RealDisplay(error)) return false;
