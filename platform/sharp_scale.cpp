@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vpc {
 
@@ -57,11 +58,22 @@ void SharpScale(const Frame& frame, const std::vector<ScaleTap>& columns, const 
     x1 = std::min(x1, int(columns.size())), y1 = std::min(y1, int(rows.size()));
     for (int y = y0; y < y1; ++y) {
         const ScaleTap row = rows[size_t(y)];
+        auto* line = reinterpret_cast<uint32_t*>(out + size_t(y) * pitch);
+        if (y > y0 && pitch != 0 && row.weight == 0 && rows[size_t(y - 1)].weight == 0 &&
+            rows[size_t(y - 1)].first == row.first) {
+            // The same source row as the host row above: most rows are.
+            std::memcpy(line + x0, reinterpret_cast<uint32_t*>(out + size_t(y - 1) * pitch) + x0,
+                        size_t(x1 - x0) * sizeof(uint32_t));
+            continue;
+        }
         const uint32_t* top = frame.pixels.data() + size_t(row.first) * fw;
         const uint32_t* bottom = frame.pixels.data() + size_t(std::min(row.first + 1, fh - 1)) * fw;
-        auto* line = reinterpret_cast<uint32_t*>(out + size_t(y) * pitch);
         for (int x = x0; x < x1; ++x) {
             const ScaleTap column = columns[size_t(x)];
+            if (column.weight == 0 && row.weight == 0) {
+                line[x] = top[column.first];
+                continue;
+            }
             const int next = std::min(column.first + 1, fw - 1);
             uint32_t p = Blend(top[column.first], top[next], column.weight);
             if (row.weight != 0) p = Blend(p, Blend(bottom[column.first], bottom[next], column.weight), row.weight);
