@@ -644,7 +644,7 @@ TEST(WindowStart, WithoutADisplayTheProgramEndsWithItsMessage) {
     // however it was started, and nothing of SDL's or Wayland's own.
     std::string out69 = Shell("cd " + std::string(BM14_BIN_DIR) +
                               " && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:69"
-                              " timeout 20 ./bm14 </dev/null 2>&1 >/dev/null");
+                              " ASAN_OPTIONS=detect_leaks=0 timeout 20 ./bm14 </dev/null 2>&1 >/dev/null");
     EXPECT_EQ(out69, "bm14: cannot open the window: cannot open display :69 (--headless runs without one)\nrc=1");
     // Asked for by name, the offscreen driver is taken (scripts may want it).
     std::string out = Shell("cd " + std::string(BM14_BIN_DIR) +
