@@ -1,5 +1,9 @@
 #include "cp437/utf8.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 namespace cp437 {
 
 bool DecodeUtf8(std::string_view text, size_t& i, char32_t& c) {
@@ -49,6 +53,43 @@ size_t Utf8Length(std::string_view text) {
     size_t count = 0;
     for (size_t i = 0; i < text.size(); ++count) DecodeUtf8Replacing(text, i);
     return count;
+}
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    char hex[16];
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t lead = uint8_t(text[i]);
+        if (lead < 0x20 || lead == 0x7F) {
+            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(lead));
+            out += hex;
+            ++i;
+            continue;
+        }
+        if (lead < 0x80) {
+            out += char(lead);
+            ++i;
+            continue;
+        }
+        // A well-formed UTF-8 character passes, except the C1 controls
+        // U+0080..U+009F; each byte of a malformed one is shown as \xNN.
+        size_t end = i;
+        char32_t c;
+        if (!DecodeUtf8(text, end, c)) {
+            std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(lead));
+            out += hex;
+            ++i;
+            continue;
+        }
+        if (c < 0xA0) {
+            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(c));
+            out += hex;
+        } else {
+            out.append(text.substr(i, end - i));
+        }
+        i = end;
+    }
+    return out;
 }
 
 }  // namespace cp437

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace cp437 {
@@ -23,5 +24,10 @@ char32_t DecodeUtf8Replacing(std::string_view text, size_t& i);
 
 // The characters of text, a malformed sequence counting as one.
 size_t Utf8Length(std::string_view text);
+
+// Text from outside (file names, options, manifests, sources) fit for a
+// terminal: control characters (C0, DEL and the C1 ones) as U+XXXX, each
+// byte of a malformed sequence as \xXX, every other character as it is.
+std::string Printable(std::string_view text);
 
 }  // namespace cp437

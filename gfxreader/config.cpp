@@ -9,8 +9,12 @@
 namespace bm14 {
 
 ConfigState Config;
+std::array<uint8_t, kConfigSize> ConfigAsRead{};
 
-void ResetConfig() { Config = ConfigState{}; }
+void ResetConfig() {
+    Config = ConfigState{};
+    ConfigAsRead = {};
+}
 
 ConfigState DefaultConfig() {
     ConfigState config;
@@ -25,6 +29,7 @@ ConfigState DefaultConfig() {
 void SetDefaultConfig() {
     Config = DefaultConfig();
     ChannelOrder = Config.channelOrder;
+    EncodeConfig(Config, ConfigAsRead.data());
 }
 
 void TextColoursIntoPalette() {
@@ -75,8 +80,13 @@ bool ReadConfig() {
     uint8_t bytes[kConfigSize];
     int32_t got = vpc::FileRead(file, bytes, kConfigSize);
     vpc::FileClose(file);
-    Config = DecodeConfig(bytes, got < 0 ? 0 : int(got));
+    const int size = got < 0 ? 0 : int(got);
+    Config = DecodeConfig(bytes, size);
     ChannelOrder = Config.channelOrder;
+    // The bytes as read, not as mended: a damaged field mended here is this
+    // run's change, and saved.
+    EncodeConfig(DefaultConfig(), ConfigAsRead.data());
+    std::memcpy(ConfigAsRead.data(), bytes, size_t(size));
     return true;
 }
 
@@ -89,7 +99,7 @@ void WriteConfig() {
     EncodeConfig(Config, bytes);
 
     // All of it or nothing: a save that cannot finish keeps the old file.
-    vpc::FileReplace(kConfigFileName, bytes, kConfigSize);
+    vpc::FileReplaceChanged(kConfigFileName, ConfigAsRead.data(), bytes, kConfigSize, kConfigFieldSizes);
 }
 
 }  // namespace bm14

@@ -36,10 +36,19 @@ struct ConfigState {
     BookmarkTable bookmarks{};                             // slots 1..10; 0 unused
 };
 
+// The file's fields for a save that keeps what another run saved: the font,
+// the channel order, the two screen colours, the reserved bytes, the two
+// text colours, the ten bookmark slots.
+inline constexpr std::array<uint8_t, 17> kConfigFieldSizes = {1, 3, 3, 3, 9, 3, 3, 5, 5, 5,
+                                                              5, 5, 5, 5, 5, 5, 5};
+
 // The settings of the running program; all zero at start-up. The channel
 // order lives with the display (ChannelOrder); reading and defaulting the
 // settings set it, writing them takes it.
 extern ConfigState Config;
+// The 75 bytes of the settings as the start-up found them: the file's (the
+// defaults beyond a short file's end), or the defaults without a file.
+extern std::array<uint8_t, kConfigSize> ConfigAsRead;
 void ResetConfig();  // all zero, as at start-up
 
 // The names the program uses for the settings.
@@ -63,6 +72,9 @@ void TextColoursIntoPalette();
 // Copies palette entries 254 and 255 of ArtworkPalette into TextColours, then
 // replaces BM14.CFG with the 75 bytes: a new file is written and renamed over
 // the old one, so a failed write leaves the old file whole. Reports nothing.
+// A field this run did not change since the start-up (ReadConfig or
+// SetDefaultConfig) is written as the file holds it now: another bm14's
+// bookmarks and settings saved meanwhile stay.
 void WriteConfig();
 
 // The 75 bytes of the file and back (the file's layout, for the tests and the

@@ -39,6 +39,8 @@ const vpc::ProgramInfo kProgram = [] {
     info.archive = "BM14.DAT";
     info.dataFolder = "brindlemoor14";
     info.appId = "example.brindlemoor.bm14";  // as packaging/example.brindlemoor.bm14.desktop is named
+    info.inSymbols =
+        "the menus and articles read from about 200x60 cells; bm14b is the text-mode reader, made for terminals";
     return info;
 }();
 

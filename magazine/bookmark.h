@@ -19,6 +19,9 @@ struct Bookmark {
     int32_t line = 0;  // article line at the top of the viewer
 };
 
+// The block's fields for a save that keeps what another run saved: the slots.
+inline constexpr std::array<uint8_t, kBookmarkSlots> kBookmarkFieldSizes = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+
 // Slots 1..10; index 0 is never used.
 using BookmarkTable = std::array<Bookmark, kBookmarkSlots + 1>;
 

@@ -32,6 +32,9 @@ public:
     // dismisses it (a key, a click, a close). Backends without a screen of
     // their own return at once.
     virtual void Linger() {}
+    // A line shown over the screen for its first seconds, where the
+    // backend has no better place for a word to the user (the terminal).
+    virtual void ShowNotice(const std::string&) {}
 };
 
 // The backend in use; nullptr until Run starts one (the services then act on

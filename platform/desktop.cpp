@@ -107,7 +107,7 @@ void Notice(const std::string& key, const std::string& text) {
     m.desktop.noticed.push_back(key);
     const std::string& name = m.options.programName;
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", name.empty() ? "vpc" : name.c_str(), text.c_str());
+    std::fprintf(stderr, "%s: %s\n", name.empty() ? "vpc" : Printable(name).c_str(), Printable(text).c_str());
 }
 
 void ShowNotice(const std::string& text) {

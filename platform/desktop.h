@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "cp437/utf8.h"
 #include "platform/render.h"
 
 namespace vpc {
@@ -70,6 +71,10 @@ constexpr double kNoticeSeconds = 4;
 void RenderNotice(const std::string& text, int columns, Frame& out);
 // Whether the notice for `key` has been written in this run.
 bool Noticed(const std::string& key);
+
+// Names the user or a file gave (a script's, an option's) as they may go to
+// a terminal.
+using cp437::Printable;
 
 // The absolute path of a host file (resolving links where it exists), for
 // the notices.

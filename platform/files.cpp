@@ -8,6 +8,8 @@
 // at some later flush.
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "platform/desktop.h"
@@ -294,12 +297,134 @@ bool SaveFailed(std::string_view name, int error) {
 
 }  // namespace
 
-bool FileReplace(std::string_view name, const void* bytes, int32_t count) {
-    if (!PlainName(name) || count < 0 || (!bytes && count > 0)) return false;
-    std::string target = Resolve(name);
+namespace {
+
+// The file a save writes for `path`: itself, or what its links lead to. Only
+// the user's own links are followed: a link of someone else's in a shared
+// folder could send the save anywhere. false, with the reason, otherwise.
+bool SaveTarget(std::string path, std::string& target, std::string& refusal) {
+    for (int hop = 0; hop < 16; ++hop) {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            target = path;
+            return true;
+        }
+        if (info.st_uid != ::geteuid()) {
+            refusal = "it is a link owned by someone else";
+            return false;
+        }
+        std::string to(size_t(PATH_MAX), '\0');
+        const ssize_t length = ::readlink(path.c_str(), to.data(), to.size());
+        if (length <= 0 || size_t(length) >= to.size()) {
+            refusal = "cannot read the link";
+            return false;
+        }
+        to.resize(size_t(length));
+        const size_t slash = path.rfind('/');
+        path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+    }
+    refusal = std::strerror(ELOOP);
+    return false;
+}
+
+// The owner's, the group's or everyone's write permission, whichever applies
+// to this user: the file's own say, which even root respects here.
+bool WriteProtected(const struct stat& info) {
+    if (info.st_uid == ::geteuid()) return !(info.st_mode & S_IWUSR);
+    if (info.st_gid == ::getegid()) return !(info.st_mode & S_IWGRP);
+    return !(info.st_mode & S_IWOTH);
+}
+
+// Saves of one folder take turns, between programs too: an advisory lock on
+// the folder itself, held from reading the file again to the rename.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& directory) {
+#ifndef __EMSCRIPTEN__
+        fd_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+#else
+        (void)directory;
+#endif
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // and the lock with it
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// The record as the file at `path` holds it now, over `record`: false (and
+// `record` as it was) when the file is missing or shorter.
+bool ReadRecord(const std::string& path, uint8_t* record, int32_t count) {
     struct stat info;
-    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    const int fd = OpenRegular(path, O_RDONLY, info);
+    if (fd < 0) return false;
+    std::string bytes(size_t(count), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (got < bytes.size()) return false;
+    std::memcpy(record, bytes.data(), bytes.size());
+    return true;
+}
+
+struct Merge {
+    const uint8_t* base;
+    std::span<const uint8_t> fieldSizes;
+};
+
+bool Replace(std::string_view name, const void* bytes, int32_t count, const Merge* merge) {
+    if (!PlainName(name) || count < 0 || (!bytes && count > 0)) return false;
+    std::string target, refusal;
+    if (!SaveTarget(Resolve(name), target, refusal)) {
+        std::string file(name);
+        Notice("save " + file, "cannot save " + file + ": " + refusal);
+        return false;
+    }
+    struct stat info;
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
         return SaveFailed(name, S_ISDIR(info.st_mode) ? EISDIR : EEXIST);
+    }
+    if (exists && WriteProtected(info)) {
+        std::string file(name);
+        Notice("save " + file, "not saving " + file + ": the file is write-protected");
+        return false;
+    }
+
+    const std::string directory = FolderOf(target);
+    FolderLock lock(directory);
+    std::string record = count > 0 ? std::string(static_cast<const char*>(bytes), size_t(count)) : std::string();
+    if (merge) {
+        // What another run saved meanwhile stays, but for what this run changed.
+        std::string now(record);
+        if (ReadRecord(target, reinterpret_cast<uint8_t*>(now.data()), count)) {
+            size_t at = 0;
+            for (uint8_t size : merge->fieldSizes) {
+                if (at + size > record.size()) break;
+                if (std::memcmp(merge->base + at, record.data() + at, size) == 0) {
+                    std::memcpy(record.data() + at, now.data() + at, size);
+                }
+                at += size;
+            }
+        }
     }
 
     // A fresh name, created exclusively: whatever another program planted
@@ -321,7 +446,7 @@ bool FileReplace(std::string_view name, const void* bytes, int32_t count) {
     }
     errno = 0;
     bool ok = ::fchmod(fd, mode) == 0 &&
-              WriteAll(fd, static_cast<const uint8_t*>(bytes), size_t(count)) && SyncFile(fd);
+              WriteAll(fd, reinterpret_cast<const uint8_t*>(record.data()), record.size()) && SyncFile(fd);
     int error = errno;
     ok = ::close(fd) == 0 && ok;
     if (!error) error = errno;
@@ -334,14 +459,25 @@ bool FileReplace(std::string_view name, const void* bytes, int32_t count) {
         return SaveFailed(name, error ? error : EIO);
     }
     // The rename itself reaches the disk with the directory.
-    const size_t slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         SyncFile(dir);
         ::close(dir);
     }
     return true;
+}
+
+}  // namespace
+
+bool FileReplace(std::string_view name, const void* bytes, int32_t count) {
+    return Replace(name, bytes, count, nullptr);
+}
+
+bool FileReplaceChanged(std::string_view name, const void* base, const void* bytes, int32_t count,
+                        std::span<const uint8_t> fieldSizes) {
+    if (!base) return false;
+    const Merge merge{static_cast<const uint8_t*>(base), fieldSizes};
+    return Replace(name, bytes, count, &merge);
 }
 
 }  // namespace vpc

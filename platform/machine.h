@@ -163,6 +163,7 @@ struct Options {
     std::string dataDirectory;
     std::string archiveName;  // ProgramInfo::archive; empty for programs without one
     std::string archivePath;
+    std::string inSymbols;  // ProgramInfo::inSymbols
 };
 
 struct Machine {

@@ -17,7 +17,7 @@ void PacedBackend::Poll(PollKind kind) {
     switch (kind) {
     case PollKind::KeyWait:
         // ReadKey found nothing: sleep until something may have changed.
-        if (!input) WaitUntil(NextTick());
+        if (!input) WaitUntil(KeyWaitWakeUp());
         break;
     case PollKind::Retrace:
         // Reading the input status in a loop: sleep until the bit changes.

@@ -33,6 +33,12 @@ protected:
     virtual void WaitUntil(uint64_t deadline) = 0;
     // When to wake a program that polls with nothing changing.
     virtual uint64_t IdleWakeUp() { return NextIdleWakeUp(Now(), NextTick(), idleSince_); }
+    // When to wake a program waiting in ReadKey for a key that has not come.
+    virtual uint64_t KeyWaitWakeUp() { return NextTick(); }
+    // When the idle polls began (0: the program is not idle).
+    uint64_t IdleSince() const { return idleSince_; }
+    // True when the screen is as last presented: nothing waits to be shown.
+    bool ScreenPresented() const { return ScreenMatchesSnapshot(shown_); }
     // The shortest time between two pictures.
     virtual uint64_t PresentInterval() const { return kTick; }
     // Shows the screen as it is now; `full` when nothing of the last

@@ -40,16 +40,27 @@ Destination Kind(const std::string& printer, std::string& path) {
     return Destination::File;
 }
 
-// Without blocking: a destination that cannot take it all now fails the line.
+// Without blocking: a destination that cannot take it all now fails the
+// line. errno tells why (EAGAIN: it is busy).
 bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EAGAIN;
         if (n <= 0) return false;
         done += size_t(n);
     }
     return true;
+}
+
+// A line for a terminal: every byte as the terminal screen shows it (control
+// bytes as their code page glyphs, 0 as a space), so that an article cannot
+// send the terminal sequences of its own.
+std::string ForTerminal(std::string_view line) {
+    std::string out;
+    for (unsigned char byte : line) cp437::AppendUtf8(out, byte ? cp437::HungarianReading(byte) : U' ');
+    return out + "\r\n";
 }
 
 void Reap(PrinterState& p) {
@@ -86,6 +97,7 @@ void Feed(PrinterState& p) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (n <= 0) {  // the spooler went away: the rest of the job is lost
+            if (n < 0 && errno == EPIPE) Notice("print lp ended", "lp ended before it took the whole print job");
             p.jobFailed = !p.jobComplete;
             HandOver(p);
             return;
@@ -108,16 +120,24 @@ bool StartLpJob(PrinterState& p) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    // A spooler that dies must fail the line, not kill the program.
-    ::signal(SIGPIPE, SIG_IGN);
+    // The spooler starts with the signals the program ignores as they were.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
     char lp[] = "lp", quiet[] = "-s";
     char* argv[] = {lp, quiet, nullptr};
     pid_t pid = -1;
-    int result = ::posix_spawnp(&pid, "lp", &actions, nullptr, argv, environ);
+    int result = ::posix_spawnp(&pid, "lp", &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     ::close(fds[0]);
     if (result != 0) {
         ::close(fds[1]);
@@ -180,7 +200,17 @@ bool PrinterWriteLine(std::string_view line) {
                 return false;
             }
         }
-        if (!WriteAll(p.fd, kind == Destination::File ? cp437::ToUtf8(bytes) : bytes)) return false;
+        const std::string out = ::isatty(p.fd) ? ForTerminal(line)
+                                : kind == Destination::File ? cp437::ToUtf8(bytes)
+                                                            : bytes;
+        if (!WriteAll(p.fd, out)) {
+            // Busy is not ready; a reader gone (EPIPE) or a full disk is said once.
+            const int error = errno;
+            if (error != EAGAIN && error != EWOULDBLOCK) {
+                Notice("print failed " + path, "cannot print to " + FullPath(path) + ": " + std::strerror(error));
+            }
+            return false;
+        }
         if (!p.jobNoticed) {
             p.jobNoticed = true;
             Notice("print " + path, "printed to " + FullPath(path));

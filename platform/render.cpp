@@ -132,7 +132,6 @@ bool ScreenBlinks() {
 
 uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince) {
     constexpr uint64_t kSecond = 1'000'000'000;
-    constexpr uint64_t kIdleSettle = kSecond / 2;  // unchanged this long: idle
     constexpr uint64_t kIdleWake = kSecond / 10;   // then a look this often
     if (idleSince == 0) idleSince = now;
     if (now - idleSince < kIdleSettle || ScreenBlinks() || !TheMachine().printer.pending.empty()) return nextFrame;

@@ -46,6 +46,8 @@ bool ScreenBlinks();
 // the printer has lines to hand on. `idleSince` is 0 until the idle polls
 // begin and is set then; the backend clears it when something changes.
 uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince);
+// How long the screen stays unchanged before the program counts as idle.
+inline constexpr uint64_t kIdleSettle = 1'000'000'000 / 2;
 
 // Everything that decides what RenderScreen shows (mode, DAC, text cells and
 // font, cursor and blink phase, pointer cell; the displayed graphics memory

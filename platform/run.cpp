@@ -2,12 +2,14 @@
 // script, and how the program's end becomes the process exit code.
 #include <dirent.h>
 #include <pwd.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -223,7 +225,8 @@ std::string VersionText(const ProgramInfo* info, const char* argv0) {
 
 int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& options, int& first, std::FILE* out,
                  std::FILE* err) {
-    const char* program = info ? info->name : argv[0];
+    const std::string programName = Printable(info ? info->name : argv[0] ? argv[0] : "");
+    const char* program = programName.c_str();
     int i = 1;
     Action action = Action::Go;
     for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) {
@@ -246,7 +249,7 @@ int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& option
             if (named && Shown(candidate, info)) spec = &candidate;
         }
         if (!spec) {
-            std::fprintf(err, "%s: unknown option %s (--help lists the options)\n", program, name.c_str());
+            std::fprintf(err, "%s: unknown option %s (--help lists the options)\n", program, Printable(name).c_str());
             return 2;
         }
         if (!spec->valueName && hasValue) {
@@ -274,7 +277,8 @@ int ParseOptions(int argc, char** argv, const ProgramInfo* info, Options& option
         return 0;
     }
     if (info && !info->parameters && i < argc) {
-        std::fprintf(err, "%s: unexpected argument %s (--help lists the options)\n", program, argv[i]);
+        std::fprintf(err, "%s: unexpected argument %s (--help lists the options)\n", program,
+                     Printable(argv[i]).c_str());
         return 2;
     }
     if (options.headless && options.terminal) {
@@ -343,6 +347,13 @@ bool MakeDirectories(const std::string& path, std::string& error) {
             error = partial + " is not a directory";
             return false;
         }
+        if (::lstat(partial.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            // mkdir would not go through it, and the files' saves would fail.
+            std::error_code failed;
+            const std::string to = std::filesystem::read_symlink(partial, failed).string();
+            error = partial + " is a link to " + to + ", which does not exist";
+            return false;
+        }
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
             error = "cannot make " + partial + ": " + std::strerror(errno);
             return false;
@@ -390,7 +401,7 @@ int PlaceFiles(const ProgramInfo& info, Options& options) {
         }
     }
     if (!options.dataDirectory.empty() && !MakeDirectories(options.dataDirectory, error)) {
-        std::fprintf(stderr, "%s: no data directory: %s\n", info.name, error.c_str());
+        std::fprintf(stderr, "%s: no data directory: %s\n", info.name, Printable(error).c_str());
         return 1;
     }
     if (!options.printerGiven && !options.dataDirectory.empty()) {
@@ -422,8 +433,8 @@ int PlaceFiles(const ProgramInfo& info, Options& options) {
         if (looked.find(place + ",") == std::string::npos) looked += place + ", ";
     }
     looked.resize(looked.size() - 2);
-    std::fprintf(stderr, "%s: no %s in %s (looked in: %s)\n", info.name, archive.c_str(), places[0].c_str(),
-                 looked.c_str());
+    std::fprintf(stderr, "%s: no %s in %s (looked in: %s)\n", info.name, archive.c_str(),
+                 Printable(places[0]).c_str(), Printable(looked).c_str());
     return 1;
 }
 
@@ -434,11 +445,16 @@ void SayWhyTheArchiveFailed(const ProgramInfo& info, const Options& options) {
         path = FindWithoutCase(options.dataDirectory.empty() ? "." : options.dataDirectory, info.archive);
         if (path.rfind("./", 0) == 0) path.erase(0, 2);
     }
+    struct stat file;
     if (path.empty()) {
         std::fprintf(stderr, "%s: no %s in %s\n", info.name, info.archive,
-                     options.dataDirectory.empty() ? CurrentDirectory().c_str() : options.dataDirectory.c_str());
+                     Printable(options.dataDirectory.empty() ? CurrentDirectory() : options.dataDirectory).c_str());
+    } else if (::stat(path.c_str(), &file) == 0 && file.st_size > INT32_MAX) {
+        // Its offsets and sizes are 32-bit signed numbers: beyond that no member could be read.
+        std::fprintf(stderr, "%s: %s is too large for an issue archive (at most %d bytes)\n", info.name,
+                     Printable(path).c_str(), INT32_MAX);
     } else {
-        std::fprintf(stderr, "%s: %s is not an issue archive\n", info.name, path.c_str());
+        std::fprintf(stderr, "%s: %s is not an issue archive\n", info.name, Printable(path).c_str());
     }
 }
 
@@ -454,6 +470,11 @@ int Ended(int code) { return code; }
 #endif
 
 int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info) {
+    // A printer pipe without a reader and a file-size limit (ulimit -f) fail
+    // the write with EPIPE or EFBIG, which the printer and the saves handle;
+    // the signals would end the program and lose what it has not saved.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     Options options;
     int first = argc;
     if (int code = ParseOptions(argc, argv, info, options, first); code >= 0) return code;
@@ -468,17 +489,18 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
     if (info && info->archive) {
         if (int code = PlaceFiles(*info, options); code >= 0) return code;
     }
+    if (info && info->inSymbols) options.inSymbols = info->inSymbols;
 
     std::vector<ScriptAction> actions;
     if (!options.scriptPath.empty()) {
         std::string text, error;
         if (!ReadWholeFile(options.scriptPath, text)) {
-            std::fprintf(stderr, "%s: cannot read the script %s\n", options.programName.c_str(),
-                         options.scriptPath.c_str());
+            std::fprintf(stderr, "%s: cannot read the script %s\n", Printable(options.programName).c_str(),
+                         Printable(options.scriptPath).c_str());
             return 2;
         }
         if (!ParseScript(text, actions, error)) {
-            std::fprintf(stderr, "%s:%s\n", options.scriptPath.c_str(), error.c_str());
+            std::fprintf(stderr, "%s:%s\n", Printable(options.scriptPath).c_str(), Printable(error).c_str());
             return 2;
         }
     }
@@ -505,9 +527,11 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
             std::string terminalError;
             backend.reset(CreateTerminalBackend(options, terminalError));
             if (backend) {
-                // Kept by the backend and shown after the end, like the rest of standard error.
-                std::fprintf(stderr, "%s: %s; running in the terminal (--terminal)\n", options.programName.c_str(),
-                             why.c_str());
+                // Kept by the backend and shown after the end, like the rest
+                // of standard error; and for the first seconds over the screen.
+                std::string line = options.programName + ": " + why + "; running in the terminal (--terminal)";
+                std::fprintf(stderr, "%s\n", line.c_str());
+                backend->ShowNotice(line);
             } else if (error.empty()) {
                 error = terminalError;
             }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace vpc {
@@ -59,6 +60,11 @@ struct ProgramInfo {
     // knows its windows by it (X11's WM_CLASS, Wayland's app id), so that a
     // dock tells two programs apart. nullptr: the data folder's name.
     const char* appId = nullptr;
+    // What to add when a terminal without pixel graphics shows the
+    // program's graphics modes in symbols, coarse: the size at which it
+    // still reads, a better program for such a terminal. nullptr: the
+    // program lives in text mode, and nothing is said.
+    const char* inSymbols = nullptr;
 };
 
 // Parses and removes the platform options (those starting with "-" before
@@ -259,7 +265,21 @@ bool FileExists(std::string_view name);
 // Replaces `name` with exactly these bytes, or leaves it as it was: the bytes
 // go to a new file beside it, reach the disk, and only then take its name.
 // false when anything on the way failed.
+//
+// A save respects the file's own permission: a write-protected file is kept
+// (standard error says so once). A link is saved through, the file it leads
+// to replaced in its own folder, when the link is the user's own; a link of
+// someone else's is refused.
 bool FileReplace(std::string_view name, const void* bytes, int32_t count);
+// FileReplace for a record that another run of the program may have saved
+// since this one read it. `base` is the record as this run read it or last
+// saved it, `fieldSizes` the sizes of the record's fields in order (they add
+// up to `count`). A field that this run changed (`bytes` and `base` differ)
+// is written as this run has it, every other field as the file holds it now;
+// a file missing or shorter than the record gets this run's record whole.
+// Saves of one file take turns (a lock on its folder).
+bool FileReplaceChanged(std::string_view name, const void* base, const void* bytes, int32_t count,
+                        std::span<const uint8_t> fieldSizes);
 
 // The archive module calls this just before it ends the program over a
 // missing or foreign archive: the program itself ends silently, as it always

@@ -6,7 +6,18 @@
 
 namespace bm14b {
 
-void ReadBookmarks() {
+namespace {
+
+void EncodeTable(uint8_t bytes[bm14::kBookmarkBlockSize]) {
+    bm14::BookmarkTable table{};
+    for (int s = 1; s <= bm14::kBookmarkSlots; ++s) {
+        table[size_t(s)].item = Bookmarks[size_t(s)].item;
+        table[size_t(s)].line = Bookmarks[size_t(s)].line;
+    }
+    bm14::EncodeBookmarks(table, bytes);
+}
+
+void ReadTable() {
     Bookmarks = {};
     const int file = vpc::FileOpenRead(bm14::kBookmarksFileName);
     if (file < 0) return;
@@ -21,15 +32,20 @@ void ReadBookmarks() {
     }
 }
 
+}  // namespace
+
+void ReadBookmarks() {
+    ReadTable();
+    EncodeTable(Reader.bookmarksAsRead.data());
+}
+
 void WriteBookmarks() {
-    bm14::BookmarkTable table{};
-    for (int s = 1; s <= bm14::kBookmarkSlots; ++s) {
-        table[size_t(s)].item = Bookmarks[size_t(s)].item;
-        table[size_t(s)].line = Bookmarks[size_t(s)].line;
-    }
     uint8_t bytes[bm14::kBookmarkBlockSize];
-    bm14::EncodeBookmarks(table, bytes);
-    vpc::FileReplace(bm14::kBookmarksFileName, bytes, bm14::kBookmarkBlockSize);
+    EncodeTable(bytes);
+    // Another reader may have saved since the start: its bookmarks stay,
+    // but for the slots set in this run.
+    vpc::FileReplaceChanged(bm14::kBookmarksFileName, Reader.bookmarksAsRead.data(), bytes,
+                            bm14::kBookmarkBlockSize, bm14::kBookmarkFieldSizes);
 }
 
 }  // namespace bm14b

@@ -198,7 +198,8 @@ void StartUp(int argc, char** argv) {
     MouseReset();
 
     NeedDefaults = false;
-    if (!LoadAppearance()) {
+    const bool loaded = LoadAppearance();
+    if (!loaded) {
         const bool anyParameter = argc > 1;
         if (anyParameter) ReadParameters(argc, argv);
         if (!anyParameter || MonoMode == kNotYetKnown) AskDisplay();
@@ -206,6 +207,8 @@ void StartUp(int argc, char** argv) {
         if (!anyParameter || FontNumber == 0) AskFont();
     }
     if (NeedDefaults) SetDefaultAppearance();
+    // Without a whole file the answers and the defaults stand for it.
+    if (!loaded) AppearanceSettled();
 
     if (FontNumber > 0) {
         LoadTextFont(FontNumber);

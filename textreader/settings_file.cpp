@@ -1,5 +1,6 @@
 #include "textreader/settings_file.h"
 
+#include <array>
 #include <cstring>
 
 #include "magazine/font_file.h"
@@ -43,6 +44,8 @@ bool LoadAppearance() {
     vpc::FileClose(file);
     if (got < 0) got = 0;
     DecodeAppearance(bytes);
+    // As read: a font mended here is this run's change, and saved.
+    AppearanceSettled();
     // A font outside the six would end every start at the font load,
     // silently, until the file is found and removed: the adapter's own font
     // instead, the one a reader has without choosing.
@@ -54,7 +57,22 @@ bool LoadAppearance() {
 bool SaveAppearance() {
     uint8_t bytes[kAppearanceFileSize];
     EncodeAppearance(bytes);
-    return vpc::FileReplace(kAppearanceFileName, bytes, kAppearanceFileSize);
+    // Every byte is a setting of its own (an attribute, a menu setting):
+    // another reader's saved since the last load or save stay, but for
+    // those changed here.
+    static constexpr auto kFields = [] {
+        std::array<uint8_t, kAppearanceFileSize> sizes{};
+        sizes.fill(1);
+        return sizes;
+    }();
+    if (!vpc::FileReplaceChanged(kAppearanceFileName, Reader.appearanceSaved.data(), bytes, kAppearanceFileSize,
+                                 kFields)) {
+        return false;
+    }
+    AppearanceSettled();
+    return true;
 }
+
+void AppearanceSettled() { EncodeAppearance(Reader.appearanceSaved.data()); }
 
 }  // namespace bm14b

@@ -29,8 +29,15 @@ inline constexpr int kAppearanceBlockSize = 266;
 // 268th are ignored.
 bool LoadAppearance();
 // Replaces the file with the 268 bytes of the settings, whole or not at all;
-// true when that worked.
+// true when that worked. A setting this run did not change since its last
+// load or save is written as the file holds it now.
 bool SaveAppearance();
+
+// The settings as they are now count as the file's: a later save writes
+// only what changed after this over what the file then holds (another
+// reader's saves). Loading (with the bytes as read) and saving call it, and
+// the start-up without a whole file once its questions and defaults are done.
+void AppearanceSettled();
 
 // The file's bytes from the settings in memory and back, as they are.
 void EncodeAppearance(uint8_t bytes[kAppearanceFileSize]);

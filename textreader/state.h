@@ -57,6 +57,11 @@ struct TextReaderState {
 
     bm14::BookmarkTable bookmarks{};  // slots 1..10; 0 unused
 
+    // The files as this run read or last saved them: a save writes only what
+    // changed since, over what another run may have saved meanwhile.
+    std::array<uint8_t, kAttributeCount + 6> appearanceSaved{};  // BM14B.CFG
+    std::array<uint8_t, bm14::kBookmarkBlockSize> bookmarksAsRead{};  // BM14.KJL
+
     // 80 spaces, no successor: stands for every viewer row below an article.
     bm14::TextLine blankLine;
 };

@@ -94,6 +94,12 @@ TEST_F(StartupTest, MissingOrForeignArchiveIsSaidOnStandardError) {
     EXPECT_EQ(foreign.out, "");
     EXPECT_EQ(foreign.err, "bm14: BM14.DAT is not an issue archive\n");
     EXPECT_FALSE(fs::exists(File("BM14.CFG")));
+
+    // One beyond what the format's 32-bit offsets reach (a sparse file).
+    fs::resize_file(File("BM14.DAT"), uintmax_t(1) << 31);
+    RunResult large = RunProgram(program, kToMenu);
+    EXPECT_EQ(large.exitCode, 1);
+    EXPECT_EQ(large.err, "bm14: BM14.DAT is too large for an issue archive (at most 2147483647 bytes)\n");
 }
 
 TEST_F(StartupTest, ArchiveElsewhereKeepsTheFilesInTheDataDirectory) {

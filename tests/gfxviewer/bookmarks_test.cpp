@@ -1,7 +1,10 @@
 // Bookmarks: recall from the menus, the recall screen, and BM14.CFG across runs.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <cstdlib>
 
 #include "tests/gfxviewer/viewer_fixture.h"
 
@@ -163,6 +166,27 @@ TEST_F(ViewerTest, BookmarksAreInTheConfigurationAfterTheExitAndInTheNextRun) {
     const Dump recalled = ReadDump("recalled.dmp");
     EXPECT_TRUE(ShowsText(recalled, 24, 5, LineCounterText(120, lines), 120));
     FreeArticleText();
+}
+
+// Two bm14 at once: each sets a bookmark of its own, and the one that ends
+// last keeps the other's. The first waits at two dumps into FIFOs, the second
+// of them until the other run has ended.
+TEST_F(ViewerTest, TwoRunsAtOnceKeepEachOthersBookmarks) {
+    WriteConfigWith({{1, {23, 120}}});
+    ASSERT_EQ(::mkfifo("first.dmp", 0600), 0);
+    ASSERT_EQ(::mkfifo("second.dmp", 0600), 0);
+    const std::string a = std::string(kThroughStartUp) + "key Alt+F1\nwait 5\nkey Ctrl+F2\nwait 5\n"
+                                                         "dump first.dmp\ndump second.dmp\nkey Esc\nwait 5\n";
+    const std::string b = std::string(kThroughStartUp) + "key Alt+F1\nwait 5\nkey PgDn Ctrl+F3\nwait 5\n";
+    WriteFile("a.txt", Bytes(a.begin(), a.end()));
+    WriteFile("b.txt", Bytes(b.begin(), b.end()));
+    const std::string bm14 = std::string(BM14_BIN_DIR) + "/bm14 --headless --seed 1 --script ";
+    const std::string command = "{ " + bm14 + "a.txt > a.out 2>&1 & } && cat first.dmp > /dev/null && " + bm14 +
+                                "b.txt > b.out 2>&1 && cat second.dmp > /dev/null && wait";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Bytes cfg = ReadFile(kConfigFileName);
+    ASSERT_EQ(cfg.size(), 75u);
+    EXPECT_EQ(Bytes(cfg.begin() + 25, cfg.begin() + 40), (Bytes{23, 120, 0, 0, 0, 23, 120, 0, 0, 0, 23, 135, 0, 0, 0}));
 }
 
 }  // namespace

@@ -138,3 +138,23 @@ TEST_F(DataDirTest, DataDirOptionChoosesTheDirectory) {
     EXPECT_EQ(RunReader({"--data-dir="}, &err), 2);
     EXPECT_EQ(seen, "not run");
 }
+
+// A data directory that is a link to nothing: said and named, headless too,
+// before the program runs (its saves would fail without a word).
+TEST_F(DataDirTest, ADanglingLinkAsTheDataDirectoryIsNamed) {
+    fs::create_directory_symlink(dir_ / "gone", dir_ / "data");
+    const fs::path perUser = home_ / ".local" / "share";
+    fs::create_directories(perUser);
+    fs::create_directory_symlink(dir_ / "gone", perUser / "readers-data");
+    fs::current_path(dir_);  // no archive here: the per-user directory is chosen
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--data-dir", (dir_ / "data").string()},
+                                                  std::vector<std::string>{}}) {
+        const std::string link = args.empty() ? (perUser / "readers-data").string() : (dir_ / "data").string();
+        std::string err;
+        EXPECT_EQ(RunReader(args, &err), 1);
+        EXPECT_EQ(seen, "not run");
+        EXPECT_EQ(err, "reader: no data directory: " + link + " is a link to " + (dir_ / "gone").string() +
+                           ", which does not exist\n");
+        EXPECT_FALSE(fs::exists(dir_ / "gone"));
+    }
+}

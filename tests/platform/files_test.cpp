@@ -288,3 +288,70 @@ TEST_F(FilesTest, ReplaceOnAFullDiskLeavesTheOldFile) {
     if (code == 77) GTEST_SKIP() << "no tmpfs of our own (not root)";
     EXPECT_EQ(code, 0);
 }
+
+// The file's own permission holds, even for root: a write-protected file is
+// kept, and standard error says so once.
+TEST_F(FilesTest, ReplaceKeepsAWriteProtectedFile) {
+    Spit("BM14.CFG", kOld);
+    ASSERT_EQ(::chmod("BM14.CFG", 0444), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(FileReplace("BM14.CFG", kNew.data(), 75));
+    EXPECT_FALSE(FileReplace("BM14.CFG", kNew.data(), 75));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vpc: not saving BM14.CFG: the file is write-protected\n");
+    EXPECT_EQ(Slurp("BM14.CFG"), kOld);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"BM14.CFG"});
+}
+
+// Loading reads through a link; saving writes where it leads, in that
+// file's own folder, and the link stays. Someone else's link is refused.
+TEST_F(FilesTest, ReplaceSavesThroughTheUsersOwnLinks) {
+    std::filesystem::create_directory("real");
+    Spit("real/kept.cfg", kOld);
+    std::filesystem::create_symlink("real/kept.cfg", "BM14.CFG");
+    std::filesystem::create_symlink("../real/new.kjl", "real/link.kjl");
+    std::filesystem::create_symlink("real/link.kjl", "BM14.KJL");  // two links to a file yet to be
+    EXPECT_TRUE(FileReplace("BM14.CFG", kNew.data(), 75));
+    EXPECT_TRUE(FileReplace("bm14.kjl", "k", 1));
+    EXPECT_TRUE(std::filesystem::is_symlink("BM14.CFG"));
+    EXPECT_TRUE(std::filesystem::is_symlink("BM14.KJL"));
+    EXPECT_EQ(Slurp("real/kept.cfg"), kNew);
+    EXPECT_EQ(Slurp("real/new.kjl"), "k");
+    const std::vector<std::string> here = {"BM14.CFG", "BM14.KJL", "real"};
+    EXPECT_EQ(Entries(), here);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "a link of someone else's needs root to make";
+    ASSERT_EQ(::lchown("BM14.CFG", 4321, 4321), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(FileReplace("BM14.CFG", kOld.data(), 75));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "vpc: cannot save BM14.CFG: it is a link owned by someone else\n");
+    EXPECT_TRUE(std::filesystem::is_symlink("BM14.CFG"));
+    EXPECT_EQ(Slurp("real/kept.cfg"), kNew);
+    EXPECT_EQ(Entries(), here);
+}
+
+// A save of a record that another run saved meanwhile: the fields this run
+// changed are its own, the others as the file holds them now.
+TEST_F(FilesTest, ReplaceChangedKeepsWhatAnotherRunSaved) {
+    const uint8_t fields[] = {1, 2, 3};
+    struct Case {
+        const char* base;
+        const char* ours;
+        std::string now;  // the file at the save
+        std::string written;
+    } cases[] = {
+        {"abbccc", "abbccc", "xyyzzz", "xyyzzz"},  // nothing changed here
+        {"abbccc", "AbbcCc", "xyyzzz", "AyycCc"},  // a field changed here: all of it ours
+        {"abbccc", "ABBccc", "aBBzzz", "ABBzzz"},  // both changed one: the later save wins
+        {"abbccc", "Abbccc", "xyyzz", "Abbccc"},   // the file cut short: ours whole
+        {"abbccc", "Abbccc", "xyyzzz++", "Ayyzzz"},
+    };
+    for (const Case& c : cases) {
+        Spit("BM14.KJL", c.now);
+        EXPECT_TRUE(FileReplaceChanged("BM14.KJL", c.base, c.ours, 6, fields)) << c.ours;
+        EXPECT_EQ(Slurp("BM14.KJL"), c.written) << c.ours << " over " << c.now;
+    }
+    std::filesystem::remove("BM14.KJL");
+    EXPECT_TRUE(FileReplaceChanged("BM14.KJL", "abbccc", "abbccC", 6, fields));
+    EXPECT_EQ(Slurp("BM14.KJL"), "abbccC");
+}

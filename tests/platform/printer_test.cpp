@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -189,4 +192,78 @@ TEST_F(PrinterTest, StandardErrorTellsOncePerDestination) {
     testing::internal::CaptureStderr();
     PrinterWriteLine("a line");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A FIFO whose reader went away: the line fails (the program ignores
+// SIGPIPE from its start), and standard error says so once.
+TEST_F(PrinterTest, ABrokenPipeIsAFailedPrintSaidOnce) {
+    ASSERT_EQ(::mkfifo("PRN.FIFO", 0600), 0);
+    const int code = Unblocked([this] {
+        ::signal(SIGPIPE, SIG_IGN);
+        UsePrinter("PRN.FIFO");
+        const int reader = ::open("PRN.FIFO", O_RDONLY | O_NONBLOCK);
+        testing::internal::CaptureStderr();
+        if (!PrinterWriteLine("one")) return 10;
+        ::close(reader);
+        if (PrinterWriteLine("two") || PrinterWriteLine("three")) return 11;
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string here = std::filesystem::current_path().string();
+        return said == "vpc: printed to " + here + "/PRN.FIFO\n"
+                       "vpc: cannot print to " + here + "/PRN.FIFO: Broken pipe\n" ? 0 : 12;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+// A terminal as the printer shows an article's control bytes as the terminal
+// screen does, as code page glyphs: a hostile article cannot send the
+// terminal sequences (here: one that sets its title).
+TEST_F(PrinterTest, ATerminalGetsNoControlBytes) {
+    for (const char* prefix : {"", "raw:"}) {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        termios raw{};
+        const std::string slave = ::ptsname(master);
+        {
+            const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_GE(fd, 0);
+            ::tcgetattr(fd, &raw);
+            ::cfmakeraw(&raw);
+            ::tcsetattr(fd, TCSANOW, &raw);
+            ::close(fd);  // the master keeps the terminal; the printer opens it anew
+        }
+        UsePrinter(prefix + slave);
+        static const char kHostile[] = "\x1b]0;owned\x07 \x01\x93\x7f\x00z";
+        EXPECT_TRUE(PrinterWriteLine(std::string_view(kHostile, sizeof kHostile - 1)));
+        PrinterEndJob();
+        PrinterCloseLeftovers(TheMachine().printer);
+        std::string got;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) {
+            got.append(buffer, size_t(n));
+            if (got.find('\n') != std::string::npos) break;
+        }
+        ::close(master);
+        EXPECT_EQ(got, "←]0;owned• ☺ő⌂ z\r\n") << prefix;
+    }
+}
+
+// A spooler that ends before it has read its whole job: the pipe to it is
+// broken, the line fails, and standard error says so once.
+TEST_F(PrinterTest, ASpoolerThatEndsUnreadIsAFailedPrintSaidOnce) {
+    StandInLp("read -r line; exit 0");  // the first line, then no more
+    const int code = Unblocked([this] {
+        ::signal(SIGPIPE, SIG_IGN);
+        UsePrinter("lp");
+        testing::internal::CaptureStderr();
+        if (!PrinterWriteLine("one")) return 10;  // into the pipe, before the spooler has ended
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(TheMachine().printer.lpProcess), &info, WEXITED | WNOWAIT) != 0) return 11;
+        if (PrinterWriteLine("two") || PrinterWriteLine("three")) return 12;
+        PrinterEndJob();
+        const std::string said = testing::internal::GetCapturedStderr();
+        return said == "vpc: printed, handed to lp\nvpc: lp ended before it took the whole print job\n" ? 0 : 13;
+    });
+    EXPECT_EQ(code, 0);
 }

@@ -1,10 +1,18 @@
 // Whole runs through Run: options, backends, scripts, the headless clock.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
 #include <vector>
 
 #include "platform/backend.h"
 #include "tests/platform/platform_fixture.h"
 #include "platform/script.h"
 #include "platform/version.h"
+#include "tests/support/child.h"
 
 using namespace vpc;
 
@@ -305,4 +313,57 @@ TEST_F(RunTest, HeadlessClockSteps) {
     EXPECT_EQ(times[1], FrameStart(2));
     EXPECT_EQ(times[2], kNanosecondsPerSecond / 70 / 20);  // a poll: a twentieth of a frame
     EXPECT_EQ(times[3], kNanosecondsPerSecond);
+}
+
+namespace {
+
+// Prints a line to a FIFO whose reader has gone, then saves a file beyond
+// the size limit: both fail, neither ends the program.
+int PrintsAndSavesPastTheirLimits(int, char**) {
+    const int reader = ::open("PRN.FIFO", O_RDONLY | O_NONBLOCK);
+    if (reader < 0 || !PrinterWriteLine("one")) return 20;
+    ::close(reader);
+    if (PrinterWriteLine("two")) return 21;
+    const std::string big(1000, 'x');
+    if (FileReplace("BIG.CFG", big.data(), int32_t(big.size()))) return 22;
+    return 5;
+}
+
+}  // namespace
+
+TEST_F(RunTest, ABrokenPrinterPipeAndAFileSizeLimitFailTheOperationOnly) {
+    ASSERT_EQ(::mkfifo("PRN.FIFO", 0600), 0);
+    const int code = bm14::test::RunInChild([] {
+        rlimit limit{100, 100};  // what `ulimit -f` leaves: the signal as it was inherited
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGXFSZ, SIG_DFL);
+        return RunWith({"--headless", "--printer", "PRN.FIFO"}, PrintsAndSavesPastTheirLimits);
+    });
+    EXPECT_EQ(code, 5) << "128 + 13 is SIGPIPE, 128 + 25 SIGXFSZ";
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(".")) entries.push_back(e.path().filename());
+    EXPECT_EQ(entries, (std::vector<std::string>{"PRN.FIFO"})) << "no temporary file left";
+}
+
+// Names from the command line reach the terminal with their control bytes
+// shown, not sent: a script or option named with an escape sequence.
+TEST_F(RunTest, NamesAreEchoedWithTheirControlBytesShown) {
+    const std::string hostile = "x\x1b]0;owned\x07\xc2\x9b\xff";
+    const std::string shown = "xU+001B]0;ownedU+0007U+009B\\xFF";
+    Spit(hostile, "wait x\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string said;  // how it starts
+    } cases[] = {
+        {{"--headless", "--script", "no" + hostile}, "prog: cannot read the script no" + shown + "\n"},
+        {{"--headless", "--script", hostile}, shown + ":1: "},
+        {{"--" + hostile}, "prog: unknown option --" + shown + " (--help lists the options)\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunWith(c.args, Arguments), 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(c.said, 0), 0u) << err;
+    }
 }

@@ -215,6 +215,128 @@ TEST_F(PlatformTest, TerminalSendsOnlyWhatChanged) {
     }
 }
 
+// An article page whose lines end in blanks at different columns, the
+// mouse pointer at a cell; without a status row the text reaches the bottom.
+void RaggedPage(int firstLine, int pointerColumn, int pointerRow, bool statusRow = true) {
+    uint8_t* cells = Cells();
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            uint8_t* cell = cells + (row * 80 + column) * 2;
+            int line = firstLine + row - 1;
+            const bool fixed = row == 0 || (row == 24 && statusRow);
+            bool blank = !fixed && ((column * 7 + line * 13) % 11 < 2 || column > 40 + line * 7 % 39);
+            cell[0] = uint8_t(fixed ? '=' : blank ? ' ' : 'a' + (line + column) % 26);
+            cell[1] = uint8_t(fixed ? 0x1F : blank ? 0x17 : 0x02 + cell[0] % 5);
+        }
+    }
+    vpc::Machine& m = vpc::TheMachine();
+    m.mouse.present = pointerColumn >= 0;
+    m.mouse.showCounter = 0;
+    m.mouse.x = uint16_t(std::max(pointerColumn, 0) * 8), m.mouse.y = uint16_t(std::max(pointerRow, 0) * 8);
+}
+
+// Whatever the terminal can do and wherever the picture stands, each
+// picture of a run ends up on the terminal exactly: scroll steps, pages,
+// a bar moved, the pointer moved, blank rows, noise.
+TEST_F(PlatformTest, TerminalShowsEveryPictureOfARun) {
+    vpc::SetCursorShape(0x20, 0);
+    struct Case {
+        const char* name;
+        vpc::TerminalAbilities abilities;
+        int screenColumns, screenRows, left, top;
+    } cases[] = {
+        {"a VT100, centred", {}, 100, 30, 10, 2},
+        {"xterm, the whole terminal", {true, true, true}, 80, 25, 0, 0},
+        {"xterm, centred", {true, true, true}, 100, 30, 10, 2},
+        {"xterm, at the bottom", {true, true, true}, 80, 27, 0, 2},
+        {"tmux, the whole terminal", {false, true, true}, 80, 25, 0, 0},
+    };
+    struct Step {
+        int firstLine, pointerColumn, pointerRow;
+        int bar;  // a row whose colours change (a menu's bar), 0 none
+        bool noise;
+        bool statusRow = true;  // without one a region reaches the bottom
+    } steps[] = {
+        {10, 40, 12, 0, false}, {11, 40, 12, 0, false}, {12, 40, 12, 0, false}, {11, 40, 12, 0, false},
+        {31, 40, 12, 0, false}, {11, 40, 12, 0, false}, {11, 41, 13, 0, false}, {12, 79, 24, 0, false},
+        {12, 0, 0, 0, false},   {12, -1, 0, 5, false},  {12, -1, 0, 6, false},  {13, 3, 1, 0, true},
+        {60, 40, 12, 0, false}, {59, 40, 11, 0, false}, {10, 40, 12, 0, false},
+        {20, 40, 12, 0, false, false}, {21, 40, 12, 0, false, false}, {19, 40, 24, 0, false, false},
+        {39, 40, 24, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        vpc::TerminalPainter painter;
+        painter.SetAbilities(c.abilities);
+        painter.SetScreenSize(c.screenColumns, c.screenRows);
+        bm14test::VtermScreen term(c.screenRows, c.screenColumns);
+        vpc::TerminalPicture picture;
+        int stepNumber = 0;
+        for (const Step& s : steps) {
+            ++stepNumber;
+            RaggedPage(s.firstLine, s.pointerColumn, s.pointerRow, s.statusRow);
+            if (s.bar) {
+                for (int column = 10; column < 70; ++column) Cells()[(s.bar * 80 + column) * 2 + 1] = 0x70;
+            }
+            if (s.noise) {
+                for (int i = 0; i < 2000; i += 37) Cells()[i * 2] = uint8_t('0' + i % 10), Cells()[i * 2 + 1] = uint8_t(i);
+            }
+            vpc::BuildTextPicture(picture);
+            std::string out;
+            painter.Paint(picture, c.left, c.top, out);
+            term.Feed(out);
+            int mismatches = 0;
+            for (int row = 0; row < 25; ++row) {
+                for (int column = 0; column < 80; ++column) {
+                    const bool overlay =
+                        picture.overlayShown && column == picture.overlayColumn && row == picture.overlayRow;
+                    const vpc::TerminalCell& want = overlay ? picture.overlay : picture.At(column, row);
+                    const int tc = c.left + column, tr = c.top + row;
+                    if ((term.Character(tc, tr) != want.character || term.Foreground(tc, tr) != want.foreground ||
+                         term.Background(tc, tr) != want.background) &&
+                        ++mismatches <= 3) {
+                        ADD_FAILURE() << c.name << ", step " << stepNumber << ": cell " << column << "," << row;
+                    }
+                }
+            }
+            for (int row = 0; row < c.screenRows; ++row) {
+                for (int column = 0; column < c.screenColumns; ++column) {
+                    bool inside = column >= c.left && column < c.left + 80 && row >= c.top && row < c.top + 25;
+                    if (!inside && (term.Character(column, row) != U' ' || !term.DefaultBackground(column, row)) &&
+                        ++mismatches <= 3) {
+                        ADD_FAILURE() << c.name << ", step " << stepNumber << ": margin " << column << "," << row;
+                    }
+                }
+            }
+            ASSERT_EQ(mismatches, 0) << c.name << ", step " << stepNumber;
+        }
+    }
+}
+
+// The farewell screen's pen: black backgrounds are the terminal's own, any
+// other colour stays, in every colour depth.
+TEST(TerminalColoursTest, BlackAsTheTerminalsOwnBackground) {
+    for (TerminalColours colours : {TerminalColours::Direct, TerminalColours::Palette256, TerminalColours::Palette16}) {
+        vpc::TerminalPicture line;
+        line.columns = 6, line.rows = 1;
+        const uint32_t backgrounds[6] = {0, 0, 0x0000AA, 0x0000AA, 0, 0xAAAAAA};
+        for (int i = 0; i < 6; ++i) line.cells.push_back({char32_t('a' + i), 0xAAAAAA, backgrounds[i]});
+        vpc::TerminalPainter pen;
+        pen.SetColours(colours);
+        pen.SetBlackAsDefault(true);
+        std::string out;
+        pen.Paint(line, 0, 0, out);
+        bm14test::VtermScreen term(3, 10);
+        term.Feed(out);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(term.Character(i, 0), char32_t('a' + i));
+            EXPECT_EQ(term.DefaultBackground(i, 0), backgrounds[i] == 0) << "cell " << i;
+            if (backgrounds[i] != 0) {
+                EXPECT_NE(term.Background(i, 0), 0u) << "cell " << i;
+            }
+        }
+    }
+}
+
 TEST(TerminalColoursTest, FromTheEnvironment) {
     EXPECT_EQ(vpc::DetectTerminalColours("truecolor", "xterm"), TerminalColours::Direct);
     EXPECT_EQ(vpc::DetectTerminalColours("24bit", "xterm-256color"), TerminalColours::Direct);
@@ -252,20 +374,95 @@ TEST(TerminalPointerTest, CellsAndPixels) {
 
 // ---------------------------------------------------------------- graphics
 
+// The answers to the probe at start: what libvterm says, what xterm as a
+// VT340 and as a VT420, kitty, the Linux console say, keys typed meanwhile,
+// other reports; whole and a byte at a time.
+TEST(TerminalProbeTest, TheAnswersSayWhatTheTerminalShows) {
+    bm14test::VtermScreen vterm(25, 80);
+    vterm.Feed(vpc::TerminalProbe::Query());
+    ASSERT_FALSE(vterm.replies.empty()) << "libvterm answers the device attributes";
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool answered, kitty, sixels;
+        std::string rest;
+        int sixelWidth = 0, sixelHeight = 0;
+    } cases[] = {
+        {"libvterm", vterm.replies, true, false, false, ""},
+        {"xterm -ti vt340", "\x1b[?2;0;800;480S\x1b[?63;1;2;4;6;9;15;16;22;28c", true, false, true, "", 800, 480},
+        {"a sixel size refused", "\x1b[?2;3;0S\x1b[?63;4c", true, false, true, ""},
+        {"xterm", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true, false, false, ""},
+        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, true, false, ""},
+        {"kitty graphics refused", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;4c", true, false, true, ""},
+        {"the Linux console", "\x1b[?6c", true, false, false, ""},
+        {"a 4 in another number", "\x1b[?14;44c", true, false, false, ""},
+        {"keys typed meanwhile", "a\x1b[A\x1b[?62;4cb", true, false, true, "a\x1b[Ab"},
+        {"another report", "\x1b[12;5R\x1b[?1;2R", false, false, false, "\x1b[12;5R\x1b[?1;2R"},
+        {"no answer, a lone Esc", "\x1b", false, false, false, "\x1b"},
+    };
+    for (const Case& c : cases) {
+        for (bool bytewise : {false, true}) {
+            vpc::TerminalProbe probe;
+            std::string rest;
+            if (bytewise) {
+                for (char byte : c.answer) probe.Feed(&byte, 1, rest);
+            } else {
+                probe.Feed(c.answer.data(), c.answer.size(), rest);
+            }
+            probe.Finish(rest);
+            EXPECT_EQ(probe.Answered(), c.answered) << c.name;
+            EXPECT_EQ(probe.Kitty(), c.kitty) << c.name;
+            EXPECT_EQ(probe.Sixels(), c.sixels) << c.name;
+            EXPECT_EQ(probe.SixelWidth(), c.sixelWidth) << c.name;
+            EXPECT_EQ(probe.SixelHeight(), c.sixelHeight) << c.name;
+            EXPECT_EQ(rest, c.rest) << c.name << (bytewise ? ", a byte at a time" : "");
+        }
+    }
+}
+
+// The environment wins where it names a protocol; else the answers, kitty
+// graphics before sixels.
+TEST(TerminalProbeTest, TheChoice) {
+    using vpc::TerminalPixels;
+    struct Case {
+        TerminalPixels environment;
+        std::string answer;
+        TerminalPixels chosen;
+    } cases[] = {
+        {TerminalPixels::Symbols, "\x1b[?63;4c", TerminalPixels::Sixels},
+        {TerminalPixels::Symbols, "\x1b_Gi=31;OK\x1b\\\x1b[?63;4c", TerminalPixels::Kitty},
+        {TerminalPixels::Symbols, "\x1b[?64;1c", TerminalPixels::Symbols},
+        {TerminalPixels::Symbols, "", TerminalPixels::Symbols},
+        {TerminalPixels::Sixels, "\x1b_Gi=31;OK\x1b\\\x1b[?62c", TerminalPixels::Sixels},
+        {TerminalPixels::Kitty, "\x1b[?63;4c", TerminalPixels::Kitty},
+    };
+    for (const Case& c : cases) {
+        vpc::TerminalProbe probe;
+        std::string rest;
+        probe.Feed(c.answer.data(), c.answer.size(), rest);
+        EXPECT_EQ(vpc::TerminalGraphics::Choose(c.environment, probe), c.chosen) << c.answer;
+    }
+}
+
 TEST(TerminalGraphicsTest, TheFrameFillsA43AreaCentred) {
     struct Case {
         int cellWidth, cellHeight, columns, rows;
         vpc::TerminalArea area;
+        int sixelWidth = 0, sixelHeight = 0;  // sixels, as large as the terminal takes them
     } cases[] = {
         {0, 0, 80, 25, {6, 0, 67, 25}},     // cells taken as twice as tall as wide
         {0, 0, 200, 60, {20, 0, 160, 60}},
         {0, 0, 80, 60, {0, 15, 80, 30}},      // narrow: full width, centred rows
         {8, 16, 100, 30, {10, 0, 80, 30}},    // reported by the terminal
         {10, 10, 100, 30, {30, 0, 40, 30}},   // square cells
+        {6, 13, 200, 60, {48, 12, 104, 36}, 800, 480},  // xterm as a VT340: 624x468 pixels
+        {6, 13, 80, 25, {4, 0, 72, 25}, 800, 480},      // within the limit anyway
     };
     for (const Case& c : cases) {
         vpc::TerminalGraphics graphics;
         if (c.cellWidth) graphics.SetCellSize(c.cellWidth, c.cellHeight);
+        if (c.sixelWidth) graphics.SetPixels(vpc::TerminalPixels::Sixels);
+        graphics.SetSixelLimit(c.sixelWidth, c.sixelHeight);
         vpc::TerminalArea area = graphics.Fit(c.columns, c.rows);
         EXPECT_EQ(std::tie(area.left, area.top, area.columns, area.rows),
                   std::tie(c.area.left, c.area.top, c.area.columns, c.area.rows))
@@ -499,6 +696,51 @@ TEST(TerminalMouseTest, SgrReports) {
                 EXPECT_EQ(event.button, c.button) << c.bytes + 1;
             }
             EXPECT_FALSE(input.Next(event, true)) << "one event per report: " << c.bytes + 1;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Terminals without SGR mouse mode: X10 reports (CSI M and three bytes, each
+// 32 + the value) and urxvt's (CSI code ; column ; row M, the code + 32). A
+// release says no button: it lets go of every one.
+TEST(TerminalMouseTest, X10AndUrxvtReports) {
+    using Kind = vpc::TerminalEvent::Kind;
+    struct Case {
+        std::string bytes;
+        Kind kind;
+        int button, column, row;
+    } cases[] = {
+        {"\x1b[M *%", Kind::MousePress, 0, 10, 5},
+        {"\x1b[M#*%", Kind::MouseRelease, -1, 10, 5},
+        {"\x1b[M\"!!", Kind::MousePress, 1, 1, 1},
+        {"\x1b[M#!!", Kind::MouseRelease, -1, 1, 1},
+        {"\x1b[M@+%", Kind::MouseMove, 0, 11, 5},  // drag with the left button
+        {"\x1b[MC,&", Kind::MouseMove, 0, 12, 6},  // motion, no button
+        {"\x1b[M`''", Kind::WheelUp, 0, 7, 7},
+        {"\x1b[32;10;5M", Kind::MousePress, 0, 10, 5},
+        {"\x1b[35;10;5M", Kind::MouseRelease, -1, 10, 5},
+        {"\x1b[34;200;60M", Kind::MousePress, 1, 200, 60},
+        {"\x1b[35;200;60M", Kind::MouseRelease, -1, 200, 60},
+        {"\x1b[67;12;6M", Kind::MouseMove, 0, 12, 6},
+        {"\x1b[96;7;8M", Kind::WheelUp, 0, 7, 8},
+    };
+    for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+        vpc::TerminalInput input(term);
+        for (const Case& c : cases) {
+            input.Push(c.bytes.data(), c.bytes.size());
+            vpc::TerminalEvent event;
+            ASSERT_TRUE(input.Next(event, true)) << term << " " << c.bytes.substr(1);
+            EXPECT_EQ(event.kind, c.kind) << term << " " << c.bytes.substr(1);
+            EXPECT_EQ(event.column, c.column) << c.bytes.substr(1);
+            EXPECT_EQ(event.row, c.row) << c.bytes.substr(1);
+            if (c.kind == Kind::MousePress || c.kind == Kind::MouseRelease) {
+                EXPECT_EQ(event.button, c.button) << c.bytes.substr(1);
+            }
+            EXPECT_FALSE(input.Next(event, true)) << "one event per report: " << c.bytes.substr(1);
         }
     }
 }

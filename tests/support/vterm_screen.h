@@ -20,6 +20,7 @@ public:
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
         vterm_screen_enable_altscreen(screen_, 1);
         vterm_screen_reset(screen_, 1);
+        vterm_output_set_callback(vt_, &VtermScreen::OnOutput, this);
     }
     ~VtermScreen() { vterm_free(vt_); }
     VtermScreen(const VtermScreen&) = delete;
@@ -40,11 +41,16 @@ public:
         VTermScreenCell cell = Cell(column, row);
         return Colour(cell.bg, indexed);
     }
+    bool DefaultBackground(int column, int row) const {
+        VTermScreenCell cell = Cell(column, row);
+        return VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+    }
     void Cursor(int& column, int& row) const {
         VTermPos pos;
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
         column = pos.col, row = pos.row;
     }
+    std::string replies;  // what the terminal answered (device attributes, reports)
     bool cursorVisible = true;
     int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
     bool cursorBlink = false;
@@ -60,6 +66,9 @@ private:
         if (indexed) *indexed = VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
         vterm_screen_convert_color_to_rgb(screen_, &colour);
         return uint32_t(colour.rgb.red) << 16 | uint32_t(colour.rgb.green) << 8 | colour.rgb.blue;
+    }
+    static void OnOutput(const char* bytes, size_t count, void* user) {
+        static_cast<VtermScreen*>(user)->replies.append(bytes, count);
     }
     static int OnProp(VTermProp prop, VTermValue* value, void* user) {
         auto* self = static_cast<VtermScreen*>(user);

@@ -37,7 +37,23 @@ start_job() {
     new-session -d -s t -x "$columns" -y "$rows" -c "$work" -e HOME="$tmp/home" -e COLORTERM= \
     "bash --norc --noprofile -c 'set -m; (stty -g >before; $*; echo \$? >code; stty -g >after)'; exec sleep 600"
 }
+# start_shell COLUMNS ROWS: an interactive shell with job control, to type
+# commands into.
+start_shell() {
+  T -f /dev/null start-server \; set -g default-terminal tmux-256color \; \
+    new-session -d -s t -x "$1" -y "$2" -c "$work" -e HOME="$tmp/home" -e COLORTERM= \
+    "bash --norc --noprofile -i"
+}
 screen() { T capture-pane -p -t t; }
+# flags_are FLAGS: until the pane's alternate screen, cursor and mouse
+# flags are FLAGS (5 s at most).
+flags_are() {
+  for _ in $(seq 50); do
+    [[ $(T display -p -t t '#{alternate_on} #{cursor_flag} #{mouse_any_flag}') == "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # keys ARG...: send-keys to the pane; literal escape sequences with -l.
 keys() { T send-keys -t t "$@"; }
 # wait_for TEXT [what]: until the pane shows TEXT (10 s at most).
@@ -89,18 +105,29 @@ demo)
   wait_for "vpc-demo   F1 Text" || exit 1
   # Centred: 10 columns and 2 rows of margin.
   row_matches 3 "           vpc-demo   F1 Text*" || fail "not centred: $(row 3)"
-  # Raw input: Ctrl+C is a key (3), not a signal; UTF-8 text is code page 437.
-  keys C-c
-  wait_for "Keys: 3" "Ctrl+C as a key"
+  # Raw input: Ctrl+S is a key (19), not flow control; UTF-8 text is code page 437.
+  keys C-s
+  wait_for "Keys: 19" "Ctrl+S as a key"
   keys -l "xő"
   wait_for "Typed: xő"
   keys -l $'\e[1;5P'
-  wait_for "Keys: 3 120 147 0,94" "Ctrl+F1"
+  wait_for "Keys: 19 120 147 0,94" "Ctrl+F1"
   # A press in cell (50, 13): text cell (39, 10), driver position (312, 80).
   keys -l $'\e[<0;50;13M'
   wait_for "Mouse: x 312 y 80 buttons 1"
   keys -l $'\e[<0;50;13m'
   wait_for "Mouse: x 312 y 80 buttons 0"
+  # The same click as a terminal without SGR mode reports it: X10 (32 +
+  # the code, the column, the row) and urxvt (1015); their release names no
+  # button.
+  keys -l $'\e[M R-'
+  wait_for "Mouse: x 312 y 80 buttons 1" "the X10 press"
+  keys -l $'\e[M#R-'
+  wait_for "Mouse: x 312 y 80 buttons 0" "the X10 release"
+  keys -l $'\e[34;50;13M'
+  wait_for "Mouse: x 312 y 80 buttons 2" "the urxvt press of the right button"
+  keys -l $'\e[35;50;13M'
+  wait_for "Mouse: x 312 y 80 buttons 0" "the urxvt release"
   # Mode 13h through chafa: no text left, the picture in block symbols.
   keys F3
   for _ in $(seq 50); do screen | grep -q "vpc-demo   F1" || break; sleep 0.1; done
@@ -110,8 +137,12 @@ demo)
   wait_for "vpc-demo   F1 Text"
   keys Escape
   restored 0
-  # The farewell screen, on the main screen.
+  # The farewell screen, on the main screen, on the terminal's own
+  # background where it was black (no bars on a light-themed terminal).
   wait_for "vpc-demo: Esc pressed, bye."
+  farewell=$(T capture-pane -e -p -t t | grep -F "Esc pressed, bye.")
+  [[ $farewell != *"48;5;16m"* && $farewell != *"[40m"* ]] ||
+    fail "black bars in the farewell: $(printf %s "$farewell" | cat -v)"
   ;;
 reader)
   # The colours: the background pattern's cyan (00AAAAh) in 24 bits where
@@ -169,7 +200,8 @@ graphics)
   start 200 60 "$build/bin/bm14" --terminal --seed 1
   wait_for "Van ilyened?" || exit 1
   keys i
-  sleep 1
+  # No pixel graphics in tmux: said over the picture for its first seconds.
+  wait_for "No pixel graphics in this terminal: the picture is coarse" "the notice row"
   keys Space
   for _ in $(seq 50); do
     [[ $(screen | grep -o '[▀▄█▌▐▘▝▖▗▚▞▛▜▙▟▁▂▃▅▆▔▕▏▎▍▋▊]' | wc -l) -gt 2000 ]] && break
@@ -177,7 +209,7 @@ graphics)
   done
   [[ $(screen | grep -o '[▀▄█▌▐▘▝▖▗▚▞▛▜▙▟▁▂▃▅▆▔▕▏▎▍▋▊]' | wc -l) -gt 2000 ]] || fail "no menu in block symbols"
   # The picture keeps 4:3 in cells twice as tall as wide: columns 21..180.
-  [[ $(screen | cut -c1-20 | tr -d ' \n') == "" ]] || fail "the left margin is not blank"
+  [[ $(screen | head -n 59 | cut -c1-20 | tr -d ' \n') == "" ]] || fail "the left margin is not blank"
   sleep 0.5
   keys -l $'\e[<35;171;55M'
   sleep 0.2
@@ -188,6 +220,8 @@ graphics)
   keys Space
   restored 0
   wait_for "Exiting..."
+  wait_for "bm14: this terminal shows no pixel graphics" "why it looks coarse, after the end"
+  wait_for "bm14b is the text-mode reader" "the text reader named"
   ;;
 ends)
   # A run-time error: the archive gone when the font is read. The farewell
@@ -212,6 +246,36 @@ ends)
   [[ -s $work/shot.png ]] || fail "no screenshot from the script"
   ;;
 signals)
+  # Ctrl+Z in a shell: the shell's terminal back while stopped; fg redraws.
+  # Ctrl+C then ends the program as its normal end does: the bookmark set
+  # with Ctrl+F2 on line 4 of item 1 is in BM14.KJL (slot 2, bytes 5..9).
+  start_shell 100 30
+  wait_for 'bash-' || exit 1
+  keys "$build/bin/bm14b --terminal s n" Enter
+  wait_for "Melyiket választod?" || exit 1
+  keys 0
+  wait_for "Betűkészleteink" || exit 1
+  keys Enter
+  wait_for "írta: Morvet & Pellow" "the first article" || exit 1
+  keys C-z
+  flags_are "0 1 0" || fail "stopped by Ctrl+Z: $(T display -p -t t '#{alternate_on} #{cursor_flag} #{mouse_any_flag}')"
+  wait_for "Stopped" "the shell's word of the stop"
+  keys "fg" Enter
+  flags_are "1 0 1" || fail "not the program's terminal after fg"
+  wait_for "írta: Morvet & Pellow" "the article redrawn after fg"
+  keys Down Down Down
+  wait_for "Sor:    4"
+  keys -l $'\e[1;5Q'
+  sleep 0.3
+  keys C-c
+  flags_are "0 1 0" || fail "Ctrl+C: the terminal not put back"
+  for _ in $(seq 50); do [[ -s $work/BM14.KJL ]] && break; sleep 0.1; done
+  [[ $(od -An -tu1 -j5 -N5 "$work/BM14.KJL" 2>/dev/null | tr -s ' ') == " 1 4 0 0 0" ]] ||
+    fail "Ctrl+C saved no bookmark: $(od -An -tu1 "$work/BM14.KJL" 2>&1 | head -1)"
+  pgrep -x bm14b >/dev/null && [[ $(program_pid bm14b) ]] && fail "still running after Ctrl+C"
+  T kill-server
+  sleep 0.2
+  rm -f "$work/BM14.KJL"
   # Stopped from outside: the terminal the shell's while stopped, the
   # program's again, redrawn, when it goes on.
   start_job 100 30 "$build/bin/bm14b" --terminal s n
@@ -248,12 +312,19 @@ signals)
   ;;
 auto)
   # No display and a terminal: the terminal, said in one line after the end.
+  # Said over the screen for its first seconds too; the terminal's title
+  # the program's while it runs, the old one again after it.
   start 100 30 env -u DISPLAY -u WAYLAND_DISPLAY "$build/bin/bm14b" s n
   wait_for "Melyiket választod?" || exit 1
+  row_matches 30 " bm14b: no display; running in the terminal (--terminal)*" || fail "no notice row: $(row 30)"
+  [[ $(T display -p -t t '#{pane_title}') == "Brindlemoor 14 — text reader" ]] ||
+    fail "the title while it runs: $(T display -p -t t '#{pane_title}')"
   keys 0
   wait_for "Betűkészleteink" || exit 1
   keys Escape
   restored 0
+  [[ $(T display -p -t t '#{pane_title}') == "$(hostname)" ]] ||
+    fail "the title after the end: $(T display -p -t t '#{pane_title}')"
   wait_for "bm14b: no display; running in the terminal (--terminal)"
   [[ $(screen | grep -c "running in the terminal") == 1 ]] || fail "said more than once"
   T kill-server

@@ -102,6 +102,35 @@ TEST_F(SettingsFileTest, ASaveThatCannotTakeTheNameReportsFalse) {
 }
 
 // The built-in appearance of both schemes, group by group.
+// Another reader saved since this one loaded: a save writes only the
+// settings changed here since the last load or save, the rest as the file
+// holds them.
+TEST_F(SettingsFileTest, ASaveKeepsWhatAnotherReaderSavedMeanwhile) {
+    SetAllSettingsTo(1);
+    ASSERT_TRUE(SaveAppearance());
+    ASSERT_TRUE(LoadAppearance());
+    Bytes theirs = ReadFile(kAppearanceFileName);
+    theirs[65] = 9, theirs[263] = 3;  // the other reader: 'A' and the highlight
+    WriteFile(kAppearanceFileName, theirs);
+    AttributeTable[66] = 12, MenuAlignment = 2, MenuHighlight = 6;  // this one: 'B', alignment, highlight
+    ASSERT_TRUE(SaveAppearance());
+    Bytes expected = theirs;
+    expected[66] = 12, expected[264] = 2, expected[263] = 6;  // both changed the highlight: the later save wins
+    EXPECT_EQ(ReadFile(kAppearanceFileName), expected);
+
+    // What this save wrote is this reader's now: the next save keeps the
+    // other's 'A' as the file has it again.
+    theirs = expected;
+    theirs[65] = 10;
+    WriteFile(kAppearanceFileName, theirs);
+    BackgroundMode = 2;
+    ASSERT_TRUE(SaveAppearance());
+    expected = theirs;
+    expected[265] = 2;
+    EXPECT_EQ(ReadFile(kAppearanceFileName), expected);
+    EXPECT_EQ(AttributeTable[65], 1) << "the screen keeps this reader's settings";
+}
+
 TEST_F(SettingsFileTest, DefaultsColourEveryGroupByTheScheme) {
     struct Group {
         std::vector<std::pair<int, int>> codes;

@@ -1,4 +1,6 @@
 // bm14b's start-up end to end: parameters and questions, and the ways out.
+#include <sys/stat.h>
+
 #include "tests/textreader/bm14b_run.h"
 
 namespace bm14::test {
@@ -87,6 +89,30 @@ TEST_F(StartupTest, CloseRequestEndsLikeTheNormalEnd) {
     EXPECT_EQ(r.exitCode, 0);
     Bytes expected(50, 0);
     expected[5] = 1, expected[6] = 3;
+    EXPECT_EQ(ReadFile(File("BM14.KJL")), expected);
+}
+
+// Two readers at once: each sets a bookmark of its own, and the one that
+// ends last keeps the other's. The first waits at two dumps into FIFOs (the
+// second of them until the other run has ended), after it has read BM14.KJL.
+TEST_F(StartupTest, TwoRunsAtOnceKeepEachOthersBookmarks) {
+    Bytes stored(50, 0);
+    stored[45] = 24, stored[46] = 7;  // slot 10, set before either run
+    WriteFile(File("BM14.KJL"), stored);
+    ASSERT_EQ(::mkfifo(File("first.dmp").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(File("second.dmp").c_str(), 0600), 0);
+    // Slot 2 on line 3 of "Bévézétô" (item 1); slot 5 on its first line.
+    std::ofstream(File("a.txt")) << kAnswerFont + "key Enter\nwait 3\nkey Down Down\nkey Ctrl+F2\nwait 3\n"
+                                                  "dump first.dmp\ndump second.dmp\n";
+    std::ofstream(File("b.txt")) << kAnswerFont + "key Enter\nwait 3\nkey Ctrl+F5\nwait 3\n";
+    const std::string bm14b = Quote(fs::path(BM14_BIN_DIR) / "bm14b") + " --headless --timeout 20 --seed 1 --script ";
+    const std::string command = "cd " + Quote(dir_) + " && { " + bm14b + "a.txt s n > a.out 2>&1 & } && " +
+                                "cat first.dmp > /dev/null && " + bm14b + "b.txt s n > b.out 2>&1 && " +
+                                "cat second.dmp > /dev/null && wait";
+    EXPECT_EQ(Shell(command), 0);
+    Bytes expected = stored;
+    expected[5] = 1, expected[6] = 3;   // the first run's
+    expected[20] = 1, expected[21] = 1;  // the second run's
     EXPECT_EQ(ReadFile(File("BM14.KJL")), expected);
 }
 

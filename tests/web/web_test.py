@@ -507,6 +507,41 @@ def test_touch_and_offline(page, url, args, report):
         server.server_close()
 
 
+def test_two_tabs(page, url, args, report):
+    """bm14b in two tabs at once, each setting a bookmark of its own: the tab
+    that ends last keeps the other's, and the next page finds both."""
+    steps = [
+        ('tabs-article', ['key Down', 'key Enter'], 'shot', lambda p: p.keys('Down', 'Enter')),
+    ]
+    run = headless(args.bin, args.archive, 'bm14b', ['S', 'N', '2'],
+                   [s[:3] for s in steps] + [('tabs-marked', ['key Ctrl+F2', 'key Ctrl+F5', 'key Esc'], 'shot')])
+    both = open(os.path.join(run, 'BM14.KJL'), 'rb').read() if os.path.exists(os.path.join(run, 'BM14.KJL')) \
+        else None
+    address = url + f'reader.html?program=bm14b&args=S+N+2&seed={SEED}'
+    ended = 'return Module.vpcExitCode === 0 && !!Module.vpcSaves'
+
+    page.open(address)
+    first = page.driver.current_window_handle
+    run_steps(page, run, steps)
+    page.keys('Ctrl+F2')
+    page.driver.switch_to.new_window('tab')
+    page.open(address)
+    run_steps(page, run, steps)
+    page.keys('Ctrl+F5', 'Esc', 'Esc')  # back to the menu, and the end: BM14.KJL saved
+    page.wait_for(ended, 'the second tab\'s end and save')
+    page.driver.switch_to.window(first)
+    page.keys('Esc', 'Esc')
+    page.wait_for(ended, 'the first tab\'s end and save')
+
+    page.driver.switch_to.new_window('tab')
+    page.open(address)
+    kept = page.saved('bm14b', 'BM14.KJL')
+    if both is None:  # the headless run ends in the script's close request: it saves as at Esc
+        raise AssertionError('the headless run kept no BM14.KJL')
+    assert kept is not None and bytes(kept) == both, \
+        f'BM14.KJL after both tabs: {kept and bytes(kept)}, not both bookmarks {both}'
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--site', required=True)
@@ -527,7 +562,7 @@ def main():
 
     server, url = serve(args.site)
     failures = 0
-    tests = (test_bm14, test_bm14b, test_page_fills_the_window, test_touch_and_offline)
+    tests = (test_bm14, test_bm14b, test_two_tabs, test_page_fills_the_window, test_touch_and_offline)
     for test in tests:
         profile = tempfile.mkdtemp(prefix='web-test-profile-')  # each test starts with empty storage
         driver = browser(profile, args.downloads)

@@ -231,43 +231,6 @@ bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std
     return true;
 }
 
-std::string Printable(std::string_view text) {
-    std::string out;
-    char hex[16];
-    for (size_t i = 0; i < text.size();) {
-        const uint8_t lead = uint8_t(text[i]);
-        if (lead < 0x20 || lead == 0x7F) {
-            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(lead));
-            out += hex;
-            ++i;
-            continue;
-        }
-        if (lead < 0x80) {
-            out += char(lead);
-            ++i;
-            continue;
-        }
-        // A well-formed UTF-8 character passes, except the C1 controls
-        // U+0080..U+009F; each byte of a malformed one is shown as \xNN.
-        size_t end = i;
-        char32_t c;
-        if (!cp437::DecodeUtf8(text, end, c)) {
-            std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(lead));
-            out += hex;
-            ++i;
-            continue;
-        }
-        if (c < 0xA0) {
-            std::snprintf(hex, sizeof hex, "U+%04X", unsigned(c));
-            out += hex;
-        } else {
-            out.append(text.substr(i, end - i));
-        }
-        i = end;
-    }
-    return out;
-}
-
 std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
 
 std::vector<std::string> ArticleLines(const std::vector<uint8_t>& member) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cp437/utf8.h"
 #include "archive/directory.h"
 #include "archive/line_splitter.h"
 #include "magazine/pcx_format.h"
@@ -78,9 +79,7 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 // link of another user, is refused with a message in `error`.
 bool ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
-// Text from outside (manifests, sources, file names) fit for a terminal:
-// control characters as U+00XX, bytes that are not UTF-8 as \xXX.
-std::string Printable(std::string_view text);
+using cp437::Printable;
 // Printable(text) in double quotes.
 std::string Quoted(std::string_view text);
 

@@ -38,6 +38,9 @@ constexpr uint64_t kPumpInterval = kSecond / 1000;
 // Graphics frames cost the terminal far more than text: at most this often.
 constexpr uint64_t kGraphicsInterval = kSecond / 25;
 constexpr uint64_t kPixelsInterval = kSecond / 10;
+// How long the terminal has to say what it can show (a terminal over a slow
+// link that answers later gets symbols).
+constexpr uint64_t kProbeWait = kSecond * 3 / 10;
 
 // Switching on: the alternate screen, the cursor hidden, SGR mouse reports
 // of presses, drags and motion.
@@ -45,6 +48,18 @@ constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[?1002h\x1b[?1003h\x1b[?1006h
 // Switching off, whatever state the terminal was left in.
 constexpr char kLeave[] =
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[r\x1b[0 q\x1b[?25h\x1b[?1049l";
+
+// The terminal's title while the program runs, pushed on the terminal's
+// title stack over the one it had, popped at the end.
+char titleEnter[512];
+size_t titleEnterLength = 0;
+constexpr char kTitleLeave[] = "\x1b[23;0t";
+// A program with nothing due is looked at this often.
+constexpr uint64_t kQuietWake = kSecond;
+// Blinking characters change every this many frames.
+constexpr uint64_t kBlinkFrames = 16;
+// A notice row stands over the screen this long.
+constexpr uint64_t kNoticeTime = kSecond * 5;
 
 // ---------------------------------------------------------------- signals
 // What a handler needs to put the terminal back, set while the backend runs.
@@ -75,6 +90,7 @@ void RestoreModes() {
     if (!active) return;
     active = 0;
     WriteAll(outputFd, kLeave, sizeof kLeave - 1);
+    if (titleEnterLength) WriteAll(outputFd, kTitleLeave, sizeof kTitleLeave - 1);
     ::tcsetattr(inputFd, TCSAFLUSH, &savedModes);
 }
 
@@ -129,13 +145,13 @@ void OnCrashSignal(int signal) {
     ::raise(signal);
 }
 
-// Stopped from outside (kill -TSTP; Ctrl+Z is a key): the terminal is put
-// back for the shell while the program sleeps, and taken again, redrawn,
-// when it goes on.
+// Stopped (Ctrl+Z, kill -TSTP): the terminal is put back for the shell
+// while the program sleeps, and taken again, redrawn, when it goes on.
 void OnStop(int) {
     int saved = errno;
     if (active) {
         WriteAll(outputFd, kLeave, sizeof kLeave - 1);
+        if (titleEnterLength) WriteAll(outputFd, kTitleLeave, sizeof kTitleLeave - 1);
         ::tcsetattr(inputFd, TCSAFLUSH, &savedModes);
     }
     struct sigaction action {}, ours;
@@ -151,6 +167,7 @@ void OnStop(int) {
     if (active) {
         ::tcsetattr(inputFd, TCSAFLUSH, &rawModes);
         WriteAll(outputFd, kEnter, sizeof kEnter - 1);
+        WriteAll(outputFd, titleEnter, titleEnterLength);
         resized = 1;
         Wake();
     }
@@ -172,7 +189,7 @@ uint64_t MonotonicNow() {
 
 class TerminalBackend final : public PacedBackend {
 public:
-    bool Open(const Options&, std::string& error) {
+    bool Open(const Options& options, std::string& error) {
         if (!::isatty(inputFd) || !::isatty(outputFd)) {
             error = "standard input and output are not a terminal";
             return false;
@@ -190,14 +207,18 @@ public:
         start_ = MonotonicNow();
 
         painter_.SetColours(DetectTerminalColours(std::getenv("COLORTERM"), std::getenv("TERM")));
-        graphics_.SetPixels(TerminalGraphics::Detect());
+        painter_.SetAbilities(DetectTerminalAbilities(std::getenv("TERM")));
 
-        // Raw: no echo, no line editing, no signals from Ctrl+C, Ctrl+Z,
-        // Ctrl+\, no flow control; those are keys for the program.
+        // Raw: no echo, no line editing, no flow control (Ctrl+S, Ctrl+Q
+        // and Ctrl+\ are keys for the program). Ctrl+C and Ctrl+Z stay the
+        // terminal's, as in every terminal program: Ctrl+C a close request
+        // (SIGINT), Ctrl+Z a stop (SIGTSTP), wherever the user's stty put them.
         termios raw = savedModes;
         raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
         raw.c_oflag &= ~tcflag_t(OPOST);
-        raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
+        raw.c_lflag |= ISIG;
+        raw.c_cc[VQUIT] = _POSIX_VDISABLE;
         raw.c_cflag |= CS8;
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
@@ -237,8 +258,72 @@ public:
         closeSignal = 0;
         resized = 1;
         WriteAll(outputFd, kEnter, sizeof kEnter - 1);
+        // The title the window would have (the Linux console has none).
+        const char* term = std::getenv("TERM");
+        titleEnterLength = 0;
+        if (!term || std::strncmp(term, "linux", 5) != 0) {
+            std::string title = "\x1b[22;0t\x1b]2;" + WindowTitle(ProgramTitle(options), TitleState{}) + "\x1b\\";
+            if (title.size() <= sizeof titleEnter) {
+                std::memcpy(titleEnter, title.data(), title.size());
+                titleEnterLength = title.size();
+            }
+        }
+        WriteAll(outputFd, titleEnter, titleEnterLength);
+        programName_ = options.programName;
+        inSymbols_ = options.inSymbols;
+        // Asked after the title is pushed: tmux takes the kitty query for a title.
+        graphics_.SetPixels(ChoosePixels());
         TheMachine().console.mirror = false;
         return true;
+    }
+
+    // The environment where it names kitty graphics or sixels; else the
+    // terminal is asked (its modes raw already, so that the answer is not
+    // echoed) and given a little time to answer. Keys typed meanwhile are
+    // kept for the program.
+    TerminalPixels ChoosePixels() {
+        const TerminalPixels environment = TerminalGraphics::Detect();
+        if (environment != TerminalPixels::Symbols) return environment;
+        // tmux and screen take an APC string for a title and pass no
+        // kitty graphics, the Linux console would print it: they are not
+        // asked for kitty graphics.
+        const char* term = std::getenv("TERM");
+        auto termIs = [term](const char* prefix) { return term && std::strncmp(term, prefix, std::strlen(prefix)) == 0; };
+        const bool noApc = std::getenv("TMUX") || termIs("screen") || termIs("tmux") || termIs("linux");
+        const char* query = TerminalProbe::Query();
+        if (noApc) query = std::strstr(query, "\x1b[?2;1S");
+        WriteAll(outputFd, query, std::strlen(query));
+        TerminalProbe probe;
+        std::string rest;
+        const uint64_t deadline = MonotonicNow() + kProbeWait;
+        while (!probe.Answered()) {
+            const uint64_t now = MonotonicNow();
+            if (now >= deadline) break;
+            pollfd watch{inputFd, POLLIN, 0};
+            int ready = ::poll(&watch, 1, int((deadline - now + 999'999) / 1'000'000));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0 || !(watch.revents & POLLIN)) break;
+            char buffer[256];
+            ssize_t n = ::read(inputFd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            probe.Feed(buffer, size_t(n), rest);
+        }
+        probe.Finish(rest);
+        for (size_t at = 0; at < rest.size();) {
+            size_t taken = input_.Push(rest.data() + at, rest.size() - at);
+            if (taken == 0) break;
+            at += taken;
+        }
+        // Sixels found by asking, without a word of their largest size: a
+        // VT340's 800x480, which xterm keeps to as one and drops larger
+        // pictures whole.
+        if (probe.SixelWidth() > 0) {
+            graphics_.SetSixelLimit(probe.SixelWidth(), probe.SixelHeight());
+        } else {
+            graphics_.SetSixelLimit(800, 480);
+        }
+        return TerminalGraphics::Choose(environment, probe);
     }
 
     ~TerminalBackend() override {
@@ -263,11 +348,41 @@ public:
 
     uint64_t Now() const override { return MonotonicNow() - start_; }
 
+    // A reverse row at the terminal's bottom for the first seconds, drawn
+    // anew after every frame; when it goes, the screen is redrawn whole.
+    void ShowNotice(const std::string& line) override {
+        notice_ = line;
+        noticeUntil_ = std::max<uint64_t>(Now() + kNoticeTime, 1);
+        noticeShown_ = false;
+    }
+
 private:
     bool TakeHostInput() override { return TakeInput(false); }
-    // An idle program is looked at every frame here, as when the
-    // terminal's idle cost was measured.
-    uint64_t IdleWakeUp() override { return NextTick(); }
+    // A program idle for a while, or waiting for a key with its screen
+    // shown, sleeps until the next thing due: its blinking characters'
+    // next phase, or a second on (the script's next action, the notice's
+    // end, input, a signal and a resize wake it earlier, in WaitUntil).
+    uint64_t IdleWakeUp() override {
+        const uint64_t settling = PacedBackend::IdleWakeUp();
+        return Now() - IdleSince() < kIdleSettle ? settling : QuietWakeUp();
+    }
+    uint64_t KeyWaitWakeUp() override { return ScreenPresented() ? QuietWakeUp() : NextTick(); }
+    uint64_t QuietWakeUp() const {
+        const Machine& m = TheMachine();
+        if (!m.printer.pending.empty()) return NextTick();  // a printer pipe to feed
+        const uint64_t now = Now();
+        uint64_t wake = now + kQuietWake;
+        if (m.video.biosMode == kModeText) {
+            for (int i = 1; i < 4000; i += 2) {
+                if (m.video.textColour[i] & 0x80) {
+                    const uint64_t phase = kBlinkFrames * kTick;
+                    wake = std::min(wake, (now / phase + 1) * phase);
+                    break;
+                }
+            }
+        }
+        return wake;
+    }
     uint64_t PresentInterval() const override {
         if (TheMachine().video.biosMode == kModeText) return kTick;
         return graphics_.Pixels() == TerminalPixels::Symbols ? kGraphicsInterval : kPixelsInterval;
@@ -325,6 +440,10 @@ private:
         while (wakePipe[0] >= 0 && ::read(wakePipe[0], drain, sizeof drain) > 0) {
         }
         bool input = false;
+        if (noticeUntil_ && Now() >= noticeUntil_) {
+            noticeUntil_ = 0;
+            redraw_ = true;
+        }
         if (closeSignal && !TheMachine().closeRequested) {
             HostCloseRequest();
             input = true;
@@ -334,6 +453,7 @@ private:
             winsize size{};
             if (::ioctl(outputFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
                 columns_ = size.ws_col, rows_ = size.ws_row;
+                painter_.SetScreenSize(columns_, rows_);
                 if (size.ws_xpixel > 0 && size.ws_ypixel > 0) {
                     graphics_.SetCellSize(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row);
                 }
@@ -356,7 +476,9 @@ private:
             case TerminalEvent::Kind::MouseRelease:
             case TerminalEvent::Kind::MouseMove:
                 PointerAt(event.column, event.row);
-                if (event.kind != TerminalEvent::Kind::MouseMove) {
+                if (event.kind != TerminalEvent::Kind::MouseMove && event.button < 0) {
+                    for (int button = 0; button < 3; ++button) HostMouseButton(button, false);
+                } else if (event.kind != TerminalEvent::Kind::MouseMove) {
                     HostMouseButton(event.button, event.kind == TerminalEvent::Kind::MousePress);
                 }
                 break;
@@ -406,6 +528,7 @@ private:
             RenderScreen(frame_);
             area_ = graphics_.Fit(columns_, rows_);
             if (graphics_.Pixels() == TerminalPixels::Symbols) {
+                if (!inSymbols_.empty() && !coarseTold_) TellCoarse();
                 graphics_.DrawCells(frame_, area_, picture_);
                 painter_.Paint(picture_, area_.left, area_.top, out_);
             } else {
@@ -417,13 +540,40 @@ private:
                 graphics_.DrawPixels(frame_, area_, out_);
             }
         }
+        if (noticeUntil_ && (!out_.empty() || !noticeShown_)) DrawNotice();
         if (!out_.empty()) WriteAll(outputFd, out_.data(), out_.size());
+    }
+
+    void DrawNotice() {
+        noticeShown_ = true;
+        char move[32];
+        std::snprintf(move, sizeof move, "\x1b[%d;1H\x1b[0;7m", rows_);
+        out_ += move;
+        std::string text = " " + notice_;
+        text.resize(size_t(std::max(columns_ - 1, 0)), ' ');  // the last cell would wait to wrap
+        out_ += text;
+        out_ += "\x1b[0m";
+        painter_.ForgetCursor();
+    }
+
+    // A terminal without pixel graphics shows the program's graphics
+    // coarse: said over the picture, and why on standard error.
+    void TellCoarse() {
+        coarseTold_ = true;
+        std::fprintf(stderr,
+                     "%s: this terminal shows no pixel graphics (neither kitty graphics nor sixels), so the "
+                     "screen is drawn in symbols, a cell for a block of pixels, and looks coarse in %dx%d "
+                     "cells; %s\n",
+                     programName_.c_str(), columns_, rows_, inSymbols_.c_str());
+        std::fflush(stderr);
+        ShowNotice("No pixel graphics in this terminal: the picture is coarse (more after the end)");
     }
 
     // Sleeps until the deadline, reading the terminal and serving the clock
     // on the way; returns early when input arrives.
     void WaitUntil(uint64_t deadline) override {
         deadline = std::min(deadline, TheScript().NextActionTime());
+        if (noticeUntil_) deadline = std::min(deadline, noticeUntil_);
         for (;;) {
             uint64_t now = Now();
             if (input_.Waiting()) {
@@ -442,7 +592,8 @@ private:
         Service();
     }
 
-    // The text screen the program left, on the main screen after the end.
+    // The text screen the program left, on the main screen after the end;
+    // where it is black the terminal's own background shows.
     void PrintFarewell() {
         const VideoState& v = TheMachine().video;
         if (v.biosMode != kModeText) return;
@@ -476,6 +627,7 @@ private:
         if (line.columns == 0) return {};
         TerminalPainter pen;
         pen.SetColours(painter_.Colours());
+        pen.SetBlackAsDefault(true);
         std::string drawn;
         pen.Paint(line, 0, 0, drawn);
         // Keep the colours and the characters, not the clearing and positioning.
@@ -506,6 +658,10 @@ private:
     bool tooSmall_ = false, shownText_ = true, hungUp_ = false;
     uint64_t lastRead_ = 0, waitingSince_ = 0;
     bool installed_ = false;  // the signal handlers
+    std::string programName_, inSymbols_;
+    std::string notice_;
+    uint64_t noticeUntil_ = 0;  // 0: no notice
+    bool noticeShown_ = false, coarseTold_ = false;
 };
 
 }  // namespace

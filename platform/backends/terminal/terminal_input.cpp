@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vpc {
 
@@ -108,6 +109,30 @@ bool X10MouseIntroducer(const std::string& csi) {
     return parameters + (present ? 1 : 0) < 3;
 }
 
+// urxvt's mouse report (mode 1015), CSI code ; column ; row M with the code
+// counted from 32 as in X10, which termkey reads without taking the 32 off:
+// the same report in SGR's form, CSI < code - 32 ; column ; row M. false
+// when `csi` is none.
+bool UrxvtAsSgr(const std::string& csi, std::string& sgr) {
+    if (csi.empty() || csi.back() != 'M') return false;
+    const size_t start = csi[0] == '\x1b' ? 2 : 1;
+    int numbers[3] = {0, 0, 0}, count = 0, digits = 0;
+    for (size_t p = start; p + 1 < csi.size(); ++p) {
+        if (csi[p] >= '0' && csi[p] <= '9' && count < 3 && digits < 7) {
+            numbers[count] = numbers[count] * 10 + (csi[p] - '0');
+            ++digits;
+        } else if (csi[p] == ';' && digits > 0 && count < 2) {
+            ++count, digits = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count != 2 || digits == 0 || numbers[0] < 32) return false;
+    sgr = csi.substr(0, start) + "<" + std::to_string(numbers[0] - 32) + ";" + std::to_string(numbers[1]) + ";" +
+          std::to_string(numbers[2]) + "M";
+    return true;
+}
+
 }  // namespace
 
 // Hands the held bytes on (or drops a CSI sequence with intermediates);
@@ -118,6 +143,7 @@ bool TerminalInput::FlushHeld() {
         DropHeld();
         return true;
     }
+    if (std::string sgr; UrxvtAsSgr(held_, sgr)) held_ = sgr;
     if (termkey_get_buffer_remaining(keys_) < held_.size()) return false;
     Forward(held_.data(), held_.size());
     if (X10MouseIntroducer(held_)) mouseBytes_ = 3;
@@ -303,8 +329,16 @@ bool TerminalInput::Take(TerminalEvent& event, bool force) {
             case TERMKEY_MOUSE_PRESS: event.kind = TerminalEvent::Kind::MousePress; break;
             case TERMKEY_MOUSE_DRAG: event.kind = TerminalEvent::Kind::MouseMove; break;
             case TERMKEY_MOUSE_RELEASE:
-                // Motion without a button comes as a release of button 0.
-                event.kind = button == 0 ? TerminalEvent::Kind::MouseMove : TerminalEvent::Kind::MouseRelease;
+                // A release with no button is X10's or urxvt's (code 3), which
+                // says not which one: every button is let go. Motion without
+                // a button comes as one too, with the motion bit (32) set.
+                if (button == 0) {
+                    const bool motion = (unsigned char)key.code.mouse[0] & 0x20;
+                    event.kind = motion ? TerminalEvent::Kind::MouseMove : TerminalEvent::Kind::MouseRelease;
+                    event.button = -1;
+                } else {
+                    event.kind = TerminalEvent::Kind::MouseRelease;
+                }
                 break;
             default: continue;
             }

@@ -26,7 +26,7 @@ struct TerminalEvent {
     HostKey key = HostKey::None;
     char32_t character = 0;
     KeyModifiers modifiers;
-    int button = 0;
+    int button = 0;           // a release of -1: every button (X10 and urxvt say not which)
     int column = 0, row = 0;  // 1-based terminal cells
 };
 

@@ -3,6 +3,7 @@
 // to the next one.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ struct TerminalPicture {
     bool cursorShown = false;
     int cursorColumn = 0, cursorRow = 0;
     TerminalCursorShape cursorShape = TerminalCursorShape::Underline;
+    // One cell drawn over the picture (the mouse driver's text pointer). The
+    // painter moves it and restores what it covered on its own, so that the
+    // rows under it still move by scrolling.
+    bool overlayShown = false;
+    int overlayColumn = 0, overlayRow = 0;
+    TerminalCell overlay;
     TerminalCell& At(int column, int row) { return cells[size_t(row) * columns + column]; }
     const TerminalCell& At(int column, int row) const { return cells[size_t(row) * columns + column]; }
 };
@@ -60,33 +67,84 @@ uint32_t Colour16(int index);
 // How COLORTERM and TERM describe the terminal's colours.
 TerminalColours DetectTerminalColours(const char* colorterm, const char* term);
 
+// What the terminal does beyond the VT100's moves, scroll region and
+// colours, as its terminfo entry says.
+struct TerminalAbilities {
+    bool backgroundErase = false;   // erasing fills with the current background (bce)
+    bool scrollByCount = false;     // CSI n S and CSI n T scroll the region (indn, rin)
+    bool insertDeleteLine = false;  // CSI n L and CSI n M (il, dl)
+};
+TerminalAbilities DetectTerminalAbilities(const char* term);
+
 // Sends only what changed: cells that differ, moved blocks of rows by
 // scrolling a region, the colour and cursor state when it changes.
 class TerminalPainter {
 public:
     void SetColours(TerminalColours colours) {
         colours_ = colours;
+        nearestKey_.fill(0);
         Invalidate();
     }
     TerminalColours Colours() const { return colours_; }
+    // A black background as the terminal's own (SGR 49), so that text left
+    // on a light-themed terminal stands on its background, not on bars.
+    void SetBlackAsDefault(bool on) {
+        blackAsDefault_ = on;
+        Invalidate();
+    }
+    void SetAbilities(const TerminalAbilities& abilities) { abilities_ = abilities; }
+    // The terminal's size, which tells whether a row of the picture ends at
+    // its right edge and a region at its bottom (0: not known).
+    void SetScreenSize(int columns, int rows) { screenColumns_ = columns, screenRows_ = rows; }
     // The next Paint clears the terminal and draws everything.
     void Invalidate() { valid_ = false; }
+    // Something else moved the cursor and set the colours.
+    void ForgetCursor() { atColumn_ = atRow_ = -1, penForeground_ = penBackground_ = -1; }
     // Appends to out what turns the terminal into `picture` with its top
     // left cell at (left, top), 0-based.
     void Paint(const TerminalPicture& picture, int left, int top, std::string& out);
 
+    // The colours of a cell as the terminal takes them (colour or palette index).
+    void PenOf(const TerminalCell& cell, int& foreground, int& background) const;
+
 private:
-    void MoveTo(int column, int row, std::string& out);  // picture coordinates
+    struct Motion;
+    void PlanMove(int column, int row, Motion& motion) const;  // picture coordinates
+    void MoveTo(int column, int row, std::string& out);
+    // Moves to (column, row) on the cursor's row by sending again the cells
+    // in between, where that is shorter than a move; false when it is not.
+    bool ResendUpTo(const TerminalPicture& picture, int column, int row, std::string& out);
+    // Clears the rest of the row with one erase when it is one blank colour.
+    bool EraseRest(const TerminalPicture& picture, int column, int row, std::string& out);
     void SetPen(const TerminalCell& cell, std::string& out);
     void HideCursor(std::string& out);
     bool Scroll(const TerminalPicture& picture, std::string& out);
+    void SendScroll(int regionTop, int regionBottom, int shift, std::string& out);
+    // Where old row `row` is after the last Scroll (-1: scrolled away).
+    int MovedRow(int row) const;
+    const TerminalCell& Wanted(const TerminalPicture& picture, size_t i) const {
+        return int(i) == overlayAt_ ? picture.overlay : picture.cells[i];
+    }
+
+    int Nearest(uint32_t rgb) const;
 
     TerminalColours colours_ = TerminalColours::Direct;
+    mutable std::array<uint32_t, 64> nearestKey_{};  // colour + 1, 0 empty
+    mutable std::array<int, 64> nearestIndex_{};
+    TerminalAbilities abilities_;
+    bool blackAsDefault_ = false;
+    int screenColumns_ = 0, screenRows_ = 0;
     bool valid_ = false;
     TerminalPicture shown_;
     std::vector<uint8_t> known_;  // cells of shown_ that the terminal really shows
     std::vector<uint8_t> oldKnown_, unchanged_;  // Scroll's rows, kept to spare allocations
     std::vector<uint8_t> settled_;  // rows Scroll found as the terminal shows them
+    std::vector<uint64_t> newHashes_, oldHashes_;
+    std::vector<uint8_t> candidates_;  // shifts worth trying, by shift + rows  // Scroll's rows, to compare few of them whole
+    int scrollTop_ = 0, scrollBottom_ = -1, scrollShift_ = 0;  // the last Scroll's move
+    int overlayAt_ = -1;     // the overlay's cell in the picture being painted
+    int shownOverlay_ = -1;  // the cell of shown_ where the terminal shows the overlay
+    TerminalCell shownUnder_;  // what the picture had under it
     int left_ = 0, top_ = 0;
     int penForeground_ = -1, penBackground_ = -1;  // colour or palette index; -1 unknown
     int atColumn_ = -1, atRow_ = -1;                // terminal cursor; -1 unknown

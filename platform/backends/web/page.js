@@ -31,9 +31,7 @@ var VpcPage = (function () {
     var events = [];
     var running = false;
 
-    // Each program's files in a database of its own: a page writes its whole
-    // folder through, and would otherwise delete what another program, open
-    // in another tab, wrote meanwhile.
+    // Each program's files in a database of its own, which its tabs share.
     var SAVE = '/save/' + program;
     var PRINTOUT = '/print/LPT1.TXT';   // LPT1, handed out after each job
     // What had not reached IndexedDB when the page went: kept in localStorage
@@ -54,13 +52,38 @@ var VpcPage = (function () {
 
     var saving = false, saveAgain = false;
     var unsynced = {}, inFlight = {};   // paths written since a sync started; those the running sync takes
-    // Copies what changed under SAVE to IndexedDB.
+    // Copies these files (or their absence) to IndexedDB, and nothing else: a
+    // page that copied its whole folder would put back, with the copies it
+    // read at its start, what another tab of the same program saved since.
+    function store(paths, done) {
+      var IDBFS = Module.IDBFS, finished = false;
+      var end = function (error) { if (!finished) { finished = true; done(error); } };
+      IDBFS.getDB(SAVE, function (error, db) {
+        if (error) return end(error);
+        var transaction;
+        try {
+          transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        } catch (e) { return end(e); }
+        var files = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        transaction.oncomplete = function () { end(null); };
+        transaction.onabort = function () { end(transaction.error || new Error('the copy was aborted')); };
+        paths.forEach(function (path) {
+          IDBFS.loadLocalEntry(path, function (gone, entry) {
+            var ignore = function () {};
+            if (gone) IDBFS.removeRemoteEntry(files, path, ignore);
+            else IDBFS.storeRemoteEntry(files, path, entry, ignore);
+          });
+        });
+      });
+    }
+    // Copies what changed under SAVE to IndexedDB, and tells the other tabs.
     function save() {
       if (saving) { saveAgain = true; return; }
       saving = true;
       inFlight = unsynced;
       unsynced = {};
-      Module.FS.syncfs(false, function (error) {
+      Object.keys(inFlight).forEach(tell);
+      store(Object.keys(inFlight), function (error) {
         saving = false;
         if (error) {
           console.warn('cannot keep the settings in this browser:', error);
@@ -71,10 +94,39 @@ var VpcPage = (function () {
         if (saveAgain) { saveAgain = false; save(); }
       });
     }
+
+    // Tabs of the same program tell each other of every file they save, which
+    // the others take into their own copy of the folder: a save there, which
+    // keeps what another run saved meanwhile (a bookmark, a setting), then
+    // reads the file as this tab left it. (The message comes while the
+    // program waits, never in the middle of its save.)
+    var channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('vpc' + SAVE) : null;
+    var applying = false;   // a file another tab saved is being taken: no change of this page's own
+    function tell(path) {
+      if (!channel) return;
+      var data = null;
+      try { data = Module.FS.readFile(path); } catch (e) { /* deleted, or a temporary file already renamed */ }
+      channel.postMessage({ path: path, data: data });
+    }
+    if (channel) {
+      channel.onmessage = function (e) {
+        var m = e.data || {}, path = m.path;
+        if (!running || typeof path !== 'string' || path.indexOf(SAVE + '/') !== 0) return;
+        if (path.slice(SAVE.length + 1).indexOf('/') >= 0 || !(m.data === null || m.data instanceof Uint8Array)) return;
+        if (unsynced[path] || inFlight[path]) return;  // this page's own save of it is on its way
+        applying = true;
+        try {
+          if (m.data) Module.FS.writeFile(path, m.data);
+          else Module.FS.unlink(path);
+        } catch (error) { /* a file this page never had */ }
+        applying = false;
+      };
+    }
     // The sync starts once the program waits: by then a file replaced whole
     // has its name again (a sync that met the temporary file would fail).
     var saveTimer = 0;
     function changed(path) {
+      if (applying) return;
       unsynced[path] = true;
       if (!saveTimer) saveTimer = setTimeout(function () { saveTimer = 0; save(); }, 0);
     }
@@ -121,7 +173,7 @@ var VpcPage = (function () {
         } catch (e) { /* a file already gone, or an entry spoilt: nothing to put back */ }
       });
       return new Promise(function (resolve) {
-        FS.syncfs(false, function (error) {
+        store(keys.map(function (key) { return key.slice(UNSAVED.length); }), function (error) {
           if (error) console.warn('cannot keep the settings in this browser:', error);
           else keys.forEach(function (key) { localStorage.removeItem(key); });
           resolve();
@@ -166,7 +218,7 @@ var VpcPage = (function () {
       };
       FS.rename = function (from, to) {
         var result = rename.apply(this, arguments);
-        if (inSave(from)) unsynced[from] = true;
+        if (inSave(from) && !applying) unsynced[from] = true;
         if (inSave(to)) changed(to);
         return result;
       };
