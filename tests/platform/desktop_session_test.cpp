@@ -437,6 +437,7 @@ TEST_F(OnADesktop, WheelNotchesScrollThreeLinesAndStandardErrorTellsWhatWentWher
     bm14b.Do("key F12");
     EXPECT_TRUE(Within(3, noticeShown));
     EXPECT_TRUE(Within(8, [&] { return !noticeShown(); }));
+    fs::remove(dir_ / "window.png");  // the screenshot is the only picture left
     bm14b.Do("key p");
     const std::string here = fs::canonical(dir_).string();
     const std::string printed = "bm14b: printed to " + here + "/LPT1.TXT\n";
