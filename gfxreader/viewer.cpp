@@ -7,6 +7,7 @@
 #include "gfx/artwork.h"
 #include "gfxreader/bookmarks.h"
 #include "magazine/catalogue.h"
+#include "magazine/find_prompt.h"
 #include "magazine/keys.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
@@ -45,6 +46,8 @@ constexpr Rect kLeftRects[kLeftActionCount] = {
     {422, 349, 454, 381}, {467, 349, 499, 381}, {591, 349, 623, 381}, {627, 47, 627, 329},
     {3, 47, 3, 329},
 };
+
+FindState Find;
 
 int LineCount() { return Article.lineCount; }
 int LastTop() { return LineCount() - kPage; }
@@ -156,7 +159,7 @@ void ShowHelp() {
         for (int i = 0; i < 4; ++i) {
             if (row.images[i]) PutButtonImage(88 + 40 * i, row.y, row.images[i]);
         }
-        DrawText(264, row.y + 9, Cp437(row.text), 255);
+        DrawTextLine(264, row.y + 9, Cp437(row.text), 255);
     }
     ShowSubScreen();
     HeldButtons held = ButtonsHeldNow();
@@ -194,6 +197,65 @@ void ShowEnlargedPicture() {
     // artwork's entry 0 would recolour the text area until the next menu.
     SetOrderedColour(0, BackgroundColour.data());
     ShowPointer();
+}
+
+// The find prompt in the right title area, on the displayed page.
+void DrawFindPrompt(std::string_view label, const std::string& answer, bool typing) {
+    const std::string text = std::string(label) + answer + (typing ? "_" : "");
+    HidePointer();
+    FillBar(320, 45, 639, 70, 0);
+    DrawText(328, 48, text, 254);
+    ShowPointer();
+    TellArticleText(text);
+}
+
+void CloseFindPrompt() {
+    HidePointer();
+    DrawArticleTitles();
+    ShowPointer();
+    TellArticleText();
+}
+
+// The next line holding `needle` brought into view; false when none does.
+bool FindNext(const std::string& needle) {
+    const int hit = FindArticleLine(needle, FindStart(Find, TopLine, kRows));
+    if (hit == 0) return false;
+    Find.last = needle;
+    Find.hit = hit;
+    ScrollTo(hit);
+    return true;
+}
+
+// The prompt, until a find succeeds or Esc leaves it (the article stays
+// where it was). notFound: the answer was just looked for in vain.
+void FindPrompt(std::string answer, bool notFound) {
+    for (;;) {
+        DrawFindPrompt(notFound ? kFindNotFound : kFindPrompt, answer, !notFound);
+        uint8_t key = vpc::ReadKey();
+        if (key == kKeyExtended) {
+            if (vpc::ReadKey() != kScanF3) continue;
+            key = kKeyEnter;
+        }
+        notFound = false;
+        const FindStep step = EditFindAnswer(answer, key);
+        if (step == FindStep::Typing) continue;
+        const std::string needle = answer.empty() ? Find.last : answer;
+        if (step == FindStep::Cancel || needle.empty() || FindArticleLine(needle, FindStart(Find, TopLine, kRows)) != 0) {
+            CloseFindPrompt();
+            if (step == FindStep::Search && !needle.empty()) FindNext(needle);
+            return;
+        }
+        answer = needle;
+        notFound = true;
+    }
+}
+
+void FindAgain() {
+    if (Find.last.empty()) {
+        FindPrompt("", false);
+    } else if (!FindNext(Find.last)) {
+        FindPrompt(Find.last, true);
+    }
 }
 
 void LeftClick() {
@@ -294,6 +356,22 @@ void DrawArticleView() {
         node = node->next;
     }
     DrawPictureStrips(TopLine);
+    TellArticleText();
+}
+
+void TellArticleText(std::string_view prompt) {
+    const CatalogueItem& item = Catalogue[Viewer.item <= kCatalogueSize ? Viewer.item : 0];
+    vpc::BeginScreenText();
+    vpc::AddScreenText(vpc::TextRole::Heading, item.shortTitle.View());
+    vpc::AddScreenText(vpc::TextRole::Heading, item.author.View());
+    const TextLine* node = ArticleLine(TopLine < 1 ? 1 : TopLine);
+    for (int i = 1; i <= kRows && node; ++i) {
+        if (TopLine + i - 1 < 1) continue;
+        vpc::AddScreenText(vpc::TextRole::Line, node->text.View());
+        node = node->next;
+    }
+    vpc::AddScreenText(vpc::TextRole::Status, LineCounterText(TopLine, LineCount()));
+    if (!prompt.empty()) vpc::AddScreenText(vpc::TextRole::Status, prompt);
 }
 
 void DrawLineCounter() { DrawText(24, 5, LineCounterText(TopLine, LineCount()), 120); }
@@ -362,7 +440,15 @@ void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
             DrainKeyboard();
             Viewer.key = vpc::KeyPressed() ? vpc::ReadKey() : kKeyNone;
             if (Viewer.key == 0) {
-                ExtendedKey(vpc::ReadKey());
+                const uint8_t scan = vpc::ReadKey();
+                if (scan == kScanF3) {
+                    FindAgain();
+                } else {
+                    ExtendedKey(scan);
+                }
+                Viewer.key = kKeyNone;
+            } else if (Viewer.key == kKeyFind || Viewer.key == kKeyCtrlF) {
+                FindPrompt("", false);
                 Viewer.key = kKeyNone;
             }
             if (MouseLeftDown()) {
@@ -378,7 +464,10 @@ void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
 
 void OpenArticle(std::string_view memberName, uint8_t item, bool printable, int16_t startLine) {
     LoadArticleText(memberName, GraphicalReaderLoading);
+    vpc::SetCopyText(ArticleAsText());
+    Find = FindState{};
     ViewArticle(printable ? 1 : 0, item, startLine);
+    vpc::SetCopyText({});
     ShowPointer();
     FreeArticleText();
     FreeInlinePicture();

@@ -8,6 +8,7 @@
 #include "archive/article.h"
 #include "magazine/bookmark.h"
 #include "magazine/catalogue.h"
+#include "magazine/find_prompt.h"
 #include "magazine/keys.h"
 #include "platform/vpc.h"
 #include "textreader/fonts.h"
@@ -114,6 +115,7 @@ struct Viewer {
     uint8_t itemIndex = 0;
     bool printable = false;
     int16_t topLine = 1;
+    bm14::FindState find;
 
     bool HasPicture() const { return !picture.empty(); }
 
@@ -174,6 +176,67 @@ struct Viewer {
         DrawMoved();
     }
 
+    // The find prompt on the status line, in its colours.
+    void DrawFindPrompt(std::string_view label, const std::string& answer, bool typing) {
+        std::string row = " " + std::string(label) + answer + (typing ? "_" : "");
+        row.resize(kColumns, ' ');
+        ScreenWrite write;
+        WriteWithAttribute(1, kStatusRow, row, AttributeTable[kEntryHeader]);
+    }
+
+    void CloseFindPrompt() {
+        DrawStatusLine(HasPicture());
+        DrawPositionFields(topLine);
+    }
+
+    // The next line holding `needle` brought into view; false when none does.
+    bool FindNext(const std::string& needle) {
+        const int hit = bm14::FindArticleLine(needle, bm14::FindStart(find, topLine, kTextRows));
+        if (hit == 0) return false;
+        find.last = needle;
+        find.hit = hit;
+        topLine = Clamp(hit);
+        return true;
+    }
+
+    // The prompt, until a find succeeds or Esc leaves it (the article stays
+    // where it was). notFound: the answer was just looked for in vain.
+    void Find(std::string answer, bool notFound) {
+        for (;;) {
+            DrawFindPrompt(notFound ? bm14::kFindNotFound : bm14::kFindPrompt, answer, !notFound);
+            uint8_t key = vpc::ReadKey();
+            if (key == bm14::kKeyExtended) {
+                if (vpc::ReadKey() != bm14::kScanF3) continue;
+                key = bm14::kKeyEnter;
+            }
+            notFound = false;
+            const bm14::FindStep step = bm14::EditFindAnswer(answer, key);
+            if (step == bm14::FindStep::Typing) continue;
+            const std::string needle = answer.empty() ? find.last : answer;
+            if (step == bm14::FindStep::Cancel || needle.empty()) {
+                CloseFindPrompt();
+                return;
+            }
+            if (FindNext(needle)) {
+                CloseFindPrompt();
+                DrawMoved();
+                return;
+            }
+            answer = needle;
+            notFound = true;
+        }
+    }
+
+    void FindAgain() {
+        if (find.last.empty()) {
+            Find("", false);
+        } else if (FindNext(find.last)) {
+            DrawMoved();
+        } else {
+            Find(find.last, true);
+        }
+    }
+
     // One pass of the mouse; false when the reader leaves.
     bool Mouse() {
         if (MouseLeftDown() && MouseRow() == kStatusRow) {
@@ -223,7 +286,14 @@ struct Viewer {
             if (vpc::KeyPressed()) {
                 const uint8_t code = vpc::ReadKey();
                 if (code == bm14::kKeyExtended) {
-                    ExtendedKey(vpc::ReadKey());
+                    const uint8_t scan = vpc::ReadKey();
+                    if (scan == bm14::kScanF3) {
+                        FindAgain();
+                    } else {
+                        ExtendedKey(scan);
+                    }
+                } else if (code == bm14::kKeyFind || code == bm14::kKeyCtrlF) {
+                    Find("", false);
                 } else if (code == 'P' || code == 'p') {
                     Print();
                 } else if (code == 'K' || code == 'k') {
@@ -340,6 +410,7 @@ void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, in
     viewer.printable = printable;
     viewer.title = bm14::TextCatalogue[itemIndex <= bm14::kCatalogueSize ? itemIndex : 0].title.View();
     bm14::LoadArticleText(fileKey, bm14::TextReaderLoading);
+    vpc::SetCopyText(bm14::ArticleAsText());
     ForgetRows();
     {
         ScreenWrite write;
@@ -349,10 +420,12 @@ void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, in
     try {
         viewer.Run(startLine);
     } catch (...) {
+        vpc::SetCopyText({});
         bm14::FreeArticleText();
         ForgetRows();
         throw;
     }
+    vpc::SetCopyText({});
     bm14::FreeArticleText();
     ForgetRows();
 }

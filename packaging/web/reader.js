@@ -22,6 +22,12 @@
     canvas: document.getElementById('canvas'),
     screen: document.getElementById('screen'),
     fullscreen: document.getElementById('fullscreen'),
+    screenText: document.getElementById('screen-text'),
+    copied: function (ok) {
+      var said = ok ? 'Copied to the clipboard.' : 'The browser did not let the page copy.';
+      status(said);
+      setTimeout(function () { if (statusLine.textContent === said) status(''); }, 1500);
+    },
     // On a touch screen: the keys the readers need, and the bookmarks
     // (Ctrl+F1..F10 sets one in an article, Alt+F1..F10 recalls it in a menu).
     keys: [

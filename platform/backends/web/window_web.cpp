@@ -29,6 +29,9 @@ void vpc_web_notice(const char* text);
 void vpc_web_question(const char* text);
 // Puts the part (x, y, w, h) of a width x height RGBA picture on the canvas.
 void vpc_web_present(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+// The screen's text (ScreenTextListing, UTF-8) and what a copy takes
+// (TextToCopy), whenever either changed.
+void vpc_web_screen_text(const char* listing, int listingLength, const char* copy, int copyLength);
 }
 
 namespace vpc {
@@ -100,8 +103,10 @@ private:
         return input;
     }
 
-    // A notice (ShowNotice) goes to the page, which shows it a few seconds.
+    // The screen's text for the page; a notice (ShowNotice) and the
+    // waiting question's answers to the page, which shows them.
     void AtPresentSlot() override {
+        TellScreenText();
         const DesktopState& desktop = TheMachine().desktop;
         if (desktop.question != question_) {
             question_ = desktop.question;
@@ -149,10 +154,22 @@ private:
         Service();
     }
 
+    // The page's live region and its copy key read the screen's text: sent
+    // at each picture's slot whenever it changed (the page waits for a pause).
+    void TellScreenText() {
+        std::string listing = ScreenTextListing();
+        std::string copy = TextToCopy();
+        if (listing == listing_ && copy == copy_) return;
+        listing_ = std::move(listing);
+        copy_ = std::move(copy);
+        vpc_web_screen_text(listing_.data(), int(listing_.size()), copy_.data(), int(copy_.size()));
+    }
+
     uint32_t noticeSerial_ = 0;
     std::string question_;
     double start_;
     uint64_t lastYield_ = 0;
+    std::string listing_, copy_;
     Frame frame_;
     ScreenCache cache_;
     std::vector<uint32_t> rgba_;
