@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/backend.h"
-#include "platform/machine.h"
 
 namespace vpc {
 
@@ -42,11 +41,6 @@ void* OpenModule(std::string& error) {
     error = "no window module (" + tried + ")";
     return nullptr;
 }
-
-// What the module calls of the core that a program need not call itself:
-// named here, so that every program links it and exports it to the module
-// (tests/platform/window_module_check.sh checks that nothing is missing).
-[[gnu::used]] const void* const kCoreForTheModule[] = {reinterpret_cast<const void*>(&DataPath)};
 
 }  // namespace
 
