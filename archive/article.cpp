@@ -8,7 +8,7 @@
 #include "archive/member_stream.h"
 #include "platform/vpc.h"
 
-namespace bm14 {
+namespace archive {
 
 ArticleText Article;
 
@@ -116,4 +116,4 @@ void FreeArticleText() {
 
 const TextLine* ArticleLine(int n) { return n >= 1 && n <= Article.lineCount ? LineIndex[n] : nullptr; }
 
-}  // namespace bm14
+}  // namespace archive

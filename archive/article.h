@@ -7,7 +7,7 @@
 #include "archive/directory.h"
 #include "archive/line_splitter.h"  // kMaxArticleLines
 
-namespace bm14 {
+namespace archive {
 
 // Each node is one block of sizeof(TextLine) bytes: 80 characters, their
 // length and the link, which on this platform is 8 bytes, so a node is more
@@ -51,4 +51,4 @@ void FreeArticleText();
 // start costs.
 const TextLine* ArticleLine(int n);
 
-}  // namespace bm14
+}  // namespace archive

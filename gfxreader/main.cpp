@@ -33,8 +33,8 @@ const vpc::ProgramInfo kProgram = [] {
         "  LPT1.TXT                printouts, appended\n";
     info.homeMode = bm14::kVesaMode640x400;
     info.questions[bm14::kVesaCardQuestion - 1] = "I = yes, N = no";
-    info.icon = bm14::kWindowIcon;
-    static_assert(bm14::kWindowIconSize == vpc::ProgramInfo::kIconSize);
+    info.icon = magazine::kWindowIcon;
+    static_assert(magazine::kWindowIconSize == vpc::ProgramInfo::kIconSize);
     info.archive = "BM14.DAT";
     info.dataFolder = "brindlemoor14";
     info.inSymbols =

@@ -46,7 +46,7 @@ constexpr Rect kLeftRects[kLeftActionCount] = {
     {3, 47, 3, 329},
 };
 
-int LineCount() { return Article.lineCount; }
+int LineCount() { return archive::Article.lineCount; }
 int LastTop() { return LineCount() - kPage; }
 
 // Keys and left-button scrolls: at most lineCount - 15, then at least 1.
@@ -120,16 +120,16 @@ void DrainKeyboard() {
 
 void ExtendedKey(uint8_t code) {
     switch (code) {
-        case kScanHome: ScrollTo(1); break;
-        case kScanUp: ScrollTo(TopLine - 1); break;
-        case kScanPgUp:
-        case kScanLeft: ScrollTo(TopLine - kPage); break;
-        case kScanEnd: ScrollTo(LastTop()); break;
-        case kScanDown: ScrollTo(TopLine + 1); break;
-        case kScanPgDn:
-        case kScanRight: ScrollTo(TopLine + kPage); break;
+        case magazine::kScanHome: ScrollTo(1); break;
+        case magazine::kScanUp: ScrollTo(TopLine - 1); break;
+        case magazine::kScanPgUp:
+        case magazine::kScanLeft: ScrollTo(TopLine - kPage); break;
+        case magazine::kScanEnd: ScrollTo(LastTop()); break;
+        case magazine::kScanDown: ScrollTo(TopLine + 1); break;
+        case magazine::kScanPgDn:
+        case magazine::kScanRight: ScrollTo(TopLine + kPage); break;
         default:
-            if (code >= kScanCtrlF1 && code <= kScanCtrlF10) SetBookmark(code - kScanCtrlF1 + 1);
+            if (code >= magazine::kScanCtrlF1 && code <= magazine::kScanCtrlF10) SetBookmark(code - magazine::kScanCtrlF1 + 1);
             break;
     }
 }
@@ -161,10 +161,10 @@ void ShowHelp() {
     ShowSubScreen();
     HeldButtons held = ButtonsHeldNow();
 
-    uint8_t key = kKeyNone;
-    while (key != kKeyEscape) {
-        key = vpc::KeyPressed() ? vpc::ReadKey() : kKeyNone;
-        if (BackClicked(held)) key = kKeyEscape;
+    uint8_t key = magazine::kKeyNone;
+    while (key != magazine::kKeyEscape) {
+        key = vpc::KeyPressed() ? vpc::ReadKey() : magazine::kKeyNone;
+        if (BackClicked(held)) key = magazine::kKeyEscape;
     }
     ReturnToArticle();
 }
@@ -214,17 +214,17 @@ void LeftClick() {
         case kPageUp:
         case kLeftEdge: if (TopLine > 1) ScrollTo(TopLine - kPage); break;
         case kLineUp: if (TopLine > 1) ScrollTo(TopLine - 1); break;
-        case kBack: Viewer.key = kKeyEscape; break;
+        case kBack: Viewer.key = magazine::kKeyEscape; break;
         case kEnlarge: ShowEnlargedPicture(); break;
         case kSettings:
             RunSettingsScreen(true);
-            Viewer.key = kKeyRedraw;
+            Viewer.key = magazine::kKeyRedraw;
             break;
         case kPrint: Viewer.key = kKeyPrint; break;
         case kHelp: ShowHelp(); break;
         case kBookmarks: ShowBookmarkSetScreen(); break;
         case kLeave:
-            FreeArticleText();
+            archive::FreeArticleText();
             QuitProgram();
         default: break;
     }
@@ -256,7 +256,7 @@ void RightClick() {
     }
     if (jump == kToEnd) JumpTo(LastTop());
     if (jump == kToStart) JumpTo(1);
-    if (jump == kEscape) Viewer.key = kKeyEscape;
+    if (jump == kEscape) Viewer.key = magazine::kKeyEscape;
 }
 
 void Leave() {
@@ -287,7 +287,7 @@ std::string LineCounterText(int topLine, int lineCount) {
 
 void DrawArticleView() {
     SelectPicture(Viewer.item, TopLine);
-    const TextLine* node = ArticleLine(TopLine < 1 ? 1 : TopLine);
+    const archive::TextLine* node = archive::ArticleLine(TopLine < 1 ? 1 : TopLine);
     for (int i = 1; i <= kRows && node; ++i) {
         if (TopLine + i - 1 < 1) continue;  // rows above the first line stay empty
         DrawText(0, 72 + 16 * (i - 1), node->text.View(), 255);
@@ -300,7 +300,7 @@ void DrawLineCounter() { DrawText(24, 5, LineCounterText(TopLine, LineCount()), 
 
 void DrawArticleTitles() {
     ClearTitleAreas();
-    const CatalogueItem& item = Catalogue[Viewer.item <= kCatalogueSize ? Viewer.item : 0];
+    const magazine::CatalogueItem& item = magazine::Catalogue[Viewer.item <= magazine::kCatalogueSize ? Viewer.item : 0];
     DrawText(8, 48, item.author.View(), 254);
     DrawText(328, 48, item.shortTitle.View(), 254);
 }
@@ -318,7 +318,7 @@ void SetViewerButtons() {
 }
 
 void ReturnToArticle() {
-    Viewer.key = kKeyNone;
+    Viewer.key = magazine::kKeyNone;
     BeginPageChange();
     DrawArticleView();
     SetViewerButtons();
@@ -334,7 +334,7 @@ void ReturnToArticle() {
 }
 
 void PrintArticle(uint8_t item) {
-    const CatalogueItem& entry = Catalogue[item <= kCatalogueSize ? item : 0];
+    const magazine::CatalogueItem& entry = magazine::Catalogue[item <= magazine::kCatalogueSize ? item : 0];
     const std::string_view author = entry.author.View(), title = entry.shortTitle.View();
     const int gap = 79 - int(author.size() + title.size());
     const std::string names = std::string(author) + std::string(gap > 0 ? size_t(gap) : 0, ' ') + std::string(title);
@@ -345,7 +345,7 @@ void PrintArticle(uint8_t item) {
     for (const std::string& line : header) {
         if (ok) ok = vpc::PrinterWriteLine(line);
     }
-    for (const TextLine* node = Article.first; node && ok; node = node->next) {
+    for (const archive::TextLine* node = archive::Article.first; node && ok; node = node->next) {
         ok = vpc::PrinterWriteLine(node->text.View());
     }
     vpc::PrinterEndJob();
@@ -354,16 +354,16 @@ void PrintArticle(uint8_t item) {
 void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
     Viewer.printable = printable;
     Viewer.item = item;
-    TopLine = startLine > Article.lineCount ? Article.lineCount : startLine;
+    TopLine = startLine > archive::Article.lineCount ? archive::Article.lineCount : startLine;
     do {
         DrawArticleScreen();
         do {
             UpdatePointerShape();
             DrainKeyboard();
-            Viewer.key = vpc::KeyPressed() ? vpc::ReadKey() : kKeyNone;
+            Viewer.key = vpc::KeyPressed() ? vpc::ReadKey() : magazine::kKeyNone;
             if (Viewer.key == 0) {
                 ExtendedKey(vpc::ReadKey());
-                Viewer.key = kKeyNone;
+                Viewer.key = magazine::kKeyNone;
             }
             if (MouseLeftDown()) {
                 LeftClick();
@@ -371,16 +371,16 @@ void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
                 RightClick();
             }
             if ((Viewer.key == 'P' || Viewer.key == 'p') && Viewer.printable) PrintArticle(Viewer.item);
-        } while (Viewer.key != kKeyEscape && Viewer.key != kKeyRedraw);
-    } while (Viewer.key == kKeyRedraw);
+        } while (Viewer.key != magazine::kKeyEscape && Viewer.key != magazine::kKeyRedraw);
+    } while (Viewer.key == magazine::kKeyRedraw);
     Leave();
 }
 
 void OpenArticle(std::string_view memberName, uint8_t item, bool printable, int16_t startLine) {
-    LoadArticleText(memberName, GraphicalReaderLoading);
+    archive::LoadArticleText(memberName, archive::GraphicalReaderLoading);
     ViewArticle(printable ? 1 : 0, item, startLine);
     ShowPointer();
-    FreeArticleText();
+    archive::FreeArticleText();
     FreeInlinePicture();
 }
 

@@ -33,7 +33,7 @@ bool InBack(int column) { return column >= 40 && column <= 45; }
 bool InPicture(int column) { return column >= 50 && column <= 54; }
 
 // The bottom of TopLine's range; with 22 lines or fewer it is 1 or less.
-int16_t LastTop() { return int16_t(bm14::Article.lineCount - 22); }
+int16_t LastTop() { return int16_t(archive::Article.lineCount - 22); }
 
 int16_t Clamp(int topLine) {
     topLine = std::min<int>(topLine, LastTop());
@@ -66,7 +66,7 @@ const CellTable& CurrentCells() {
 // The rows of the loaded article as screen cells, each line made when it is
 // first shown under the current cells, so a redraw copies ready rows.
 struct PageRows {
-    const bm14::TextLine* first = nullptr;
+    const archive::TextLine* first = nullptr;
     int16_t lineCount = 0;
     std::vector<uint16_t> cells;       // 80 per line
     std::vector<uint32_t> generation;  // per line: the cells it was made with
@@ -77,7 +77,7 @@ PageRows Rows;
 
 void ForgetRows() { Rows = PageRows{}; }
 
-void MakeRow(const bm14::TextLine& line, const CellTable& table, uint16_t* row) {
+void MakeRow(const archive::TextLine& line, const CellTable& table, uint16_t* row) {
     const size_t length = std::min<size_t>(line.text.length, kColumns);
     const uint8_t* text = reinterpret_cast<const uint8_t*>(line.text.chars);
     for (size_t column = 0; column < length; ++column) row[column] = table.cell[text[column]];
@@ -86,10 +86,10 @@ void MakeRow(const bm14::TextLine& line, const CellTable& table, uint16_t* row) 
 
 // Row n of the article (1..lineCount) or, for any other n, BlankLine's.
 const uint16_t* RowCells(int n, const CellTable& table) {
-    if (Rows.first != bm14::Article.first || Rows.lineCount != bm14::Article.lineCount) {
+    if (Rows.first != archive::Article.first || Rows.lineCount != archive::Article.lineCount) {
         ForgetRows();
-        Rows.first = bm14::Article.first;
-        Rows.lineCount = bm14::Article.lineCount;
+        Rows.first = archive::Article.first;
+        Rows.lineCount = archive::Article.lineCount;
         Rows.cells.resize(size_t(std::max<int16_t>(Rows.lineCount, 0)) * kColumns);
         Rows.generation.resize(size_t(std::max<int16_t>(Rows.lineCount, 0)));
     }
@@ -102,7 +102,7 @@ const uint16_t* RowCells(int n, const CellTable& table) {
     }
     uint16_t* row = Rows.cells.data() + size_t(n - 1) * kColumns;
     if (Rows.generation[size_t(n - 1)] != table.generation) {
-        MakeRow(*bm14::ArticleLine(n), table, row);
+        MakeRow(*archive::ArticleLine(n), table, row);
         Rows.generation[size_t(n - 1)] = table.generation;
     }
     return row;
@@ -151,7 +151,7 @@ struct Viewer {
         vpc::PrinterWriteLine(PrintHeader(title));
         vpc::PrinterWriteLine("");
         vpc::PrinterWriteLine("");
-        for (const bm14::TextLine* line = bm14::Article.first; line; line = line->next) {
+        for (const archive::TextLine* line = archive::Article.first; line; line = line->next) {
             if (!vpc::PrinterWriteLine(line->text.View())) break;
         }
         vpc::PrinterEndJob();
@@ -161,16 +161,16 @@ struct Viewer {
     void ExtendedKey(uint8_t scan) {
         int top = topLine;
         switch (scan) {
-            case bm14::kScanHome: top = 1; break;
-            case bm14::kScanUp: top -= 1; break;
-            case bm14::kScanPgUp: top -= 20; break;
-            case bm14::kScanEnd: top = LastTop(); break;
-            case bm14::kScanDown: top += 1; break;
-            case bm14::kScanPgDn: top += 20; break;
+            case magazine::kScanHome: top = 1; break;
+            case magazine::kScanUp: top -= 1; break;
+            case magazine::kScanPgUp: top -= 20; break;
+            case magazine::kScanEnd: top = LastTop(); break;
+            case magazine::kScanDown: top += 1; break;
+            case magazine::kScanPgDn: top += 20; break;
             default: break;
         }
         topLine = Clamp(top);
-        if (const int slot = bm14::BookmarkSetSlot(scan)) Bookmarks[size_t(slot)] = {itemIndex, topLine};
+        if (const int slot = magazine::BookmarkSetSlot(scan)) Bookmarks[size_t(slot)] = {itemIndex, topLine};
         DrawMoved();
     }
 
@@ -216,19 +216,19 @@ struct Viewer {
 
     void Run(int32_t startLine) {
         topLine = int16_t(uint16_t(uint32_t(startLine) & 0xFFFF));
-        if (topLine > bm14::Article.lineCount) topLine = bm14::Article.lineCount;
+        if (topLine > archive::Article.lineCount) topLine = archive::Article.lineCount;
         DrawStatusLine(HasPicture());
         DrawMoved();
         for (;;) {
             if (vpc::KeyPressed()) {
                 const uint8_t code = vpc::ReadKey();
-                if (code == bm14::kKeyExtended) {
+                if (code == magazine::kKeyExtended) {
                     ExtendedKey(vpc::ReadKey());
                 } else if (code == 'P' || code == 'p') {
                     Print();
                 } else if (code == 'K' || code == 'k') {
                     ShowPicture();
-                } else if (code == bm14::kKeyEscape) {
+                } else if (code == magazine::kKeyEscape) {
                     return;
                 }
             }
@@ -314,7 +314,7 @@ void DrawStatusLine(bool withPicture) {
 void DrawPositionFields(int16_t topLine) {
     char line[4], percent[3];
     RightAlignedNumber(topLine, line, 4);
-    RightAlignedNumber(Percentage(topLine, bm14::Article.lineCount), percent, 3);
+    RightAlignedNumber(Percentage(topLine, archive::Article.lineCount), percent, 3);
     ScreenWrite write;
     const uint8_t header = AttributeTable[kEntryHeader];
     WriteWithAttribute(64, kStatusRow, std::string_view(line, 4), header);
@@ -324,7 +324,7 @@ void DrawPositionFields(int16_t topLine) {
 void DrawTextPage(int16_t topLine) {
     // The first line stepped on topLine - 1 times, staying on the last; then
     // the lines that follow, and BlankLine below the last.
-    const int first = bm14::Article.first ? std::clamp<int>(topLine, 1, bm14::Article.lineCount) : 0;
+    const int first = archive::Article.first ? std::clamp<int>(topLine, 1, archive::Article.lineCount) : 0;
     const CellTable& table = CurrentCells();
     ScreenWrite write;
     uint8_t* out = Cell(1, kFirstTextRow);
@@ -335,11 +335,11 @@ void DrawTextPage(int16_t topLine) {
 
 void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, int32_t startLine) {
     Viewer viewer;
-    viewer.picture = bm14::TextModePictureOf(fileKey);
+    viewer.picture = magazine::TextModePictureOf(fileKey);
     viewer.itemIndex = itemIndex;
     viewer.printable = printable;
-    viewer.title = bm14::TextCatalogue[itemIndex <= bm14::kCatalogueSize ? itemIndex : 0].title.View();
-    bm14::LoadArticleText(fileKey, bm14::TextReaderLoading);
+    viewer.title = magazine::TextCatalogue[itemIndex <= magazine::kCatalogueSize ? itemIndex : 0].title.View();
+    archive::LoadArticleText(fileKey, archive::TextReaderLoading);
     ForgetRows();
     {
         ScreenWrite write;
@@ -349,11 +349,11 @@ void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, in
     try {
         viewer.Run(startLine);
     } catch (...) {
-        bm14::FreeArticleText();
+        archive::FreeArticleText();
         ForgetRows();
         throw;
     }
-    bm14::FreeArticleText();
+    archive::FreeArticleText();
     ForgetRows();
 }
 

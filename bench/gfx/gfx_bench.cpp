@@ -59,11 +59,11 @@ void PrepareArchive() {
     if (done) return;
     static bm14::test::ScratchDirectory scratch;  // kept for the whole run
     if (!scratch.Enter("bm14-gfx-bench")) std::abort();
-    std::vector<bm14::ArchiveMember> members;
+    std::vector<archive::ArchiveMember> members;
     for (int i = 0; i < kSampleCount; ++i) members.push_back({kSamples[i].member, Picture(i)});
     bm14::test::WriteArchiveFile(members);
     vpc::ResetMachine();
-    bm14::LoadDirectory();
+    archive::LoadDirectory();
     done = true;
 }
 
@@ -124,7 +124,7 @@ void BM_RowDecoderAlone(benchmark::State& state) {
     alignas(4096) static uint8_t out[640 * 480];
     for (auto _ : state) {
         uint8_t* next = out;
-        bm14::PcxRowDecoder decoder(rowLength, rowLength, uint32_t(kSamples[i].height), out);
+        magazine::PcxRowDecoder decoder(rowLength, rowLength, uint32_t(kSamples[i].height), out);
         decoder.Feed(picture.data() + 128, picture.size() - 128, [&] { return next += rowLength; });
         benchmark::DoNotOptimize(decoder.PixelsPut());
         benchmark::ClobberMemory();

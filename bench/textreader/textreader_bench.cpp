@@ -58,7 +58,7 @@ void PrepareArchive() {
     if (!scratch.Enter("bm14b-bench")) std::abort();
     bm14::test::WriteFile("BM14.DAT", bm14pack::WriteArchive({{"BENCH.PCX", Picture()}}));
     vpc::ResetMachine();
-    bm14::LoadDirectory();
+    archive::LoadDirectory();
     done = true;
 }
 
