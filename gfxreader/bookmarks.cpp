@@ -20,6 +20,8 @@
 
 namespace bm14 {
 
+using magazine::kKeyEscape;
+
 namespace {
 
 // The slot whose square holds the pointer, 0 for none.
@@ -44,17 +46,17 @@ uint8_t ReadSlotScreenKey(uint8_t firstSlotCode, HeldButtons& held) {
     if (vpc::KeyPressed()) {
         const uint8_t c = vpc::ReadKey();
         if (c == 0) key = vpc::ReadKey();
-        if (c == magazine::kKeyEscape) key = magazine::kKeyEscape;
+        if (c == kKeyEscape) key = kKeyEscape;
     }
     if (held.LeftDown()) {
         const int slot = SlotUnderPointer();
         const bool back = kBackButton.HoldsPointer();
         WaitLeftRelease();
-        if (back && kBackButton.HoldsPointer()) key = magazine::kKeyEscape;
+        if (back && kBackButton.HoldsPointer()) key = kKeyEscape;
         if (slot != 0 && SlotUnderPointer() == slot) key = uint8_t(firstSlotCode - 1 + slot);
     } else if (held.RightDown()) {
         const bool inContent = kContentArea.HoldsPointer();
-        if (RightReleasedOn(kContentArea) && inContent) key = magazine::kKeyEscape;
+        if (RightReleasedOn(kContentArea) && inContent) key = kKeyEscape;
     }
     return key;
 }
@@ -108,7 +110,7 @@ void ShowBookmarkSetScreen() {
     HeldButtons held = ButtonsHeldNow();
 
     uint8_t key = magazine::kKeyNone;
-    while (key != magazine::kKeyEscape) {
+    while (key != kKeyEscape) {
         key = ReadSlotScreenKey(magazine::kScanCtrlF1, held);
         if (key >= magazine::kScanCtrlF1 && key <= magazine::kScanCtrlF10) {
             const int s = key - magazine::kScanCtrlF1 + 1;
@@ -117,7 +119,7 @@ void ShowBookmarkSetScreen() {
             PutImage(SlotImageX(s), kSlotImageY, SlotSetImage.data());
             ShowPointer();
             for (int i = 0; i < 10; ++i) WaitRetrace();
-            key = magazine::kKeyEscape;
+            key = kKeyEscape;
         }
     }
     ReturnToArticle();
@@ -157,7 +159,7 @@ void ShowBookmarkRecallScreen() {
     HeldButtons held = ButtonsHeldNow();
 
     uint8_t key = magazine::kKeyNone;
-    while (key != magazine::kKeyEscape && key != magazine::kKeyRedraw) {
+    while (key != kKeyEscape && key != magazine::kKeyRedraw) {
         key = ReadSlotScreenKey(magazine::kScanAltF1, held);
         if (key >= magazine::kScanAltF1 && key <= magazine::kScanAltF10 && Recallable(key - magazine::kScanAltF1 + 1)) {
             RecallBookmark(key - magazine::kScanAltF1 + 1);
@@ -172,7 +174,7 @@ void ShowBookmarkRecallScreen() {
             key = magazine::kKeyRedraw;
         }
     }
-    if (key == magazine::kKeyEscape) ReturnToMenuScreen();
+    if (key == kKeyEscape) ReturnToMenuScreen();
 }
 
 }  // namespace bm14

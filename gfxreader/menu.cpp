@@ -19,6 +19,10 @@
 
 namespace bm14 {
 
+using magazine::Catalogue;
+using magazine::kKeyEscape;
+using magazine::kKeyNone;
+
 MenuScreenState MenuScreen;
 
 void ResetMenuScreen() { MenuScreen = MenuScreenState{}; }
@@ -34,7 +38,7 @@ constexpr Rect kLeaveButton{591, 349, 623, 381};
 // The next waiting key, 254 when none; an extended key gives 0 and its code in `code`.
 uint8_t PollKey(uint8_t& code) {
     code = 0;
-    if (!vpc::KeyPressed()) return magazine::kKeyNone;
+    if (!vpc::KeyPressed()) return kKeyNone;
     uint8_t key = vpc::ReadKey();
     if (key == 0) code = vpc::ReadKey();
     return key;
@@ -78,7 +82,7 @@ void LeftClick() {
     if (rows.HoldsPointer()) {
         ClickRows(rows);
     } else if (kBackButton.HoldsPointer() && CurrentMenu > 1) {
-        if (LeftReleasedOn(kBackButton)) s.key = magazine::kKeyEscape;
+        if (LeftReleasedOn(kBackButton)) s.key = kKeyEscape;
     } else if (kHelpButton.HoldsPointer()) {
         if (LeftReleasedOn(kHelpButton)) ShowMenuHelp();
     } else if (kSettingsSpot.HoldsPointer()) {
@@ -102,7 +106,7 @@ void ExtendedKey(uint8_t code) {
     if (code >= magazine::kScanAltF1 && code <= magazine::kScanAltF10) {
         const int slot = code - magazine::kScanAltF1 + 1;
         const uint8_t item = Bookmarks[slot].item;
-        s.key = magazine::kKeyNone;
+        s.key = kKeyNone;
         if (item >= 1 && item <= 99) RecallBookmark(slot);
         return;
     }
@@ -120,7 +124,7 @@ void ExtendedKey(uint8_t code) {
     if (sel < 1) sel = n;
     if (sel > n) sel = 1;
     MoveHighlight(sel);
-    s.key = magazine::kKeyNone;
+    s.key = kKeyNone;
 }
 
 
@@ -139,10 +143,10 @@ void DrawSettingsSpotCopy(int x, int y) {
 MenuGeometry ComputeMenuGeometry(uint8_t menu) {
     MenuGeometry g;
     uint8_t items[magazine::kCatalogueSize];
-    g.n = magazine::MenuItems(magazine::Catalogue, menu, items);
+    g.n = magazine::MenuItems(Catalogue, menu, items);
     if (g.n > kMaxMenuRows) g.n = kMaxMenuRows;  // the content area holds 16 rows
     for (int i = 0; i < g.n; ++i) {
-        const int length = magazine::Catalogue[items[i]].title.length;
+        const int length = Catalogue[items[i]].title.length;
         if (length > g.w) g.w = length;
     }
     g.half = 4 * g.w;
@@ -161,7 +165,7 @@ void DrawMenuRows() {
     for (int r = 1; r <= kMaxMenuRows; ++r) SetRowBackground(r);
     const MenuGeometry& g = s.geometry;
     for (int r = 1; r <= g.n; ++r) {
-        const magazine::CatalogueItem& item = magazine::Catalogue[magazine::ItemAtPosition(magazine::Catalogue, s.menu, r)];
+        const magazine::CatalogueItem& item = Catalogue[magazine::ItemAtPosition(Catalogue, s.menu, r)];
         const int y = RowBarTop(g, r);
         FillBar(301 - g.half, y, 348 + g.half, y + 15, uint8_t(230 + r));
         DrawTextTransparent(325 - 4 * item.title.length, y, item.title.View(), 255);
@@ -193,7 +197,7 @@ void RunMenuPass() {
         LeftClick();
     } else if (MouseRightDown()) {
         WaitRightRelease();
-        if (CurrentMenu > 1) s.key = magazine::kKeyEscape;
+        if (CurrentMenu > 1) s.key = kKeyEscape;
     }
     if (s.key == 0) ExtendedKey(code);
 }
@@ -203,12 +207,12 @@ magazine::MenuChoice RunMenu(uint8_t m) {
     s.menu = m;
     do {
         ComposeMenu();
-        s.key = magazine::kKeyNone;
-        while (s.key != magazine::kKeyEnter && s.key != magazine::kKeyEscape && s.key != magazine::kKeyRedraw) RunMenuPass();
+        s.key = kKeyNone;
+        while (s.key != magazine::kKeyEnter && s.key != kKeyEscape && s.key != magazine::kKeyRedraw) RunMenuPass();
     } while (s.key == magazine::kKeyRedraw);
 
     SetRowBackground(s.sel);
-    const uint8_t item = magazine::ItemAtPosition(magazine::Catalogue, s.menu, s.sel);
+    const uint8_t item = magazine::ItemAtPosition(Catalogue, s.menu, s.sel);
     magazine::LastPosition[s.menu] = uint8_t(s.sel);
     return magazine::MenuChoice(s.key) * magazine::kChoiceKeyFactor + item;
 }
@@ -235,17 +239,17 @@ void ShowMenuHelp() {
     ShowSubScreen();
     HeldButtons held = ButtonsHeldNow();
 
-    uint8_t key = magazine::kKeyNone;
-    while (key != magazine::kKeyEscape) {
+    uint8_t key = kKeyNone;
+    while (key != kKeyEscape) {
         uint8_t code;
         key = PollKey(code);
-        if (BackClicked(held)) key = magazine::kKeyEscape;
+        if (BackClicked(held)) key = kKeyEscape;
     }
     ReturnToMenuScreen();
 }
 
 void ReturnToMenuScreen() {
-    MenuScreen.key = magazine::kKeyNone;
+    MenuScreen.key = kKeyNone;
     BeginPageChange();
     DrawMenuRows();
     SetMenuButtons();

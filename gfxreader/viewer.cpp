@@ -24,6 +24,9 @@
 
 namespace bm14 {
 
+using magazine::kKeyEscape;
+using magazine::kKeyNone;
+
 ViewerState Viewer;
 
 void ResetViewer() { Viewer = ViewerState{}; }
@@ -161,10 +164,10 @@ void ShowHelp() {
     ShowSubScreen();
     HeldButtons held = ButtonsHeldNow();
 
-    uint8_t key = magazine::kKeyNone;
-    while (key != magazine::kKeyEscape) {
-        key = vpc::KeyPressed() ? vpc::ReadKey() : magazine::kKeyNone;
-        if (BackClicked(held)) key = magazine::kKeyEscape;
+    uint8_t key = kKeyNone;
+    while (key != kKeyEscape) {
+        key = vpc::KeyPressed() ? vpc::ReadKey() : kKeyNone;
+        if (BackClicked(held)) key = kKeyEscape;
     }
     ReturnToArticle();
 }
@@ -214,7 +217,7 @@ void LeftClick() {
         case kPageUp:
         case kLeftEdge: if (TopLine > 1) ScrollTo(TopLine - kPage); break;
         case kLineUp: if (TopLine > 1) ScrollTo(TopLine - 1); break;
-        case kBack: Viewer.key = magazine::kKeyEscape; break;
+        case kBack: Viewer.key = kKeyEscape; break;
         case kEnlarge: ShowEnlargedPicture(); break;
         case kSettings:
             RunSettingsScreen(true);
@@ -256,7 +259,7 @@ void RightClick() {
     }
     if (jump == kToEnd) JumpTo(LastTop());
     if (jump == kToStart) JumpTo(1);
-    if (jump == kEscape) Viewer.key = magazine::kKeyEscape;
+    if (jump == kEscape) Viewer.key = kKeyEscape;
 }
 
 void Leave() {
@@ -318,7 +321,7 @@ void SetViewerButtons() {
 }
 
 void ReturnToArticle() {
-    Viewer.key = magazine::kKeyNone;
+    Viewer.key = kKeyNone;
     BeginPageChange();
     DrawArticleView();
     SetViewerButtons();
@@ -360,10 +363,10 @@ void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
         do {
             UpdatePointerShape();
             DrainKeyboard();
-            Viewer.key = vpc::KeyPressed() ? vpc::ReadKey() : magazine::kKeyNone;
+            Viewer.key = vpc::KeyPressed() ? vpc::ReadKey() : kKeyNone;
             if (Viewer.key == 0) {
                 ExtendedKey(vpc::ReadKey());
-                Viewer.key = magazine::kKeyNone;
+                Viewer.key = kKeyNone;
             }
             if (MouseLeftDown()) {
                 LeftClick();
@@ -371,7 +374,7 @@ void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
                 RightClick();
             }
             if ((Viewer.key == 'P' || Viewer.key == 'p') && Viewer.printable) PrintArticle(Viewer.item);
-        } while (Viewer.key != magazine::kKeyEscape && Viewer.key != magazine::kKeyRedraw);
+        } while (Viewer.key != kKeyEscape && Viewer.key != magazine::kKeyRedraw);
     } while (Viewer.key == magazine::kKeyRedraw);
     Leave();
 }

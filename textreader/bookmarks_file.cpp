@@ -6,9 +6,11 @@
 
 namespace bm14b {
 
+using magazine::kBookmarkBlockSize;
+
 namespace {
 
-void EncodeTable(uint8_t bytes[magazine::kBookmarkBlockSize]) {
+void EncodeTable(uint8_t bytes[kBookmarkBlockSize]) {
     magazine::BookmarkTable table{};
     for (int s = 1; s <= magazine::kBookmarkSlots; ++s) {
         table[size_t(s)].item = Bookmarks[size_t(s)].item;
@@ -21,10 +23,10 @@ void ReadTable() {
     Bookmarks = {};
     const int file = vpc::FileOpenRead(magazine::kBookmarksFileName);
     if (file < 0) return;
-    uint8_t bytes[magazine::kBookmarkBlockSize];
-    const int32_t got = vpc::FileRead(file, bytes, magazine::kBookmarkBlockSize);
+    uint8_t bytes[kBookmarkBlockSize];
+    const int32_t got = vpc::FileRead(file, bytes, kBookmarkBlockSize);
     vpc::FileClose(file);
-    if (got != magazine::kBookmarkBlockSize) return;
+    if (got != kBookmarkBlockSize) return;
     const magazine::BookmarkTable table = magazine::DecodeBookmarks(bytes);
     for (int s = 1; s <= magazine::kBookmarkSlots; ++s) {
         Bookmarks[size_t(s)].item = table[size_t(s)].item;
@@ -40,12 +42,12 @@ void ReadBookmarks() {
 }
 
 void WriteBookmarks() {
-    uint8_t bytes[magazine::kBookmarkBlockSize];
+    uint8_t bytes[kBookmarkBlockSize];
     EncodeTable(bytes);
     // Another reader may have saved since the start: its bookmarks stay,
     // but for the slots set in this run.
     vpc::FileReplaceChanged(magazine::kBookmarksFileName, Reader.bookmarksAsRead.data(), bytes,
-                            magazine::kBookmarkBlockSize, magazine::kBookmarkFieldSizes);
+                            kBookmarkBlockSize, magazine::kBookmarkFieldSizes);
 }
 
 }  // namespace bm14b

@@ -15,6 +15,8 @@
 
 namespace bm14b {
 
+using magazine::TextCatalogue;
+
 namespace {
 
 constexpr uint8_t kFrameTopLeft = 218, kFrameTop = 196, kFrameTopRight = 183;
@@ -50,7 +52,7 @@ void ClearUncovered(const CellArea& shown, const CellArea& next) {
 MenuBox MenuBoxOf(uint8_t menu) {
     MenuBox box;
     for (int i = 1; i <= magazine::kCatalogueSize; ++i) {
-        const magazine::CatalogueItem& item = magazine::TextCatalogue[size_t(i)];
+        const magazine::CatalogueItem& item = TextCatalogue[size_t(i)];
         if (item.menu != menu) continue;
         ++box.n;
         box.w = std::max(box.w, int(item.title.length));
@@ -99,7 +101,7 @@ void DrawMenu(uint8_t menu) {
 
     int k = 0;
     for (int i = 1; i <= magazine::kCatalogueSize; ++i) {
-        const magazine::CatalogueItem& item = magazine::TextCatalogue[size_t(i)];
+        const magazine::CatalogueItem& item = TextCatalogue[size_t(i)];
         if (item.menu != menu) continue;
         ++k;
         int column = l + 3;
@@ -122,7 +124,7 @@ bool RecallBookmark(int slot, uint8_t& menu, int& position) {
     const magazine::Bookmark& mark = Bookmarks[size_t(slot)];
     const uint8_t i = mark.item;
     if (i == 0 || i > magazine::kCatalogueSize) return false;
-    const magazine::CatalogueItem& item = magazine::TextCatalogue[i];
+    const magazine::CatalogueItem& item = TextCatalogue[i];
     if (item.menu == 0) return false;
     menu = item.menu;
     CurrentMenu = menu;
@@ -136,7 +138,7 @@ bool RecallBookmark(int slot, uint8_t& menu, int& position) {
     }
     position = 0;
     for (int k = 1; k <= i; ++k) {
-        if (magazine::TextCatalogue[size_t(k)].menu == menu) ++position;
+        if (TextCatalogue[size_t(k)].menu == menu) ++position;
     }
     return true;
 }
@@ -194,7 +196,7 @@ int32_t RunMenu(uint8_t menu) {
         code = magazine::kKeyNone;
     }
     magazine::LastPosition[menu] = uint8_t(p);
-    return magazine::MakeMenuChoice(code, magazine::ItemAtPosition(magazine::TextCatalogue, menu, p));
+    return magazine::MakeMenuChoice(code, magazine::ItemAtPosition(TextCatalogue, menu, p));
 }
 
 }  // namespace bm14b

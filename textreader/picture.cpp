@@ -11,6 +11,8 @@
 
 namespace bm14b {
 
+using magazine::kPcxPaletteBytes;
+
 namespace {
 
 constexpr int kChunkBytes = 4096;
@@ -22,13 +24,13 @@ uint8_t RowBuffer[kRowBufferPixels];
 uint8_t OutputRow[kScreenWidth];
 
 // The whole palette in one write to the DAC ports.
-void SetPalette(const uint8_t rgb[magazine::kPcxPaletteBytes]) {
+void SetPalette(const uint8_t rgb[kPcxPaletteBytes]) {
     vpc::PortOut(0x3C8, 0);
-    vpc::PortOutString(0x3C9, rgb, magazine::kPcxPaletteBytes);
+    vpc::PortOutString(0x3C9, rgb, kPcxPaletteBytes);
 }
 
 void BlackPalette() {
-    static const uint8_t black[magazine::kPcxPaletteBytes] = {};
+    static const uint8_t black[kPcxPaletteBytes] = {};
     SetPalette(black);
 }
 
@@ -113,13 +115,13 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
     // black. The member is read to its end either way, so an archive cut
     // short there is a read error.
     const int32_t rest = size - consumed;
-    uint8_t palette[magazine::kPcxPaletteBytes];
+    uint8_t palette[kPcxPaletteBytes];
     if (rest > 0) {
-        const int32_t tail = std::min<int32_t>(rest, magazine::kPcxPaletteBytes);
+        const int32_t tail = std::min<int32_t>(rest, kPcxPaletteBytes);
         stream.Seek(size - tail);
         stream.Read(palette, tail);
     }
-    if (rest >= magazine::kPcxPaletteBytes) {
+    if (rest >= kPcxPaletteBytes) {
         for (int i = 0; i < 256; ++i) {
             uint8_t* rgb = palette + 3 * i;
             if (inColour == 0) rgb[0] = rgb[1] = rgb[2] = GreyOf(rgb[0], rgb[1], rgb[2]);

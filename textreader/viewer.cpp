@@ -19,6 +19,8 @@
 
 namespace bm14b {
 
+using archive::Article;
+
 namespace {
 
 constexpr int kFirstTextRow = 2, kTextRows = 23, kStatusRow = 25;
@@ -33,7 +35,7 @@ bool InBack(int column) { return column >= 40 && column <= 45; }
 bool InPicture(int column) { return column >= 50 && column <= 54; }
 
 // The bottom of TopLine's range; with 22 lines or fewer it is 1 or less.
-int16_t LastTop() { return int16_t(archive::Article.lineCount - 22); }
+int16_t LastTop() { return int16_t(Article.lineCount - 22); }
 
 int16_t Clamp(int topLine) {
     topLine = std::min<int>(topLine, LastTop());
@@ -86,10 +88,10 @@ void MakeRow(const archive::TextLine& line, const CellTable& table, uint16_t* ro
 
 // Row n of the article (1..lineCount) or, for any other n, BlankLine's.
 const uint16_t* RowCells(int n, const CellTable& table) {
-    if (Rows.first != archive::Article.first || Rows.lineCount != archive::Article.lineCount) {
+    if (Rows.first != Article.first || Rows.lineCount != Article.lineCount) {
         ForgetRows();
-        Rows.first = archive::Article.first;
-        Rows.lineCount = archive::Article.lineCount;
+        Rows.first = Article.first;
+        Rows.lineCount = Article.lineCount;
         Rows.cells.resize(size_t(std::max<int16_t>(Rows.lineCount, 0)) * kColumns);
         Rows.generation.resize(size_t(std::max<int16_t>(Rows.lineCount, 0)));
     }
@@ -151,7 +153,7 @@ struct Viewer {
         vpc::PrinterWriteLine(PrintHeader(title));
         vpc::PrinterWriteLine("");
         vpc::PrinterWriteLine("");
-        for (const archive::TextLine* line = archive::Article.first; line; line = line->next) {
+        for (const archive::TextLine* line = Article.first; line; line = line->next) {
             if (!vpc::PrinterWriteLine(line->text.View())) break;
         }
         vpc::PrinterEndJob();
@@ -216,7 +218,7 @@ struct Viewer {
 
     void Run(int32_t startLine) {
         topLine = int16_t(uint16_t(uint32_t(startLine) & 0xFFFF));
-        if (topLine > archive::Article.lineCount) topLine = archive::Article.lineCount;
+        if (topLine > Article.lineCount) topLine = Article.lineCount;
         DrawStatusLine(HasPicture());
         DrawMoved();
         for (;;) {
@@ -314,7 +316,7 @@ void DrawStatusLine(bool withPicture) {
 void DrawPositionFields(int16_t topLine) {
     char line[4], percent[3];
     RightAlignedNumber(topLine, line, 4);
-    RightAlignedNumber(Percentage(topLine, archive::Article.lineCount), percent, 3);
+    RightAlignedNumber(Percentage(topLine, Article.lineCount), percent, 3);
     ScreenWrite write;
     const uint8_t header = AttributeTable[kEntryHeader];
     WriteWithAttribute(64, kStatusRow, std::string_view(line, 4), header);
@@ -324,7 +326,7 @@ void DrawPositionFields(int16_t topLine) {
 void DrawTextPage(int16_t topLine) {
     // The first line stepped on topLine - 1 times, staying on the last; then
     // the lines that follow, and BlankLine below the last.
-    const int first = archive::Article.first ? std::clamp<int>(topLine, 1, archive::Article.lineCount) : 0;
+    const int first = Article.first ? std::clamp<int>(topLine, 1, Article.lineCount) : 0;
     const CellTable& table = CurrentCells();
     ScreenWrite write;
     uint8_t* out = Cell(1, kFirstTextRow);
