@@ -229,7 +229,7 @@ protected:
 
 TEST_F(OnADesktop, TheWindowIsSizedForTheReadersScreenAndTitledWithTheAnswers) {
     Reader bm14(dir_, "bm14", {});
-    ASSERT_NE(bm14.Window(), "");
+    ASSERT_NE(bm14.Window(), "") << (bm14.Alive() ? "running, no window; " : "ended; ") << bm14.Err();
     // 640x400 shown 4:3, twice: 1280x960 fits 1080 lines with a title bar.
     EXPECT_NE(bm14.Do("getwindowgeometry " + bm14.Window()).find("Geometry: 1280x960"), std::string::npos);
     EXPECT_TRUE(bm14.TitleHas("\"Brindlemoor 14 \u2014 graphical reader \u2014 I = yes, N = no\""))
@@ -237,7 +237,7 @@ TEST_F(OnADesktop, TheWindowIsSizedForTheReadersScreenAndTitledWithTheAnswers) {
     EXPECT_NE(desktop.X("xprop -id " + bm14.Window() + " WM_CLASS").find("\"brindlemoor14\""), std::string::npos);
 
     Reader bm14b(dir_, "bm14b", {});
-    ASSERT_NE(bm14b.Window(), "");
+    ASSERT_NE(bm14b.Window(), "") << (bm14b.Alive() ? "running, no window; " : "ended; ") << bm14b.Err();
     // The text screen, 720x540, once: twice would be 1080 lines.
     EXPECT_NE(bm14b.Do("getwindowgeometry " + bm14b.Window()).find("Geometry: 720x540"), std::string::npos);
     EXPECT_TRUE(bm14b.TitleHas("\"Brindlemoor 14 \u2014 text reader \u2014 M = monochrome, S = colour\""))
@@ -247,11 +247,11 @@ TEST_F(OnADesktop, TheWindowIsSizedForTheReadersScreenAndTitledWithTheAnswers) {
 // Alt+Tab belongs to the window manager unless the user asked for the grab.
 TEST_F(OnADesktop, AltTabSwitchesWindowsUnlessTheKeyboardIsGrabbed) {
     Reader other(dir_, "bm14b", {});
-    ASSERT_NE(other.Window(), "");
+    ASSERT_NE(other.Window(), "") << (other.Alive() ? "running, no window; " : "ended; ") << other.Err();
     for (bool grab : {false, true}) {
         SCOPED_TRACE(grab ? "--grab-keyboard" : "by default");
         Reader bm14(dir_, "bm14", grab ? std::vector<std::string>{"--grab-keyboard"} : std::vector<std::string>{});
-        ASSERT_NE(bm14.Window(), "");
+        ASSERT_NE(bm14.Window(), "") << (bm14.Alive() ? "running, no window; " : "ended; ") << bm14.Err();
         bm14.Do("windowactivate --sync " + bm14.Window());
         ASSERT_TRUE(Within(5, [&] { return Active() == bm14.Window(); }));
         if (grab) {
@@ -307,7 +307,7 @@ TEST_F(OnADesktop, TheLastWordsStayUntilAKey) {
 // and back.
 TEST_F(OnADesktop, TheHostPointerStaysWhereTheDrawnOneIs) {
     Reader bm14(dir_, "bm14", {});
-    ASSERT_NE(bm14.Window(), "");
+    ASSERT_NE(bm14.Window(), "") << (bm14.Alive() ? "running, no window; " : "ended; ") << bm14.Err();
     ASSERT_TRUE(bm14.TitleHas("I = yes, N = no"));
     bm14.Do("windowactivate --sync " + bm14.Window());
     bm14.Do("mousemove --window " + bm14.Window() + " 100 100");
@@ -355,7 +355,7 @@ TEST_F(OnADesktop, WheelNotchesScrollThreeLinesAndStandardErrorTellsWhatWentWher
     bm14::test::WriteFile(dir_ / "script.txt", bm14::test::Bytes(script.begin(), script.end()));
     fs::create_directory(dir_ / "BM14.KJL");  // the bookmarks cannot be saved
     Reader bm14b(dir_, "bm14b", {"--script", "script.txt", "s", "n"});
-    ASSERT_NE(bm14b.Window(), "");
+    ASSERT_NE(bm14b.Window(), "") << (bm14b.Alive() ? "running, no window; " : "ended; ") << bm14b.Err();
     // The status line's line number.
     std::string line = "no dump";
     auto shows = [&](const std::string& expected) {
