@@ -6,6 +6,7 @@
 #include "archive/archive.h"
 #include "archive/line_splitter.h"
 #include "archive/member_stream.h"
+#include "cp437/cp437.h"
 #include "platform/vpc.h"
 
 namespace archive {
@@ -115,5 +116,41 @@ void FreeArticleText() {
 }
 
 const TextLine* ArticleLine(int n) { return n >= 1 && n <= Article.lineCount ? LineIndex[n] : nullptr; }
+
+namespace {
+
+bool Holds(std::string_view line, const std::string& folded) {
+    if (folded.size() > line.size()) return false;
+    for (size_t at = 0; at + folded.size() <= line.size(); ++at) {
+        size_t i = 0;
+        while (i < folded.size() && cp437::SearchFold(uint8_t(line[at + i])) == uint8_t(folded[i])) ++i;
+        if (i == folded.size()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int FindArticleLine(std::string_view needle, int after) {
+    const int count = Article.lineCount;
+    if (needle.empty() || count <= 0) return 0;
+    std::string folded(needle);
+    for (char& c : folded) c = char(cp437::SearchFold(uint8_t(c)));
+    if (after < 0 || after > count) after = 0;
+    for (int step = 1; step <= count; ++step) {
+        const int n = (after + step - 1) % count + 1;
+        if (Holds(ArticleLine(n)->text.View(), folded)) return n;
+    }
+    return 0;
+}
+
+std::string ArticleAsText() {
+    std::string text;
+    for (const TextLine* line = Article.first; line; line = line->next) {
+        if (line != Article.first) text += '\n';
+        text += line->text.View();
+    }
+    return text;
+}
 
 }  // namespace archive

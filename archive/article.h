@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "archive/directory.h"
@@ -50,5 +51,14 @@ void FreeArticleText();
 // constant time, so a redraw deep in a long article costs what one at its
 // start costs.
 const TextLine* ArticleLine(int n);
+
+// The first line after line `after` that holds `needle` (code page 437),
+// compared case- and accent-insensitively (cp437::SearchFold); past the last
+// line it goes on from line 1, and line `after` itself is tried last. 0 when
+// no line holds it, or for an empty needle.
+int FindArticleLine(std::string_view needle, int after);
+
+// Every line of Article, joined by '\n' (what a copy of the article takes).
+std::string ArticleAsText();
 
 }  // namespace archive

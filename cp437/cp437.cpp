@@ -121,4 +121,16 @@ bool FromUtf8(std::string_view in, std::string& out, size_t* badOffset) {
     return true;
 }
 
+uint8_t SearchFold(uint8_t byte) {
+    if (byte >= 'A' && byte <= 'Z') return uint8_t(byte + 32);
+    // 80h..A5h, the code page's accented letters (Å, ì, ò, ù as the
+    // magazine's Á, Í, Ó, Ú); æ, Æ and the currency signs stay.
+    static const char kBase[] = "cueaaaaceeeiiiaaeAAooouuyouAAAAAaiounn";
+    if (byte >= 0x80 && byte <= 0xA5) {
+        const char base = kBase[byte - 0x80];
+        if (base != 'A') return uint8_t(base);
+    }
+    return byte;
+}
+
 }  // namespace cp437

@@ -22,6 +22,10 @@ char32_t HungarianReading(uint8_t byte);
 // std::nullopt when the code page has no such character.
 std::optional<uint8_t> FromUnicode(char32_t c);
 
+// A byte as a find compares it: letters lower case without their accents
+// (Ő, ő, Ó, ö all become o), anything else as it is.
+uint8_t SearchFold(uint8_t byte);
+
 // Whole strings. ToUtf8 uses the Hungarian reading unless literal is set.
 std::string ToUtf8(std::string_view bytes, bool literal = false);
 

@@ -64,9 +64,9 @@ uint8_t ReadSlotScreenKey(uint8_t firstSlotCode, HeldButtons& held) {
 // Both screens: the title areas, the headings, the explanation and the slots.
 void DrawBookmarkScreen(std::string_view title, const char* const (&lines)[8]) {
     DrawScreenTitles(title);
-    DrawText(196, 88, Cp437("Mire is jók ezek a könyvjelzôk?"), 255);
-    DrawText(24, 120, Cp437("Természetesen arra, hogy egy cikket, s azon belül egy pozíciót megjelöljenek."), 255);
-    for (int i = 0; i < 8; ++i) DrawText(0, 136 + 16 * i, Cp437(lines[i]), 255);
+    DrawTextLine(196, 88, Cp437("Mire is jók ezek a könyvjelzôk?"), 255);
+    DrawTextLine(24, 120, Cp437("Természetesen arra, hogy egy cikket, s azon belül egy pozíciót megjelöljenek."), 255);
+    for (int i = 0; i < 8; ++i) DrawTextLine(0, 136 + 16 * i, Cp437(lines[i]), 255);
     for (int s = 1; s <= magazine::kBookmarkSlots; ++s) {
         DrawText(SlotNumberX(s), kSlotNumberY, std::to_string(s), uint8_t(82 + s));
         PutImage(SlotImageX(s), kSlotImageY, Bookmarks[s].item != 0 ? SlotSetImage.data() : SlotEmptyImage.data());

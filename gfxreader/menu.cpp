@@ -49,6 +49,7 @@ void MoveHighlight(int row) {
     SetRowBackground(MenuScreen.sel);
     MenuScreen.sel = row;
     SetRowHighlight(row);
+    TellMenuText();
 }
 
 // The row under the pointer's image top, which lies one pixel above the hot
@@ -160,6 +161,15 @@ void SetRowBackground(int row) { SetOrderedColour(uint8_t(230 + row), Background
 
 void SetRowHighlight(int row) { SetOrderedColour(uint8_t(230 + row), MenuColour.data()); }
 
+void TellMenuText() {
+    const MenuScreenState& s = MenuScreen;
+    vpc::BeginScreenText();
+    for (int r = 1; r <= s.geometry.n; ++r) {
+        const magazine::CatalogueItem& item = Catalogue[magazine::ItemAtPosition(Catalogue, s.menu, r)];
+        vpc::AddScreenText(r == s.sel ? vpc::TextRole::CurrentItem : vpc::TextRole::Item, item.title.View());
+    }
+}
+
 void DrawMenuRows() {
     const MenuScreenState& s = MenuScreen;
     for (int r = 1; r <= kMaxMenuRows; ++r) SetRowBackground(r);
@@ -187,6 +197,7 @@ void ComposeMenu() {
     s.sel = magazine::LastPosition[s.menu];
     if (s.sel == 0) s.sel = 1;
     SetRowHighlight(s.sel);
+    TellMenuText();
 }
 
 void RunMenuPass() {
@@ -221,20 +232,20 @@ void ShowMenuHelp() {
     BeginPageChange();
     DrawScreenTitles("Segítség!, avagy mi mit csinál?");
     DrawSettingsSpotCopy(168, 87);
-    DrawText(264, 116, Cp437("Beállítgatgatások"), 255);
+    DrawTextLine(264, 116, Cp437("Beállítgatgatások"), 255);
     PutButtonImage(168, 164, 16);
     PutButtonImage(208, 164, 15);
-    DrawText(264, 164, Cp437("Visszalépés, egy menüvel \"följebb\""), 255);
-    DrawText(264, 180, Cp437("ugrik, de csak ott, ahol lehet"), 255);
+    DrawTextLine(264, 164, Cp437("Visszalépés, egy menüvel \"följebb\""), 255);
+    DrawTextLine(264, 180, Cp437("ugrik, de csak ott, ahol lehet"), 255);
     PutButtonImage(168, 204, 14);
     PutButtonImage(208, 204, 13);
-    DrawText(264, 213, Cp437("Könyvjelzô föllapozása"), 255);
+    DrawTextLine(264, 213, Cp437("Könyvjelzô föllapozása"), 255);
     PutButtonImage(91, 244, 22);
     PutButtonImage(171, 244, 21);
-    DrawText(264, 253, Cp437("Ha majd lesz zenénk, ez is menni fog"), 255);
+    DrawTextLine(264, 253, Cp437("Ha majd lesz zenénk, ez is menni fog"), 255);
     PutButtonImage(168, 284, 10);
     PutButtonImage(208, 284, 9);
-    DrawText(264, 293, "Bumm...", 255);
+    DrawTextLine(264, 293, "Bumm...", 255);
 
     ShowSubScreen();
     HeldButtons held = ButtonsHeldNow();
@@ -259,6 +270,7 @@ void ReturnToMenuScreen() {
     FlipPage();
     ShowPointer();
     SetRowHighlight(MenuScreen.sel);
+    TellMenuText();
     SetDisplayStart(0, PageOffset);
 }
 

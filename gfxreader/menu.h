@@ -48,6 +48,8 @@ void ComposeMenu();
 void RunMenuPass();
 // The rows of the menu being run, on the drawing page; entries 231..246 to BackgroundColour.
 void DrawMenuRows();
+// The menu's rows told as the screen's text (vpc.h), the highlighted one as current.
+void TellMenuText();
 // The menu screen's button states (back active below menu 1, bookmarks active
 // when a slot is used), then DrawButtons.
 void SetMenuButtons();

@@ -58,6 +58,14 @@ void DrawScreenTitles(std::string_view title) {
     ClearTitleAreas();
     DrawText(8, 48, "Brindlemoor", 254);
     DrawText(328, 48, Cp437(title), 254);
+    vpc::BeginScreenText();
+    vpc::AddScreenText(vpc::TextRole::Heading, "Brindlemoor");
+    vpc::AddScreenText(vpc::TextRole::Heading, Cp437(title));
+}
+
+void DrawTextLine(int x, int y, std::string_view cp437, uint8_t colour) {
+    DrawText(x, y, cp437, colour);
+    vpc::AddScreenText(vpc::TextRole::Line, cp437);
 }
 
 void PutButtonImage(int x, int y, int n) {

@@ -45,8 +45,12 @@ HeldButtons ButtonsHeldNow();
 // (0, 45)-(135, 70) and (320, 45)-(639, 70) cleared to 0.
 void ClearTitleAreas();
 // The title areas cleared, then "Brindlemoor" at the left and title (UTF-8)
-// at the right, both in colour 254.
+// at the right, both in colour 254; the screen's text starts with them.
 void DrawScreenTitles(std::string_view title);
+
+// DrawText of a sub-screen's line (code page 437), told as the screen's text
+// too (vpc.h): DrawScreenTitles starts that text afresh.
+void DrawTextLine(int x, int y, std::string_view cp437, uint8_t colour);
 
 // Button image n at (x, y), if it was loaded.
 void PutButtonImage(int x, int y, int n);

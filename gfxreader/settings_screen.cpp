@@ -72,9 +72,14 @@ void DrawLabels() {
         {488, 254, "G", 88},
         {488, 286, "B", 89},
     };
-    for (const Label& label : kLabels) DrawText(label.x, label.y, Cp437(label.text), label.colour);
+    vpc::BeginScreenText();
+    for (const Label& label : kLabels) {
+        DrawText(label.x, label.y, Cp437(label.text), label.colour);
+        vpc::AddScreenText(vpc::TextRole::Line, Cp437(label.text));
+    }
     FillBar(320, 222, 432, 237, 231);
     DrawTextTransparent(336, 222, Cp437("Menü színe"), 255);
+    vpc::AddScreenText(vpc::TextRole::Line, Cp437("Menü színe"));
 }
 
 void CopySelectedToSliders() {

@@ -7,6 +7,7 @@
 #include "gfx/artwork.h"
 #include "gfxreader/bookmarks.h"
 #include "magazine/catalogue.h"
+#include "magazine/find_prompt.h"
 #include "magazine/keys.h"
 #include "gfxreader/config.h"
 #include "gfx/font.h"
@@ -48,6 +49,8 @@ constexpr Rect kLeftRects[kLeftActionCount] = {
     {422, 349, 454, 381}, {467, 349, 499, 381}, {591, 349, 623, 381}, {627, 47, 627, 329},
     {3, 47, 3, 329},
 };
+
+magazine::FindState Find;
 
 int LineCount() { return archive::Article.lineCount; }
 int LastTop() { return LineCount() - kPage; }
@@ -159,7 +162,7 @@ void ShowHelp() {
         for (int i = 0; i < 4; ++i) {
             if (row.images[i]) PutButtonImage(88 + 40 * i, row.y, row.images[i]);
         }
-        DrawText(264, row.y + 9, Cp437(row.text), 255);
+        DrawTextLine(264, row.y + 9, Cp437(row.text), 255);
     }
     ShowSubScreen();
     HeldButtons held = ButtonsHeldNow();
@@ -197,6 +200,65 @@ void ShowEnlargedPicture() {
     // artwork's entry 0 would recolour the text area until the next menu.
     SetOrderedColour(0, BackgroundColour.data());
     ShowPointer();
+}
+
+// The find prompt in the right title area, on the displayed page.
+void DrawFindPrompt(std::string_view label, const std::string& answer, bool typing) {
+    const std::string text = std::string(label) + answer + (typing ? "_" : "");
+    HidePointer();
+    FillBar(320, 45, 639, 70, 0);
+    DrawText(328, 48, text, 254);
+    ShowPointer();
+    TellArticleText(text);
+}
+
+void CloseFindPrompt() {
+    HidePointer();
+    DrawArticleTitles();
+    ShowPointer();
+    TellArticleText();
+}
+
+// The next line holding `needle` brought into view; false when none does.
+bool FindNext(const std::string& needle) {
+    const int hit = archive::FindArticleLine(needle, magazine::FindStart(Find, TopLine, kRows));
+    if (hit == 0) return false;
+    Find.last = needle;
+    Find.hit = hit;
+    ScrollTo(hit);
+    return true;
+}
+
+// The prompt, until a find succeeds or Esc leaves it (the article stays
+// where it was). notFound: the answer was just looked for in vain.
+void FindPrompt(std::string answer, bool notFound) {
+    for (;;) {
+        DrawFindPrompt(notFound ? magazine::kFindNotFound : magazine::kFindPrompt, answer, !notFound);
+        uint8_t key = vpc::ReadKey();
+        if (key == magazine::kKeyExtended) {
+            if (vpc::ReadKey() != magazine::kScanF3) continue;
+            key = magazine::kKeyEnter;
+        }
+        notFound = false;
+        const magazine::FindStep step = magazine::EditFindAnswer(answer, key);
+        if (step == magazine::FindStep::Typing) continue;
+        const std::string needle = answer.empty() ? Find.last : answer;
+        if (step == magazine::FindStep::Cancel || needle.empty() || archive::FindArticleLine(needle, magazine::FindStart(Find, TopLine, kRows)) != 0) {
+            CloseFindPrompt();
+            if (step == magazine::FindStep::Search && !needle.empty()) FindNext(needle);
+            return;
+        }
+        answer = needle;
+        notFound = true;
+    }
+}
+
+void FindAgain() {
+    if (Find.last.empty()) {
+        FindPrompt("", false);
+    } else if (!FindNext(Find.last)) {
+        FindPrompt(Find.last, true);
+    }
 }
 
 void LeftClick() {
@@ -297,6 +359,22 @@ void DrawArticleView() {
         node = node->next;
     }
     DrawPictureStrips(TopLine);
+    TellArticleText();
+}
+
+void TellArticleText(std::string_view prompt) {
+    const magazine::CatalogueItem& item = magazine::Catalogue[Viewer.item <= magazine::kCatalogueSize ? Viewer.item : 0];
+    vpc::BeginScreenText();
+    vpc::AddScreenText(vpc::TextRole::Heading, item.shortTitle.View());
+    vpc::AddScreenText(vpc::TextRole::Heading, item.author.View());
+    const archive::TextLine* node = archive::ArticleLine(TopLine < 1 ? 1 : TopLine);
+    for (int i = 1; i <= kRows && node; ++i) {
+        if (TopLine + i - 1 < 1) continue;
+        vpc::AddScreenText(vpc::TextRole::Line, node->text.View());
+        node = node->next;
+    }
+    vpc::AddScreenText(vpc::TextRole::Status, LineCounterText(TopLine, LineCount()));
+    if (!prompt.empty()) vpc::AddScreenText(vpc::TextRole::Status, prompt);
 }
 
 void DrawLineCounter() { DrawText(24, 5, LineCounterText(TopLine, LineCount()), 120); }
@@ -365,7 +443,15 @@ void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
             DrainKeyboard();
             Viewer.key = vpc::KeyPressed() ? vpc::ReadKey() : kKeyNone;
             if (Viewer.key == 0) {
-                ExtendedKey(vpc::ReadKey());
+                const uint8_t scan = vpc::ReadKey();
+                if (scan == magazine::kScanF3) {
+                    FindAgain();
+                } else {
+                    ExtendedKey(scan);
+                }
+                Viewer.key = kKeyNone;
+            } else if (Viewer.key == magazine::kKeyFind || Viewer.key == magazine::kKeyCtrlF) {
+                FindPrompt("", false);
                 Viewer.key = kKeyNone;
             }
             if (MouseLeftDown()) {
@@ -381,7 +467,10 @@ void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
 
 void OpenArticle(std::string_view memberName, uint8_t item, bool printable, int16_t startLine) {
     archive::LoadArticleText(memberName, archive::GraphicalReaderLoading);
+    vpc::SetCopyText(archive::ArticleAsText());
+    Find = magazine::FindState{};
     ViewArticle(printable ? 1 : 0, item, startLine);
+    vpc::SetCopyText({});
     ShowPointer();
     archive::FreeArticleText();
     FreeInlinePicture();

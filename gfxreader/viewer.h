@@ -48,6 +48,9 @@ void ScrollRedraw();
 // The parts of the screen (on the drawing page).
 void DrawArticleView();  // text rows, then the pictures over them
 void DrawLineCounter();
+// The view told as the screen's text (vpc.h): short title, author, the lines
+// shown, the counter, and the find prompt when one is open.
+void TellArticleText(std::string_view prompt = {});
 void DrawArticleTitles();
 void SetViewerButtons();  // ButtonStates only; DrawButtons draws them
 // From a sub-screen drawn by BeginPageChange (help, bookmarks) back to the

@@ -14,6 +14,10 @@ inline constexpr uint8_t kKeyExtended = 0;  // a scan code follows
 inline constexpr uint8_t kKeyEnter = 13;
 inline constexpr uint8_t kKeyEscape = 27;
 inline constexpr uint8_t kKeySpace = 32;
+inline constexpr uint8_t kKeyBackspace = 8;
+inline constexpr uint8_t kKeyFind = '/';    // in a viewer: the find prompt
+inline constexpr uint8_t kKeyCtrlF = 6;     // the same
+inline constexpr uint8_t kScanF3 = 61;      // after a 0: find again
 // Internal codes of the screens.
 inline constexpr uint8_t kKeyRedraw = 253;  // the whole screen is to be drawn again
 inline constexpr uint8_t kKeyNone = 254;    // no key came in this pass

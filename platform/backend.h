@@ -32,6 +32,10 @@ public:
     // dismisses it (a key, a click, a close). Backends without a screen of
     // their own return at once.
     virtual void Linger() {}
+    // Ctrl+Shift+C: puts the UTF-8 text on the host's clipboard (the window's
+    // clipboard, OSC 52 in a terminal). The headless backend keeps it only
+    // in the machine (the script's `clipboard` command writes it out).
+    virtual void Copy(const std::string& utf8) { (void)utf8; }
     // A line shown over the screen for its first seconds, where the
     // backend has no better place for a word to the user (the terminal).
     virtual void ShowNotice(const std::string&) {}

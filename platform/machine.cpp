@@ -232,6 +232,13 @@ void PushKeystroke(uint8_t code, uint8_t scan) {
 }
 
 void HostKeyPress(HostKey key, char32_t character, KeyModifiers modifiers) {
+    // Ctrl+Shift+C is the host's copy; the program never sees it (as Ctrl+C
+    // it meant nothing to it).
+    if (key == HostKey::Character && modifiers.ctrl && modifiers.shift && !modifiers.alt &&
+        (character == U'c' || character == U'C')) {
+        CopyToClipboard();
+        return;
+    }
     uint8_t code, scan;
     if (TranslateKey(key, character, modifiers, code, scan)) PushKeystroke(code, scan);
 }

@@ -132,6 +132,20 @@ struct DesktopState {
     std::string question;  // the answers of the question waiting (AskQuestion), English; "" none
 };
 
+// The screen's text as the program told it (vpc.h, graphics modes), the
+// article a copy takes, and what the last copy took.
+struct ScreenTextState {
+    struct Entry {
+        TextRole role = TextRole::Line;
+        std::string cp437;
+    };
+    std::vector<Entry> told;
+    std::string copyText;   // code page 437
+    std::string clipboard;  // UTF-8, the last copy's
+    uint32_t copies = 0;
+    uint32_t generation = 0;  // moves whenever the told text or the copy text changes
+};
+
 // Platform options as given on the command line.
 struct Options {
     bool headless = false;
@@ -171,6 +185,7 @@ struct Machine {
     FileState files;
     PrinterState printer;
     DesktopState desktop;
+    ScreenTextState screenText;
     Options options;
     uint64_t frameCount = 0;     // retraces since start (blink phase)
     bool closeRequested = false;  // the host asked to close
@@ -218,6 +233,24 @@ void EndMirrorLine();
 void PollPoint(PollKind kind);
 // The same without the backend's poll, after a backend wait (retrace, delay).
 void DeliverPending();
+
+// ---------------------------------------------------------------- screen text
+
+struct ScreenTextLine {
+    TextRole role = TextRole::Line;
+    std::string utf8;  // the magazine's reading, trailing spaces dropped
+};
+// The screen's text now: the 25 rows of the text screen in text mode, else
+// what the program told (nothing in mode 13h unless it told).
+std::vector<ScreenTextLine> CurrentScreenText();
+// As "role<TAB>text" lines (role: heading, item, current, line, status), for
+// the script's `text` dump and the web page.
+std::string ScreenTextListing();
+// What Ctrl+Shift+C copies, UTF-8: the copy text, else the screen's lines.
+std::string TextToCopy();
+// The copy itself: TextToCopy into TheMachine().screenText.clipboard, then to
+// the backend's clipboard (Backend::Copy).
+void CopyToClipboard();
 
 // ---------------------------------------------------------------- host input
 // Called by the backends and the script runner, never by the readers.

@@ -248,9 +248,12 @@ bool ParseScript(std::string_view text, std::vector<ScriptAction>& actions, std:
             action.kind = Kind::Pause;
             action.frames = uint32_t(frames);
             actions.push_back(action);
-        } else if (command == "shot" || command == "dump") {
+        } else if (command == "shot" || command == "dump" || command == "screentext" || command == "clipboard") {
             if (arguments != 1 || words[1].empty()) return fail(command + " needs one file name");
-            action.kind = command == "shot" ? Kind::Shot : Kind::Dump;
+            action.kind = command == "shot"         ? Kind::Shot
+                          : command == "dump"       ? Kind::Dump
+                          : command == "screentext" ? Kind::ScreenText
+                                                    : Kind::Clipboard;
             action.path = words[1];
             actions.push_back(action);
         } else if (command == "close") {
@@ -327,6 +330,18 @@ void ScriptRunner::Execute(const ScriptAction& action, uint64_t now) {
             std::fprintf(stderr, "script line %d: cannot write %s\n", action.line, action.path.c_str());
         }
         break;
+    case Kind::ScreenText:
+    case Kind::Clipboard: {
+        const std::string text =
+            action.kind == Kind::ScreenText ? ScreenTextListing() : TheMachine().screenText.clipboard;
+        std::FILE* file = std::fopen(action.path.c_str(), "wb");
+        bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        if (file && std::fclose(file) != 0) written = false;
+        if (!written) {
+            std::fprintf(stderr, "script line %d: cannot write %s\n", action.line, action.path.c_str());
+        }
+        break;
+    }
     case Kind::Close: HostCloseRequest(); break;
     }
 }

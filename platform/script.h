@@ -22,6 +22,8 @@ struct ScriptAction {
         Pause,       // let `frames` frames of time pass before the next action
         Shot,        // PNG of the screen as seen
         Dump,        // VPCDUMP1 of the screen as written
+        ScreenText,  // the screen's text (ScreenTextListing), UTF-8
+        Clipboard,   // what the last copy (Ctrl+Shift+C) took, UTF-8
         Close,       // the close request
     };
     Kind kind = Kind::Pause;

@@ -38,6 +38,8 @@ void CommonModeSet(VideoState& v, uint8_t biosMode, bool keepMemory) {
         desktop.graphicsShown = true;
     }
     v.biosMode = biosMode;
+    TheMachine().screenText.told.clear();  // what the program told was of the last screen
+    ++TheMachine().screenText.generation;
     v.vesaMode = 0;
     v.displayStartX = v.displayStartY = 0;
     v.windowPosition = 0;

@@ -286,6 +286,27 @@ bool PrinterWriteLine(std::string_view cp437);
 // Ends a print job (the lp destination hands it to the spooler here).
 void PrinterEndJob();
 
+// ---------------------------------------------------------------- screen text
+
+// What the screen says, for those who cannot see it: a screen reader, a find
+// or a copy. In text mode it is the screen's cells; in a graphics mode the
+// program tells it here as it draws (a mode set forgets it). Nothing of it
+// reaches the screen, its dumps or its files.
+enum class TextRole : uint8_t {
+    Heading,      // a title, an author
+    Item,         // a menu row
+    CurrentItem,  // the highlighted menu row
+    Line,         // a line of text (an article's)
+    Status,       // the position, a counter
+};
+// Starts the graphics screen's text afresh; the lines added after it are the
+// screen's until the next call or mode set.
+void BeginScreenText();
+void AddScreenText(TextRole role, std::string_view cp437);
+// The text a copy takes (Ctrl+Shift+C), code page 437 lines joined by '\n':
+// the article being read. Empty: a copy takes the text on the screen.
+void SetCopyText(std::string_view cp437);
+
 // ---------------------------------------------------------------- run-time
 
 // Seeds from the backend's clock (virtual, so repeatable, when headless), or

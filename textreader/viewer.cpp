@@ -8,6 +8,7 @@
 #include "archive/article.h"
 #include "magazine/bookmark.h"
 #include "magazine/catalogue.h"
+#include "magazine/find_prompt.h"
 #include "magazine/keys.h"
 #include "platform/vpc.h"
 #include "textreader/fonts.h"
@@ -116,6 +117,7 @@ struct Viewer {
     uint8_t itemIndex = 0;
     bool printable = false;
     int16_t topLine = 1;
+    magazine::FindState find;
 
     bool HasPicture() const { return !picture.empty(); }
 
@@ -176,6 +178,67 @@ struct Viewer {
         DrawMoved();
     }
 
+    // The find prompt on the status line, in its colours.
+    void DrawFindPrompt(std::string_view label, const std::string& answer, bool typing) {
+        std::string row = " " + std::string(label) + answer + (typing ? "_" : "");
+        row.resize(kColumns, ' ');
+        ScreenWrite write;
+        WriteWithAttribute(1, kStatusRow, row, AttributeTable[kEntryHeader]);
+    }
+
+    void CloseFindPrompt() {
+        DrawStatusLine(HasPicture());
+        DrawPositionFields(topLine);
+    }
+
+    // The next line holding `needle` brought into view; false when none does.
+    bool FindNext(const std::string& needle) {
+        const int hit = archive::FindArticleLine(needle, magazine::FindStart(find, topLine, kTextRows));
+        if (hit == 0) return false;
+        find.last = needle;
+        find.hit = hit;
+        topLine = Clamp(hit);
+        return true;
+    }
+
+    // The prompt, until a find succeeds or Esc leaves it (the article stays
+    // where it was). notFound: the answer was just looked for in vain.
+    void Find(std::string answer, bool notFound) {
+        for (;;) {
+            DrawFindPrompt(notFound ? magazine::kFindNotFound : magazine::kFindPrompt, answer, !notFound);
+            uint8_t key = vpc::ReadKey();
+            if (key == magazine::kKeyExtended) {
+                if (vpc::ReadKey() != magazine::kScanF3) continue;
+                key = magazine::kKeyEnter;
+            }
+            notFound = false;
+            const magazine::FindStep step = magazine::EditFindAnswer(answer, key);
+            if (step == magazine::FindStep::Typing) continue;
+            const std::string needle = answer.empty() ? find.last : answer;
+            if (step == magazine::FindStep::Cancel || needle.empty()) {
+                CloseFindPrompt();
+                return;
+            }
+            if (FindNext(needle)) {
+                CloseFindPrompt();
+                DrawMoved();
+                return;
+            }
+            answer = needle;
+            notFound = true;
+        }
+    }
+
+    void FindAgain() {
+        if (find.last.empty()) {
+            Find("", false);
+        } else if (FindNext(find.last)) {
+            DrawMoved();
+        } else {
+            Find(find.last, true);
+        }
+    }
+
     // One pass of the mouse; false when the reader leaves.
     bool Mouse() {
         if (MouseLeftDown() && MouseRow() == kStatusRow) {
@@ -225,7 +288,14 @@ struct Viewer {
             if (vpc::KeyPressed()) {
                 const uint8_t code = vpc::ReadKey();
                 if (code == magazine::kKeyExtended) {
-                    ExtendedKey(vpc::ReadKey());
+                    const uint8_t scan = vpc::ReadKey();
+                    if (scan == magazine::kScanF3) {
+                        FindAgain();
+                    } else {
+                        ExtendedKey(scan);
+                    }
+                } else if (code == magazine::kKeyFind || code == magazine::kKeyCtrlF) {
+                    Find("", false);
                 } else if (code == 'P' || code == 'p') {
                     Print();
                 } else if (code == 'K' || code == 'k') {
@@ -342,6 +412,7 @@ void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, in
     viewer.printable = printable;
     viewer.title = magazine::TextCatalogue[itemIndex <= magazine::kCatalogueSize ? itemIndex : 0].title.View();
     archive::LoadArticleText(fileKey, archive::TextReaderLoading);
+    vpc::SetCopyText(archive::ArticleAsText());
     ForgetRows();
     {
         ScreenWrite write;
@@ -351,10 +422,12 @@ void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, in
     try {
         viewer.Run(startLine);
     } catch (...) {
+        vpc::SetCopyText({});
         archive::FreeArticleText();
         ForgetRows();
         throw;
     }
+    vpc::SetCopyText({});
     archive::FreeArticleText();
     ForgetRows();
 }

@@ -35,6 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case Command::Check:
             if (line.archive.empty() || args.size() != 2) std::abort();
             break;
+        case Command::Contents:
+            if (line.archive.empty()) std::abort();
+            break;
+        case Command::Export:
+            if (line.archive.empty() || line.directory.empty() || args.size() != 3) std::abort();
+            break;
         case Command::Help:
         case Command::Version: break;
     }

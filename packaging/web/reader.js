@@ -21,6 +21,12 @@
     canvas: document.getElementById('canvas'),
     screen: document.getElementById('screen'),
     fullscreen: document.getElementById('fullscreen'),
+    screenText: document.getElementById('screen-text'),
+    copied: function (ok) {
+      var said = ok ? 'Copied to the clipboard.' : 'The browser did not let the page copy.';
+      status(said);
+      setTimeout(function () { if (statusLine.textContent === said) status(''); }, 1500);
+    },
     fetch: ['BM14.DAT'],
     // Each reader's files (BM14.CFG; BM14B.CFG and BM14.KJL) are kept apart.
     unsavedPrefix: 'brindlemoor14-unsaved:',

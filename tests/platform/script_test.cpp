@@ -15,6 +15,15 @@ std::vector<ScriptAction> Parse(const std::string& text) {
 
 }  // namespace
 
+TEST(ScriptParse, TheScreensTextAndTheClipboardAreWrittenOut) {
+    auto a = Parse("screentext t.txt\nclipboard \"c b.txt\"\n");
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].kind, Kind::ScreenText);
+    EXPECT_EQ(a[0].path, "t.txt");
+    EXPECT_EQ(a[1].kind, Kind::Clipboard);
+    EXPECT_EQ(a[1].path, "c b.txt");
+}
+
 TEST(ScriptParse, CommandsBecomeActions) {
     auto a = Parse(
         "# a comment\n"
@@ -120,6 +129,8 @@ TEST(ScriptParse, ErrorsNameTheLine) {
         {"wait 12x\n", 1},
         {"shot\n", 1},
         {"dump a b\n", 1},
+        {"screentext\n", 1},
+        {"clipboard a b\n", 1},
         {"close now\n", 1},
         {"\"key\" a\n", 1},
         {"# ok\nkey a\nwait 1\nmove 1 2 3", 4},

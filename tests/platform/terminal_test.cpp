@@ -702,6 +702,30 @@ TEST(TerminalMouseTest, SgrReports) {
 
 }  // namespace
 
+// Ctrl+Shift+C, where the terminal tells it from Ctrl+C (CSI u, xterm's
+// modifyOtherKeys), is the copy; OSC 52 takes it to the terminal's clipboard.
+TEST_F(PlatformTest, CtrlShiftCCopiesThroughOsc52) {
+    EXPECT_EQ(vpc::ClipboardSequence("Ő\n"), "\x1b]52;c;xZAK\x1b\\");
+    EXPECT_EQ(vpc::ClipboardSequence("ab"), "\x1b]52;c;YWI=\x1b\\");
+    EXPECT_EQ(vpc::ClipboardSequence(""), "\x1b]52;c;\x1b\\");
+    for (const char* bytes : {"\x1b[99;6u", "\x1b[27;6;67~"}) {
+        vpc::TerminalInput input("xterm-256color");
+        vpc::ResetMachine();
+        uint8_t* cells = vpc::TextMemory(0xB800);
+        cells[0] = 0x93;  // ô, the magazine's ő
+        input.Push(bytes, std::strlen(bytes));
+        vpc::TerminalEvent event;
+        int keys = 0;
+        while (input.Next(event, true)) {
+            ++keys;
+            if (event.kind == vpc::TerminalEvent::Kind::Key) vpc::HostKeyPress(event.key, event.character, event.modifiers);
+        }
+        EXPECT_EQ(keys, 1) << bytes + 1;
+        EXPECT_EQ(vpc::TheMachine().screenText.clipboard, "ő\n") << bytes + 1;
+        EXPECT_FALSE(vpc::KeyPressed()) << "the program never sees the copy key";
+    }
+}
+
 namespace {
 
 // Terminals without SGR mouse mode: X10 reports (CSI M and three bytes, each

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,35 @@ inline const fs::path& IssueArchive() {
         return own;
     }();
     return archive;
+}
+
+// Builds `out` from the issue with the named article members holding these
+// texts instead (UTF-8, one line per "\n"), in the scratch folder `build`.
+// true when bm14pack built it.
+inline bool BuildArchiveWithArticles(const fs::path& build, const fs::path& out,
+                                     const std::map<std::string, std::string>& texts) {
+    fs::remove_all(build);
+    fs::create_directories(build);
+    const fs::path issue = fs::path(BM14_SOURCE_DIR) / "issue";
+    for (const char* sub : {"articles", "pictures", "fonts", "artwork"}) {
+        fs::create_directory_symlink(issue / sub, build / sub);
+    }
+    std::istringstream manifest(ReadText(issue / "manifest.txt"));
+    std::ofstream list(build / "manifest.txt");
+    for (std::string line; std::getline(manifest, line);) {
+        const std::string name = line.substr(0, line.find(' '));
+        const auto replaced = texts.find(name);
+        if (replaced == texts.end()) {
+            list << line << "\n";
+            continue;
+        }
+        std::ofstream(build / (name + ".txt"), std::ios::binary) << replaced->second;
+        list << name << " text " << name << ".txt\n";
+    }
+    list.close();
+    fs::remove(out);
+    return Shell("cd " + Quote(build) + " && " + Quote(fs::path(BM14_BIN_DIR) / "bm14pack") + " build manifest.txt -o " +
+                 Quote(out) + " > /dev/null") == 0;
 }
 
 }  // namespace bm14::test

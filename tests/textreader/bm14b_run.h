@@ -76,30 +76,7 @@ protected:
     // BM14.DAT built from the issue with the named article members holding
     // these texts instead (UTF-8, one line per "\n").
     void UseArticles(const std::map<std::string, std::string>& texts) {
-        const fs::path build = dir_ / "issue";
-        fs::remove_all(build);
-        fs::create_directories(build);
-        const fs::path issue = fs::path(BM14_SOURCE_DIR) / "issue";
-        for (const char* sub : {"articles", "pictures", "fonts", "artwork"}) {
-            fs::create_directory_symlink(issue / sub, build / sub);
-        }
-        std::istringstream manifest(ReadText(issue / "manifest.txt"));
-        std::ofstream out(build / "manifest.txt");
-        for (std::string line; std::getline(manifest, line);) {
-            const std::string name = line.substr(0, line.find(' '));
-            const auto replaced = texts.find(name);
-            if (replaced == texts.end()) {
-                out << line << "\n";
-                continue;
-            }
-            std::ofstream(build / (name + ".txt"), std::ios::binary) << replaced->second;
-            out << name << " text " << name << ".txt\n";
-        }
-        out.close();
-        fs::remove(dir_ / "BM14.DAT");
-        ASSERT_EQ(Shell("cd " + Quote(build) + " && " + Quote(fs::path(BM14_BIN_DIR) / "bm14pack") +
-                        " build manifest.txt -o " + Quote(dir_ / "BM14.DAT") + " > /dev/null"),
-                  0);
+        ASSERT_TRUE(BuildArchiveWithArticles(dir_ / "issue", dir_ / "BM14.DAT", texts));
     }
 
     // Runs bm14b headless in the working directory: platform options, then

@@ -11,7 +11,9 @@ Run by `bash tools/dev web-test`:
 import argparse
 import base64
 import gzip
+import html.parser
 import http.server
+import json
 import os
 import shutil
 import struct
@@ -22,6 +24,7 @@ import threading
 import time
 import zlib
 
+import html5lib
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
@@ -358,6 +361,175 @@ def test_bm14b(page, url, args, report):
         f'BM14.KJL kept over the reload differs from the headless run\'s: {bytes(kept)}'
 
 
+def screen_text_run(bin_dir, archive, program, args, lines):
+    """Runs PROGRAM headless with the script LINES (which write screentext and
+    clipboard files); returns the directory."""
+    directory = tempfile.mkdtemp(prefix=f'web-test-text-{program}-')
+    shutil.copy(archive, os.path.join(directory, 'BM14.DAT'))
+    open(os.path.join(directory, 'script.txt'), 'w').write('\n'.join(lines) + '\n')
+    command = [os.path.join(bin_dir, program), '--headless', '--seed', str(SEED), '--script', 'script.txt'] + args
+    result = subprocess.run(command, cwd=directory, capture_output=True, timeout=120)
+    assert result.returncode == 0, f'{command}: {result.returncode} {result.stderr.decode(errors="replace")}'
+    return directory
+
+
+def told(directory, name, role):
+    """The entries of ROLE in a screentext file."""
+    out = []
+    for entry in open(os.path.join(directory, name), encoding='utf-8').read().split('\n'):
+        if entry.startswith(role + '\t'):
+            out.append(entry[len(role) + 1:])
+    return out
+
+
+REGION = '''
+var r = document.getElementById('screen-text');
+var current = r.querySelector('li[aria-current="true"]');
+var pre = r.querySelector('pre');
+return {rows: Array.from(r.querySelectorAll('li')).map(function (li) { return li.textContent; }),
+        current: current ? current.textContent : null,
+        headings: Array.from(r.querySelectorAll('h2')).map(function (h) { return h.textContent; }),
+        lines: pre ? pre.textContent : null,
+        live: r.getAttribute('aria-live'),
+        label: document.getElementById('canvas').getAttribute('aria-label')};
+'''
+
+
+def region_has(page, key, value, what):
+    page.wait_for(f'return (function () {{ {REGION} }})().{key} === {json.dumps(value)}', what)
+    return page.js(REGION)
+
+
+def test_screen_text(page, url, args, report):
+    """The live region mirrors bm14's menu (the highlighted row current) and
+    its article page, and bm14b's text screen; Ctrl+Shift+C copies the
+    article through the clipboard API, as the headless run's copy."""
+    run = screen_text_run(args.bin, args.archive, 'bm14', [], [
+        'text "i"', 'wait 20', 'key Space', 'wait 20', 'key Down', 'wait 20', 'screentext menu.txt',
+        'key Enter', 'wait 20', 'screentext article.txt', 'key Ctrl+Shift+C', 'wait 2', 'clipboard clip.txt'])
+    page.open(url + f'reader.html?program=bm14&seed={SEED}')
+    page.keys('i')
+    time.sleep(0.5)
+    page.keys('Space')
+    time.sleep(0.5)
+    page.keys('Down')
+    current = told(run, 'menu.txt', 'current')[0]
+    region = region_has(page, 'current', current, 'the menu in the live region')
+    assert region['live'] == 'polite', region
+    assert region['label'], 'the canvas has no text alternative'
+    assert region['rows'] == [e.split('\t', 1)[1] for e in open(os.path.join(run, 'menu.txt'), encoding='utf-8')
+                              .read().splitlines()], region
+    page.keys('Enter')
+    region = region_has(page, 'lines', '\n'.join(told(run, 'article.txt', 'line')), 'the article in the live region')
+    assert region['headings'] == told(run, 'article.txt', 'heading'), region
+    page.keys('Ctrl+Shift+c')
+    page.wait_for('return typeof Module.vpcCopied === "string"', 'the copy')
+    copied = page.js('return Module.vpcCopied')
+    assert copied == open(os.path.join(run, 'clip.txt'), encoding='utf-8').read(), 'the copy differs from the headless one'
+
+    run = screen_text_run(args.bin, args.archive, 'bm14b', ['S', 'V', '2'], [
+        'wait 20', 'key Space', 'wait 20', 'key Down', 'key Enter', 'wait 20', 'screentext article.txt'])
+    page.driver.get(url + f'reader.html?program=bm14b&args=S+V+2&seed={SEED}')
+    page.wait_for('return !!(window.Module && Module.vpcFrames)', 'the first frame')
+    time.sleep(0.5)
+    page.keys('Space')
+    time.sleep(0.5)
+    page.keys('Down', 'Enter')
+    region_has(page, 'lines', '\n'.join(told(run, 'article.txt', 'line')), 'the text screen in the live region')
+
+
+class Links(html.parser.HTMLParser):
+    """The addresses a page names (a href, img src, link href, script src)."""
+
+    def __init__(self):
+        super().__init__()
+        self.links, self.ids = [], set()
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if 'id' in attrs:
+            self.ids.add(attrs['id'])
+        for name in ('href', 'src'):
+            if attrs.get(name):
+                self.links.append(attrs[name])
+
+
+AXE_RUN = '''
+var done = arguments[arguments.length - 1];
+axe.run(document, {resultTypes: ['violations']}).then(function (r) {
+  done(r.violations.map(function (v) {
+    return v.id + ': ' + v.help + ' (' + v.nodes.map(function (n) { return n.target.join(' '); }).join(', ') + ')';
+  }));
+}, function (e) { done(['axe failed: ' + e]); });
+'''
+
+
+def test_edition(page, url, args, report):
+    """The web edition beside the readers: every catalogue item has its page
+    (bm14pack contents --json), every page parses as HTML without an error,
+    every link resolves, every picture loads, the search finds, and axe-core
+    reports no violation on the index, an article and the search page."""
+    edition = os.path.join(args.site, 'edition')
+    contents = json.loads(subprocess.run([os.path.join(args.bin, 'bm14pack'), 'contents', '--json', args.archive],
+                                         capture_output=True, check=True).stdout)
+    members = []
+
+    def walk(items):
+        for item in items:
+            if item.get('member'):
+                members.append(item['member'])
+            walk(item.get('items', []))
+    walk(contents['items'])
+    pages = sorted(name for name in os.listdir(edition) if name.endswith('.html'))
+    for member in members:
+        assert member.split('.')[0].lower() + '.html' in pages, f'no page for {member}'
+    ids = {}
+    parser = html5lib.HTMLParser(strict=True)
+    for name in pages:
+        text = open(os.path.join(edition, name), encoding='utf-8').read()
+        try:
+            parser.parse(text)
+        except Exception as error:  # noqa: BLE001 - html5lib's parse errors
+            raise AssertionError(f'{name} does not parse: {error}') from error
+        links = Links()
+        links.feed(text)
+        ids[name] = (links.ids, links.links)
+    for name, (_, links) in ids.items():
+        for link in links:
+            if link.startswith('data:') or '://' in link:
+                continue
+            target, _, fragment = link.partition('#')
+            target = target.split('?')[0] or name
+            assert os.path.exists(os.path.join(edition, target)), f'{name}: {link} does not resolve'
+            if fragment and target in ids:
+                assert fragment in ids[target][0], f'{name}: {link} names no element'
+    report['edition pages'] = len(pages)
+
+    axe = open(args.axe, encoding='utf-8').read()
+    for name in ('index.html', 'book.html', 'search.html'):
+        page.driver.get(url + 'edition/' + name)
+        page.wait_for('return document.readyState === "complete"', f'{name} loaded')
+        broken = page.js('return Array.from(document.images).filter(function (i) {'
+                         ' return !i.complete || i.naturalWidth === 0; }).map(function (i) { return i.src; })')
+        assert not broken, f'{name}: pictures that do not load: {broken}'
+        if name == 'book.html':
+            page.wait_for('return document.fonts.status === "loaded"', 'the fonts')
+            assert page.js('return Array.from(document.fonts).some(function (f) {'
+                           ' return f.family.indexOf("Brindlemoor 14") >= 0 && f.status === "loaded"; })'), \
+                'the issue\'s font did not load'
+        if name == 'search.html':
+            field = page.driver.find_element('id', 'q')
+            field.send_keys('oz')
+            page.wait_for('return document.querySelectorAll("#results li").length > 0', 'search results')
+            first = page.js('return document.querySelector("#results a").getAttribute("href")')
+            assert '#L' in first, first
+        page.js(axe)
+        violations = page.driver.execute_async_script(AXE_RUN)
+        assert not violations, f'{name}: axe-core: ' + '; '.join(violations)
+    page.driver.get(url + 'reader.html?program=bm14b')
+    assert page.js('return !!document.querySelector("a[href=\'edition/index.html\']")'), 'the reader page does not link the edition'
+
+
 def test_two_tabs(page, url, args, report):
     """bm14b in two tabs at once, each setting a bookmark of its own: the tab
     that ends last keeps the other's, and the next page finds both."""
@@ -398,8 +570,9 @@ def main():
     parser.add_argument('--site', required=True)
     parser.add_argument('--bin', required=True, help='the native bm14 and bm14b')
     parser.add_argument('--shots', required=True)
+    parser.add_argument('--axe', required=True, help='axe-core\'s axe.min.js')
     args = parser.parse_args()
-    args.site, args.bin, args.shots = (os.path.abspath(p) for p in (args.site, args.bin, args.shots))
+    args.site, args.bin, args.shots, args.axe = (os.path.abspath(p) for p in (args.site, args.bin, args.shots, args.axe))
     args.archive = os.path.join(args.site, 'BM14.DAT')
     shutil.rmtree(args.shots, ignore_errors=True)
     os.makedirs(args.shots)
@@ -413,7 +586,7 @@ def main():
 
     server, url = serve(args.site)
     failures = 0
-    tests = (test_bm14, test_bm14b, test_two_tabs)
+    tests = (test_bm14, test_bm14b, test_two_tabs, test_screen_text, test_edition)
     for test in tests:
         profile = tempfile.mkdtemp(prefix='web-test-profile-')  # each test starts with empty storage
         driver = browser(profile, args.downloads)

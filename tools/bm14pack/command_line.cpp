@@ -58,6 +58,30 @@ bool ParseArchiveOnly(const std::vector<std::string>& args, CommandLine& line, s
     return true;
 }
 
+bool ParseContents(const std::vector<std::string>& args, CommandLine& line, std::string& problem) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--json") {
+            line.json = true;
+        } else if (IsOption(args[i])) {
+            return problem = "contents: unknown option " + args[i], false;
+        } else if (line.archive.empty()) {
+            line.archive = args[i];
+        } else {
+            return problem = "contents: unexpected argument " + args[i], false;
+        }
+    }
+    if (line.archive.empty()) return problem = "contents needs an archive", false;
+    return true;
+}
+
+bool ParseExport(const std::vector<std::string>& args, CommandLine& line, std::string& problem) {
+    if (args.size() > 3) return problem = "export: unexpected argument " + args[3], false;
+    if (args.size() < 3 || args[1].empty() || args[2].empty()) return problem = "export needs an archive and a folder", false;
+    line.archive = args[1];
+    line.directory = args[2];
+    return true;
+}
+
 }  // namespace
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& problem) {
@@ -68,6 +92,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     if (command == "extract") return line.command = Command::Extract, ParseExtract(args, line, problem);
     if (command == "list") return line.command = Command::List, ParseArchiveOnly(args, line, problem);
     if (command == "check") return line.command = Command::Check, ParseArchiveOnly(args, line, problem);
+    if (command == "contents") return line.command = Command::Contents, ParseContents(args, line, problem);
+    if (command == "export") return line.command = Command::Export, ParseExport(args, line, problem);
     if (command == "--help" || command == "-h") return line.command = Command::Help, true;
     if (command == "--version" || command == "-V") return line.command = Command::Version, true;
     return problem = "unknown command " + command, false;

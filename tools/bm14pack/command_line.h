@@ -7,7 +7,7 @@
 
 namespace bm14pack {
 
-enum class Command : uint8_t { Build, List, Extract, Check, Help, Version };
+enum class Command : uint8_t { Build, List, Extract, Check, Contents, Export, Help, Version };
 // How extract reads a member: as the catalogue names it, as an article, or
 // as its bytes.
 enum class Reading : uint8_t { ByCatalogue, Text, Raw };
@@ -15,7 +15,9 @@ enum class Reading : uint8_t { ByCatalogue, Text, Raw };
 struct CommandLine {
     Command command = Command::Help;
     std::string manifest;  // build
-    std::string archive;   // list, extract, check
+    std::string archive;   // list, extract, check, contents, export
+    std::string directory;  // export
+    bool json = false;      // contents --json
     std::string member;    // extract
     std::string output;    // -o: build's archive, extract's file ("" standard output)
     bool literal = false;  // extract --cp437

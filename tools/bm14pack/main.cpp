@@ -12,6 +12,8 @@
 #include "magazine/catalogue.h"
 #include "cp437/cp437.h"
 #include "tools/bm14pack/command_line.h"
+#include "tools/bm14pack/contents.h"
+#include "tools/bm14pack/edition.h"
 #include "tools/bm14pack/pack.h"
 #include "tools/bm14pack/version.h"
 
@@ -21,7 +23,9 @@ constexpr const char* kUsage =
     "Usage: bm14pack build MANIFEST -o ARCHIVE\n"
     "  or:  bm14pack list ARCHIVE\n"
     "  or:  bm14pack extract ARCHIVE NAME [-o FILE] [--cp437] [--text | --raw]\n"
-    "  or:  bm14pack check ARCHIVE\n";
+    "  or:  bm14pack check ARCHIVE\n"
+    "  or:  bm14pack contents ARCHIVE [--json]\n"
+    "  or:  bm14pack export ARCHIVE FOLDER\n";
 
 constexpr const char* kHelp =
     "Builds the issue archive BM14.DAT of Brindlemoor 14 from a manifest, and\n"
@@ -40,6 +44,13 @@ constexpr const char* kHelp =
     "                             to a terminal only with -o)\n"
     "  check ARCHIVE              check the archive's structure and that every\n"
     "                             member the readers name is there\n"
+    "  contents ARCHIVE           print the issue's table of contents as a tree:\n"
+    "                             menus, items, kinds, titles, authors, members\n"
+    "                             (with an article's lines), pictures; --json\n"
+    "                             prints it as JSON\n"
+    "  export ARCHIVE FOLDER      write the issue as a static web site into\n"
+    "                             FOLDER: a page per article and picture, an\n"
+    "                             index, a search page\n"
     "\n"
     "Options:\n"
     "  -o FILE                    the file to write\n"
@@ -52,6 +63,7 @@ constexpr const char* kHelp =
     "                             437 reads them (o with circumflex stays that)\n"
     "                             instead of the Hungarian reading (o with double\n"
     "                             acute)\n"
+    "  --json                     contents: as JSON\n"
     "  -h, --help                 show this help and exit\n"
     "  -V, --version              show the version and exit\n"
     "\n"
@@ -170,6 +182,33 @@ int Check(const bm14pack::CommandLine& line) {
     return 0;
 }
 
+int ShowContents(const bm14pack::CommandLine& line) {
+    bm14pack::LoadedArchive archive;
+    std::string error;
+    if (!bm14pack::LoadArchiveFile(line.archive, archive, error)) {
+        std::fprintf(stderr, "%s\n", bm14pack::Printable(error).c_str());
+        return 1;
+    }
+    const bm14pack::Contents contents = bm14pack::ReadContents(archive);
+    const std::string text = line.json ? bm14pack::ContentsJson(contents) : bm14pack::ContentsText(contents);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Export(const bm14pack::CommandLine& line) {
+    bm14pack::LoadedArchive archive;
+    std::string error;
+    if (!bm14pack::LoadArchiveFile(line.archive, archive, error)) {
+        std::fprintf(stderr, "%s\n", bm14pack::Printable(error).c_str());
+        return 1;
+    }
+    if (!bm14pack::ExportEdition(archive, line.directory, error)) {
+        std::fprintf(stderr, "bm14pack: %s\n", bm14pack::Printable(error).c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,6 +222,8 @@ int main(int argc, char** argv) {
         case bm14pack::Command::List: return List(line);
         case bm14pack::Command::Extract: return Extract(line);
         case bm14pack::Command::Check: return Check(line);
+        case bm14pack::Command::Contents: return ShowContents(line);
+        case bm14pack::Command::Export: return Export(line);
         case bm14pack::Command::Help:
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);

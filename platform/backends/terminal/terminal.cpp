@@ -348,6 +348,14 @@ public:
 
     uint64_t Now() const override { return MonotonicNow() - start_; }
 
+    // OSC 52: the terminal puts it on its clipboard (where it allows that).
+    void Copy(const std::string& utf8) override {
+        if (hungUp_) return;
+        const std::string sequence = ClipboardSequence(utf8);
+        WriteAll(outputFd, sequence.data(), sequence.size());
+        ShowNotice("Copied by OSC 52 (where the terminal takes it to its clipboard)");
+    }
+
     // A reverse row at the terminal's bottom for the first seconds, drawn
     // anew after every frame; when it goes, the screen is redrawn whole.
     void ShowNotice(const std::string& line) override {

@@ -611,4 +611,21 @@ void TerminalPainter::Paint(const TerminalPicture& picture, int left, int top, s
     shown_.cursorColumn = picture.cursorColumn, shown_.cursorRow = picture.cursorRow;
 }
 
+std::string ClipboardSequence(const std::string& utf8) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out = "\x1b]52;c;";
+    for (size_t i = 0; i < utf8.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, utf8.size() - i);
+        uint32_t v = uint32_t(uint8_t(utf8[i])) << 16;
+        if (n > 1) v |= uint32_t(uint8_t(utf8[i + 1])) << 8;
+        if (n > 2) v |= uint8_t(utf8[i + 2]);
+        out += kDigits[v >> 18 & 63];
+        out += kDigits[v >> 12 & 63];
+        out += n > 1 ? kDigits[v >> 6 & 63] : '=';
+        out += n > 2 ? kDigits[v & 63] : '=';
+    }
+    out += "\x1b\\";
+    return out;
+}
+
 }  // namespace vpc

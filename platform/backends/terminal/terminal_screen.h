@@ -152,4 +152,8 @@ private:
     int cursorShape_ = -1;
 };
 
+// The OSC 52 sequence that puts `utf8` on the terminal's clipboard (base64,
+// ended by ST).
+std::string ClipboardSequence(const std::string& utf8);
+
 }  // namespace vpc

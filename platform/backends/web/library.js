@@ -29,6 +29,12 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
+  vpc_web_screen_text: function (listing, listingLength, copy, copyLength) {
+    if (Module.vpcScreenText) {
+      Module.vpcScreenText(UTF8ToString(listing, listingLength), UTF8ToString(copy, copyLength));
+    }
+  },
+
   vpc_web_present: function (rgba, width, height, x, y, w, h) {
     var canvas = Module.canvas;
     if (!canvas) return;

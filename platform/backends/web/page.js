@@ -9,6 +9,8 @@
 //     program: 'prog',        // prog.js and prog.wasm beside the page
 //     canvas, screen,         // the canvas, and the element it is laid out in
 //     fullscreen,             // a button that toggles fullscreen, or null
+//     screenText,             // an element (an ARIA live region) that mirrors the screen's text, or null
+//     copied: function (ok) {},  // after Ctrl+Shift+C: the text went to the clipboard, or not
 //     fetch: ['PROG.DAT'],    // files put beside the program before it starts
 //     unsavedPrefix: 'prog-unsaved:',  // localStorage keys of what is not yet kept
 //     args: ['S', 'V'],       // the program's own parameters
@@ -278,6 +280,60 @@ var VpcPage = (function () {
       page.ended(code);
     }
 
+    // ------------------------------------------------------------ screen text
+
+    // The screen's text as the machine tells it ("role<TAB>text" lines,
+    // docs/automation.md) and what a copy takes; the live region shows it
+    // once the screen has been still for a moment, so that a screen reader
+    // hears the page the reader stopped at, not every line scrolled past.
+    var listing = '', copyText = '', textTimer = 0;
+    function screenTextChanged(newListing, newCopy) {
+      listing = newListing;
+      copyText = newCopy;
+      if (!page.screenText) return;
+      clearTimeout(textTimer);
+      textTimer = setTimeout(mirrorScreenText, 250);
+    }
+    function mirrorScreenText() {
+      var region = page.screenText, parts = [], list = null, lines = null;
+      listing.split('\n').forEach(function (entry) {
+        var tab = entry.indexOf('\t');
+        if (tab < 0) return;
+        var role = entry.slice(0, tab), text = entry.slice(tab + 1);
+        if (role !== 'item' && role !== 'current') list = null;
+        if (role !== 'line') lines = null;
+        if (role === 'item' || role === 'current') {
+          if (!list) { list = document.createElement('ul'); parts.push(list); }
+          var row = document.createElement('li');
+          row.textContent = text;
+          if (role === 'current') row.setAttribute('aria-current', 'true');
+          list.appendChild(row);
+        } else if (role === 'line') {
+          if (!lines) { lines = document.createElement('pre'); parts.push(lines); }
+          lines.textContent += (lines.textContent ? '\n' : '') + text;
+        } else {
+          var p = document.createElement(role === 'heading' ? 'h2' : 'p');
+          p.textContent = text;
+          parts.push(p);
+        }
+      });
+      var html = parts.map(function (part) { return part.outerHTML; }).join('');
+      if (region.innerHTML === html) return;
+      region.innerHTML = html;
+      Module.vpcScreenTextShown = (Module.vpcScreenTextShown || 0) + 1;
+    }
+    // Ctrl+Shift+C: the article being read, else the screen's text.
+    function copy() {
+      var text = copyText;
+      Module.vpcCopied = text;
+      var done = function (ok) { if (page.copied) page.copied(ok); };
+      if (navigator.clipboard && navigator.clipboard.writeText) {
+        navigator.clipboard.writeText(text).then(function () { done(true); }, function () { done(false); });
+      } else {
+        done(false);
+      }
+    }
+
     // ------------------------------------------------------------------ input
 
     function send(event) {
@@ -307,6 +363,8 @@ var VpcPage = (function () {
       var named = KEYS.hasOwnProperty(e.key) ? KEYS[e.key] : 0;
       if (e.key === 'Enter' && e.altKey && !e.ctrlKey) {
         toggleFullscreen();  // as in the window
+      } else if (e.ctrlKey && e.shiftKey && !e.altKey && (e.key === 'C' || e.key === 'c' || e.code === 'KeyC')) {
+        copy();  // as in the window: never the program's
       } else if (named) {
         send([1, named, 0, mods]);
       } else if (chord) {
@@ -393,6 +451,7 @@ var VpcPage = (function () {
       arguments: args,
       vpcEvents: events,
       vpcResized: layout,
+      vpcScreenText: screenTextChanged,
       preRun: [setUpFiles],
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },

@@ -24,6 +24,9 @@ void vpc_web_wait(int milliseconds);
 int vpc_web_next_event(int32_t* event);
 // Puts the part (x, y, w, h) of a width x height RGBA picture on the canvas.
 void vpc_web_present(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+// The screen's text (ScreenTextListing, UTF-8) and what a copy takes
+// (TextToCopy), whenever either changed.
+void vpc_web_screen_text(const char* listing, int listingLength, const char* copy, int copyLength);
 }
 
 namespace vpc {
@@ -91,6 +94,8 @@ private:
         return input;
     }
 
+    void AtPresentSlot() override { TellScreenText(); }
+
     void Present(bool) override {
         int oldWidth = frame_.width, oldHeight = frame_.height;
         ScreenRect dirty = RenderScreenUpdate(frame_, cache_);
@@ -128,8 +133,20 @@ private:
         Service();
     }
 
+    // The page's live region and its copy key read the screen's text: sent
+    // at each picture's slot whenever it changed (the page waits for a pause).
+    void TellScreenText() {
+        std::string listing = ScreenTextListing();
+        std::string copy = TextToCopy();
+        if (listing == listing_ && copy == copy_) return;
+        listing_ = std::move(listing);
+        copy_ = std::move(copy);
+        vpc_web_screen_text(listing_.data(), int(listing_.size()), copy_.data(), int(copy_.size()));
+    }
+
     double start_;
     uint64_t lastYield_ = 0;
+    std::string listing_, copy_;
     Frame frame_;
     ScreenCache cache_;
     std::vector<uint32_t> rgba_;

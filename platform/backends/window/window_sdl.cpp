@@ -244,6 +244,15 @@ public:
         return uint64_t(double(ticks) * double(kSecond) / double(frequency_));
     }
 
+    // The desktop's clipboard; standard error says so once.
+    void Copy(const std::string& utf8) override {
+        if (SDL_SetClipboardText(utf8.c_str()) == 0) {
+            Notice("copied", "Ctrl+Shift+C copied the text to the clipboard");
+        } else {
+            Notice("copy failed", std::string("cannot copy to the clipboard: ") + SDL_GetError());
+        }
+    }
+
     void Linger() override {
         lingering_ = true;
         redraw_ = true;
