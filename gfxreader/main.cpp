@@ -38,10 +38,12 @@ const vpc::ProgramInfo kProgram = [] {
         "  LPT1.TXT                printouts, appended\n";
     info.homeMode = bm14::kVesaMode640x400;
     info.questions[bm14::kVesaCardQuestion - 1] = "I = yes, N = no";
+    info.questions[bm14::kExitScreenKeys - 1] = "Enter, Esc, Space or a click leaves";
     info.icon = magazine::kWindowIcon;
     static_assert(magazine::kWindowIconSize == vpc::ProgramInfo::kIconSize);
     info.archive = "BM14.DAT";
     info.dataFolder = "brindlemoor14";
+    info.appId = "example.brindlemoor.bm14";  // as packaging/example.brindlemoor.bm14.desktop is named
     info.inSymbols =
         "the menus and articles read from about 200x60 cells; bm14b is the text-mode reader, made for terminals";
     return info;

@@ -305,6 +305,7 @@ void ExitScreen() {
     vpc::ConsoleWriteLine();
 
     Program.phase = ProgramPhase::Exit;
+    vpc::ShowWaitingKeys(kExitScreenKeys);
     HeldButtons held = ButtonsHeldNow();
     while (!vpc::Closing()) {
         if (vpc::KeyPressed()) {
@@ -318,6 +319,7 @@ void ExitScreen() {
             break;
         }
     }
+    vpc::ShowWaitingKeys(0);
     WriteLineIn(kLightGrey, "Exiting...");
     vpc::Halt(0);
 }

@@ -37,6 +37,8 @@ inline constexpr char kNoMouseMessage[] = "Neked nincs is egered! N\x82lk\x81le 
 // The start-up's one question (vpc::AskQuestion; its answers in English are
 // in main.cpp's ProgramInfo).
 inline constexpr int kVesaCardQuestion = 1;
+// The keys that leave the exit screen, for the window's title (vpc::ShowWaitingKeys).
+inline constexpr int kExitScreenKeys = 2;
 inline constexpr char kVesaQuestion[] =
     "Ehhez a v\xA0ltozathoz 512k-s, VESA kompatibilis VGA k\xA0rtya kell. Van ilyened? ";
 inline constexpr char kTryTextReaderMessage[] = "Akkor pr\xA2\x62\xA0ld a BM14B.EXE-t!";

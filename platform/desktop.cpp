@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include <unistd.h>
+
+#include "cp437/cp437.h"
+#include "cp437/utf8.h"
 
 namespace vpc {
 
@@ -22,6 +27,7 @@ std::string ProgramTitle(const Options& options) {
 
 std::string WindowClass(const Options& options) {
     if (const ProgramInfo* info = options.program) {
+        if (info->appId) return info->appId;
         if (info->dataFolder) return info->dataFolder;
         if (*info->name) return info->name;
     }
@@ -95,11 +101,51 @@ void Notice(const std::string& key, const std::string& text) {
     Machine& m = TheMachine();
     // A headless run answers to its script, whose standard error stays for
     // real errors.
-    if (m.options.headless || Noticed(key)) return;
+    if (m.options.headless) return;
+    ShowNotice(text);
+    if (Noticed(key)) return;
     m.desktop.noticed.push_back(key);
     const std::string& name = m.options.programName;
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", name.empty() ? "vpc" : Printable(name).c_str(), Printable(text).c_str());
+}
+
+void ShowNotice(const std::string& text) {
+    Machine& m = TheMachine();
+    if (m.options.headless) return;
+    m.desktop.notice = text;
+    ++m.desktop.noticeSerial;
+}
+
+void RenderNotice(const std::string& text, int columns, Frame& out) {
+    constexpr int kCellWidth = 8, kCellHeight = 16, kPadX = 8, kPadY = 4;
+    constexpr uint32_t kInk = 0xFFFFFFFF, kPaper = 0xFF202020, kEdge = 0xFF808080;
+    columns = std::max(columns, 8);
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < text.size();) {
+        char32_t c = cp437::DecodeUtf8Replacing(text, i);
+        std::optional<uint8_t> byte = cp437::FromUnicode(c);
+        if (int(lines.back().size()) == columns) lines.emplace_back();
+        lines.back() += char(byte && *byte >= 32 ? *byte : '?');
+    }
+    size_t widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, line.size());
+    out.width = int(widest) * kCellWidth + 2 * kPadX;
+    out.height = int(lines.size()) * kCellHeight + 2 * kPadY;
+    out.pixels.assign(size_t(out.width) * out.height, kPaper);
+    for (int x = 0; x < out.width; ++x) out.pixels[size_t(x)] = out.pixels[size_t(out.height - 1) * out.width + x] = kEdge;
+    for (int y = 0; y < out.height; ++y) out.pixels[size_t(y) * out.width] = out.pixels[size_t(y) * out.width + out.width - 1] = kEdge;
+    for (size_t row = 0; row < lines.size(); ++row) {
+        for (size_t column = 0; column < lines[row].size(); ++column) {
+            const uint8_t* glyph = &kAdapterFont[size_t(uint8_t(lines[row][column])) * kCellHeight];
+            for (int y = 0; y < kCellHeight; ++y) {
+                uint32_t* line = out.pixels.data() + size_t(kPadY + int(row) * kCellHeight + y) * out.width +
+                                 kPadX + int(column) * kCellWidth;
+                for (int x = 0; x < kCellWidth; ++x)
+                    if (glyph[y] & (0x80 >> x)) line[x] = kInk;
+            }
+        }
+    }
 }
 
 std::string FullPath(const std::string& path) {
@@ -116,9 +162,20 @@ std::string FullPath(const std::string& path) {
 }
 
 void HostWheel(int notches) {
-    HostKey key = notches > 0 ? HostKey::Up : HostKey::Down;
-    int count = std::min(std::abs(notches), 100) * kKeysPerNotch;
-    for (int i = 0; i < count; ++i) HostKeyPress(key, 0, {});
+    if (notches == 0) return;
+    constexpr int kMostKeys = kMostPendingNotches * kKeysPerNotch;
+    int& pending = TheMachine().keyboard.wheelKeys;
+    int keys = std::clamp(notches, -kMostPendingNotches, kMostPendingNotches) * kKeysPerNotch;
+    if ((pending > 0) != (keys > 0)) pending = 0;  // a turn the other way drops the rest of the last
+    pending = std::clamp(pending + keys, -kMostKeys, kMostKeys);
+    ReleaseWheelKey();
+}
+
+void ReleaseWheelKey() {
+    KeyboardState& k = TheMachine().keyboard;
+    if (k.wheelKeys == 0 || k.head != k.tail || k.pendingScan) return;
+    HostKeyPress(k.wheelKeys > 0 ? HostKey::Up : HostKey::Down, 0, {});
+    k.wheelKeys += k.wheelKeys > 0 ? -1 : 1;
 }
 
 }  // namespace vpc

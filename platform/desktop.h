@@ -10,6 +10,7 @@
 
 #include "platform/machine.h"
 #include "cp437/utf8.h"
+#include "platform/render.h"
 
 namespace vpc {
 
@@ -18,8 +19,8 @@ namespace vpc {
 std::string ProgramTitle(const Options& options);
 
 // The name the desktop groups the program's windows by (X11's WM_CLASS,
-// Wayland's app id): its data folder's name, as its desktop entries say
-// (ProgramInfo::dataFolder), else its name.
+// Wayland's app id): its application id, as its desktop entry is named
+// (ProgramInfo::appId), else its data folder's name, else its name.
 std::string WindowClass(const Options& options);
 
 // What the window title says besides the program's name.
@@ -57,9 +58,17 @@ int FittingScale(int width, int height, int usableWidth, int usableHeight);
 bool ShouldLinger(const Machine& machine, int exitCode, bool stdoutIsTerminal);
 
 // One line on standard error, "<program>: <text>", once per run for each key
-// (a destination, a file). The program's screen stays silent. Not in a
-// headless run.
+// (a destination, a file), and each time a notice over the picture
+// (ShowNotice). The program's screen stays silent. Not in a headless run.
 void Notice(const std::string& key, const std::string& text);
+// A notice the window and the page draw over the picture for a few seconds,
+// outside the program's screen memory (dumps and shots stay as they are).
+void ShowNotice(const std::string& text);
+constexpr double kNoticeSeconds = 4;
+// The notice's box: the text in the adapter's font (code page 437, what it
+// has no glyph for as "?"), light on dark, broken into lines of at most
+// `columns` characters.
+void RenderNotice(const std::string& text, int columns, Frame& out);
 // Whether the notice for `key` has been written in this run.
 bool Noticed(const std::string& key);
 
@@ -72,8 +81,15 @@ using cp437::Printable;
 std::string FullPath(const std::string& path);
 
 // Wheel notches (positive: away from the user) as Up and Down keystrokes,
-// three per notch as desktop programs scroll.
+// three per notch as desktop programs scroll. They are handed to the
+// program one at a time, each once the keyboard buffer is empty, so that a
+// program that drops all but the last waiting keystroke (as an article
+// viewer does, against held keys piling up) still reads all three. A turn
+// the other way drops what the last one had still to give.
 constexpr int kKeysPerNotch = 3;
+constexpr int kMostPendingNotches = 10;
 void HostWheel(int notches);
+// At every poll point: the next wheel keystroke into an empty buffer.
+void ReleaseWheelKey();
 
 }  // namespace vpc

@@ -2,6 +2,7 @@
 #include "platform/machine.h"
 
 #include "platform/backend.h"
+#include "platform/desktop.h"
 #include "platform/script.h"
 
 #include <sys/wait.h>
@@ -132,6 +133,7 @@ void DeliverMouseEvents(Machine& m) {
 
 void PollPoint(PollKind kind) {
     if (Backend* backend = TheMachine().backend) backend->Poll(kind);
+    ReleaseWheelKey();
     DeliverPending();
 }
 

@@ -49,6 +49,7 @@ struct KeyboardState {
     bool pendingScan = false;  // ReadKey gave the 0 of an extended key
     uint8_t scan = 0;
     bool breakCheck = true;
+    int wheelKeys = 0;  // wheel keystrokes still to hand on: Up (> 0) or Down (< 0), desktop.h
 };
 
 struct MouseState {
@@ -112,6 +113,7 @@ struct PrinterState {
     std::string pending;
     bool jobComplete = false;
     bool jobFailed = false;  // lines fail until the job's end
+    bool jobNoticed = false;  // this job's notice is shown
     // Spoolers that have their whole job, reaped when they end.
     static constexpr int kSpoolers = 8;
     int spoolers[kSpoolers] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -130,6 +132,8 @@ struct DesktopState {
     bool inputSinceText = false;  // the program took a key or click since text mode was last set
     std::vector<std::string> noticed;  // keys of the notices already written
     std::string question;  // the answers of the question waiting (AskQuestion), English; "" none
+    std::string notice;    // the last notice to show over the picture (ShowNotice), UTF-8
+    uint32_t noticeSerial = 0;  // counts the notices shown
 };
 
 // The screen's text as the program told it (vpc.h, graphics modes), the
@@ -160,6 +164,7 @@ struct Options {
     bool noVesa = false;
     bool fullscreen = false;
     int scale = 0;  // 0: largest integer that fits
+    bool integerScale = false;  // whole factors only, black borders (default: fill the window)
     bool squarePixels = false;
     bool grabKeyboard = false;  // grab the keyboard from the start (Ctrl+Alt+G toggles)
     double timeoutSeconds = 60.0;

@@ -12,6 +12,7 @@ void PacedBackend::Poll(PollKind kind) {
     programIdle_ = false;  // the program has run since the last call
     bool input = TakeHostInput();
     input |= Service();
+    input |= TheMachine().keyboard.wheelKeys != 0;  // more to hand on at once
     if (TheMachine().closeRequested) return;
     switch (kind) {
     case PollKind::KeyWait:

@@ -193,7 +193,8 @@ bool PrinterWriteLine(std::string_view line) {
             p.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
             if (p.fd < 0) {
                 int error = errno;
-                if (!Noticed("print " + path)) {
+                if (!p.jobNoticed) {
+                    p.jobNoticed = true;
                     Notice("print " + path, "cannot print to " + FullPath(path) + ": " + std::strerror(error));
                 }
                 return false;
@@ -210,7 +211,10 @@ bool PrinterWriteLine(std::string_view line) {
             }
             return false;
         }
-        if (!Noticed("print " + path)) Notice("print " + path, "printed to " + FullPath(path));
+        if (!p.jobNoticed) {
+            p.jobNoticed = true;
+            Notice("print " + path, "printed to " + FullPath(path));
+        }
         return true;
     }
     return false;
@@ -223,6 +227,7 @@ void PrinterEndJob() {
         Feed(p);
     }
     p.jobFailed = false;
+    p.jobNoticed = false;
 }
 
 void PrinterPump() {

@@ -110,10 +110,13 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&, Action&) { return o.noVesa = true; }, false},
     {"--fullscreen", 0, nullptr, "start in fullscreen (Alt+Enter toggles)", nullptr,
      [](Options& o, const std::string&, Action&) { return o.fullscreen = true; }, false},
-    {"--scale", 0, "N", "window scale factor (default: the largest that fits the desktop; a larger "
-     "one is lowered to that)", "needs a number 1..16",
+    {"--scale", 0, "N", "the window's size at start, as a whole factor of the picture (default: the "
+     "largest that fits the desktop; a larger one is lowered to that)", "needs a number 1..16",
      [](Options& o, const std::string& v, Action&) { return ParseInteger<int>(v.c_str(), 1, 16, o.scale); },
      false},
+    {"--integer-scale", 0, nullptr, "scale the picture by whole factors only (--scale N, or the largest "
+     "that fits), with black borders; by default it fills the window, sharply", nullptr,
+     [](Options& o, const std::string&, Action&) { return o.integerScale = true; }, false},
     {"--square-pixels", 0, nullptr, "show 640x400, 320x200 and text with square pixels, not 4:3", nullptr,
      [](Options& o, const std::string&, Action&) { return o.squarePixels = true; }, false},
     {"--grab-keyboard", 0, nullptr, "take all keys, desktop shortcuts such as Alt+Tab too "
@@ -475,7 +478,10 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
     Options options;
     int first = argc;
     if (int code = ParseOptions(argc, argv, info, options, first); code >= 0) return code;
-    if (argc > 0 && argv[0]) {
+    // Every message starts with the program's name, however it was started.
+    if (info && info->name && *info->name) {
+        options.programName = info->name;
+    } else if (argc > 0 && argv[0]) {
         std::string name = argv[0];
         options.programName = name.substr(name.find_last_of('/') + 1);
     }
@@ -489,7 +495,7 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
     if (!options.scriptPath.empty()) {
         std::string text, error;
         if (!ReadWholeFile(options.scriptPath, text)) {
-            std::fprintf(stderr, "%s: cannot read the script %s\n", Printable(argv[0]).c_str(),
+            std::fprintf(stderr, "%s: cannot read the script %s\n", Printable(options.programName).c_str(),
                          Printable(options.scriptPath).c_str());
             return 2;
         }
@@ -533,7 +539,7 @@ int RunProgram(int argc, char** argv, ProgramMain main, const ProgramInfo* info)
         if (!backend) {
             if (error.empty()) error = "no display";
             std::fprintf(stderr, "%s: cannot open the window: %s (--headless runs without one)\n",
-                         argv[0], error.c_str());
+                         options.programName.c_str(), error.c_str());
             return 1;
         }
     }

@@ -338,6 +338,15 @@ char AskQuestion(int question, std::string_view answers) {
     }
 }
 
+void ShowWaitingKeys(int question) {
+    Machine& m = TheMachine();
+    const ProgramInfo* program = m.options.program;
+    const char* hint = program && question >= 1 && question <= ProgramInfo::kMaxQuestions
+                           ? program->questions[question - 1]
+                           : nullptr;
+    m.desktop.question = hint ? hint : "";
+}
+
 void SetBreakCheck(bool enabled) { TheMachine().keyboard.breakCheck = enabled; }
 
 // ---------------------------------------------------------------- mouse driver

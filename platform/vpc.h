@@ -53,10 +53,13 @@ struct ProgramInfo {
     // directory (see DataPath in machine.h) and looks for the archive.
     const char* archive = nullptr;
     // The name of the program's folder in the per-user data directory
-    // ($XDG_DATA_HOME/NAME) and in the installed share/; the desktop also
-    // knows its windows by it (the window class of its desktop entries).
-    // nullptr: the short name.
+    // ($XDG_DATA_HOME/NAME) and in the installed share/. nullptr: the short
+    // name.
     const char* dataFolder = nullptr;
+    // The program's application id, its desktop entry's name: the desktop
+    // knows its windows by it (X11's WM_CLASS, Wayland's app id), so that a
+    // dock tells two programs apart. nullptr: the data folder's name.
+    const char* appId = nullptr;
     // What to add when a terminal without pixel graphics shows the
     // program's graphics modes in symbols, coarse: the size at which it
     // still reads, a better program for such a terminal. nullptr: the
@@ -194,6 +197,11 @@ int KeyBufferCount();            // poll point; waiting keystrokes (a pending sc
 // nothing is echoed. While it waits the window's title shows the question's
 // answers in English (ProgramInfo::questions[question - 1]).
 char AskQuestion(int question, std::string_view answers);
+// While the program waits on a screen of its own for one of a few keys (an
+// exit screen), the window's title says which, as for a question:
+// ProgramInfo::questions[question - 1]; 0 ends it. (The program's end ends
+// it too.)
+void ShowWaitingKeys(int question);
 void SetBreakCheck(bool enabled);  // Ctrl+Break never ends the program either way
 
 // ---------------------------------------------------------------- mouse driver

@@ -53,6 +53,7 @@ const vpc::ProgramInfo kProgram = [] {
     static_assert(magazine::kWindowIconSize == vpc::ProgramInfo::kIconSize);
     info.archive = "BM14.DAT";
     info.dataFolder = "brindlemoor14";
+    info.appId = "example.brindlemoor.bm14b";  // as packaging/example.brindlemoor.bm14b.desktop is named
     return info;
 }();
 

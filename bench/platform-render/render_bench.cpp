@@ -7,6 +7,7 @@
 
 #include "platform/machine.h"
 #include "platform/render.h"
+#include "platform/sharp_scale.h"
 
 namespace {
 
@@ -76,6 +77,46 @@ void BM_RenderTextScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderTextScreen);
+
+// The window's scaling of a whole 640x400 frame to 1440x1080 (4:3 on a
+// 1080-line screen): sharp (sharp_scale.h) against plain nearest-neighbour
+// through a column table, as the window scaled before.
+vpc::Frame ScaledSource() {
+    vpc::Frame frame;
+    frame.width = 640, frame.height = 400;
+    frame.pixels.resize(640 * 400);
+    for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    return frame;
+}
+constexpr int kShownWidth = 1440, kShownHeight = 1080;
+
+void BM_ScaleSharp(benchmark::State& state) {
+    vpc::Frame frame = ScaledSource();
+    std::vector<uint32_t> out(size_t(kShownWidth) * kShownHeight);
+    auto columns = vpc::SharpScaleTaps(frame.width, kShownWidth), rows = vpc::SharpScaleTaps(frame.height, kShownHeight);
+    for (auto _ : state) {
+        vpc::SharpScale(frame, columns, rows, 0, 0, kShownWidth, kShownHeight, reinterpret_cast<uint8_t*>(out.data()),
+                        kShownWidth * 4);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_ScaleSharp);
+
+void BM_ScaleNearest(benchmark::State& state) {
+    vpc::Frame frame = ScaledSource();
+    std::vector<uint32_t> out(size_t(kShownWidth) * kShownHeight);
+    std::vector<int> columns(kShownWidth);
+    for (int x = 0; x < kShownWidth; ++x) columns[size_t(x)] = x * frame.width / kShownWidth;
+    for (auto _ : state) {
+        for (int y = 0; y < kShownHeight; ++y) {
+            const uint32_t* source = frame.pixels.data() + size_t(y * frame.height / kShownHeight) * frame.width;
+            uint32_t* line = out.data() + size_t(y) * kShownWidth;
+            for (int x = 0; x < kShownWidth; ++x) line[x] = source[columns[size_t(x)]];
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_ScaleNearest);
 
 }  // namespace
 

@@ -14,7 +14,8 @@
     status('No such reader: choose one on the first page.');
     return;
   }
-  document.title = program === 'bm14' ? 'Brindlemoor 14' : 'Brindlemoor 14 (text)';
+  // As the window's title says.
+  document.title = program === 'bm14' ? 'Brindlemoor 14 \u2014 graphical reader' : 'Brindlemoor 14 \u2014 text reader';
 
   VpcPage.start({
     program: program,
@@ -27,6 +28,18 @@
       status(said);
       setTimeout(function () { if (statusLine.textContent === said) status(''); }, 1500);
     },
+    // On a touch screen: the keys the readers need, and the bookmarks
+    // (Ctrl+F1..F10 sets one in an article, Alt+F1..F10 recalls it in a menu).
+    keys: [
+      [['Esc', 'Escape'], ['Enter', 'Enter'], ['Space', ' '], ['\u2190', 'ArrowLeft'], ['\u2191', 'ArrowUp'],
+       ['\u2193', 'ArrowDown'], ['\u2192', 'ArrowRight']],
+      { panel: 'Bookmarks', keys: [['PgUp', 'PageUp'], ['PgDn', 'PageDown'], ['Home', 'Home'], ['End', 'End'],
+                                   ['P', 'p']],
+        rows: [
+          [1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map(function (n) { return ['Set ' + n, 'Ctrl+F' + n]; }),
+          [1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map(function (n) { return ['Go ' + n, 'Alt+F' + n]; }),
+        ] },
+    ],
     fetch: ['BM14.DAT'],
     // Each reader's files (BM14.CFG; BM14B.CFG and BM14.KJL) are kept apart.
     unsavedPrefix: 'brindlemoor14-unsaved:',

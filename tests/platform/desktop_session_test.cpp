@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/files.h"
+#include "tests/support/png_files.h"
 #include "tests/support/screen_dump.h"
 
 namespace fs = std::filesystem;
@@ -84,7 +85,7 @@ struct Desktop {
     std::string display;
     bool ready = false;
 
-    bool Start() {
+    bool Start(const std::string& size = "1920x1080") {
         if (!Installed("Xvfb") || !Installed("openbox") || !Installed("xdotool") || !Installed("xprop")) {
             return false;
         }
@@ -97,7 +98,7 @@ struct Desktop {
                 std::string fd = std::to_string(fds[1]);
                 int quiet = ::open("/dev/null", O_WRONLY);
                 ::dup2(quiet, 2);
-                ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
+                ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", (size + "x24").c_str(), "-nolisten",
                          "tcp", static_cast<char*>(nullptr));
                 ::_exit(127);
             }
@@ -114,6 +115,7 @@ struct Desktop {
             if (display.empty()) Stop();
         }
         if (display.empty()) return false;
+        ready = false;
         manager = Spawn({"openbox", "--sm-disable"}, display, "", "/dev/null", "/dev/null");
         // The manager is there when it has named its check window.
         ready = Within(20, [&] {
@@ -122,6 +124,8 @@ struct Desktop {
         return ready;
     }
     void Stop() {
+        display.clear();
+        ready = false;
         for (pid_t* pid : {&manager, &server}) {
             if (*pid > 0) {
                 ::kill(*pid, SIGTERM);
@@ -142,6 +146,22 @@ std::string ReadText(const fs::path& path) {
     bm14::test::Bytes bytes = bm14::test::ReadFile(path);
     return std::string(bytes.begin(), bytes.end());
 }
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    bool Read(const fs::path& path) { return bm14::test::ReadPngArgb(path.string(), width, height, pixels); }
+    // The rectangle of what is not black: x, y, width, height.
+    std::vector<int> Lit() const {
+        int x0 = width, y0 = height, x1 = -1, y1 = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (pixels[size_t(y) * width + x] & 0xFFFFFF) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    }
+};
 
 // One run of a reader in its own directory (with the issue archive),
 // standard output and standard error to files, as from the desktop.
@@ -234,7 +254,9 @@ TEST_F(OnADesktop, TheWindowIsSizedForTheReadersScreenAndTitledWithTheAnswers) {
     EXPECT_NE(bm14.Do("getwindowgeometry " + bm14.Window()).find("Geometry: 1280x960"), std::string::npos);
     EXPECT_TRUE(bm14.TitleHas("\"Brindlemoor 14 \u2014 graphical reader \u2014 I = yes, N = no\""))
         << bm14.Title();
-    EXPECT_NE(desktop.X("xprop -id " + bm14.Window() + " WM_CLASS").find("\"brindlemoor14\""), std::string::npos);
+    // Each reader its own class, its desktop entry's name: a dock tells them apart.
+    EXPECT_NE(desktop.X("xprop -id " + bm14.Window() + " WM_CLASS").find("\"example.brindlemoor.bm14\""),
+              std::string::npos);
 
     Reader bm14b(dir_, "bm14b", {});
     ASSERT_NE(bm14b.Window(), "") << (bm14b.Alive() ? "running, no window; " : "ended; ") << bm14b.Err();
@@ -242,6 +264,8 @@ TEST_F(OnADesktop, TheWindowIsSizedForTheReadersScreenAndTitledWithTheAnswers) {
     EXPECT_NE(bm14b.Do("getwindowgeometry " + bm14b.Window()).find("Geometry: 720x540"), std::string::npos);
     EXPECT_TRUE(bm14b.TitleHas("\"Brindlemoor 14 \u2014 text reader \u2014 M = monochrome, S = colour\""))
         << bm14b.Title();
+    EXPECT_NE(desktop.X("xprop -id " + bm14b.Window() + " WM_CLASS").find("\"example.brindlemoor.bm14b\""),
+              std::string::npos);
 }
 
 // Alt+Tab belongs to the window manager unless the user asked for the grab.
@@ -299,6 +323,24 @@ TEST_F(OnADesktop, TheLastWordsStayUntilAKey) {
         bm14.Do("key space");
         EXPECT_EQ(bm14.Ended(10), std::optional<int>(0)) << bm14.Err();
     }
+}
+
+// bm14's exit screen says in the title which keys leave it.
+TEST_F(OnADesktop, TheExitScreensTitleSaysWhichKeysLeave) {
+    Reader bm14(dir_, "bm14", {});
+    ASSERT_NE(bm14.Window(), "");
+    ASSERT_TRUE(bm14.TitleHas("I = yes, N = no"));
+    bm14.Do("windowactivate --sync " + bm14.Window());
+    bm14.Do("key i");
+    ASSERT_TRUE(bm14.TitleHas("\"Brindlemoor 14 \u2014 graphical reader\""));
+    bm14.Do("key space");
+    Pause(1500);
+    bm14.Do("key Escape");  // leaving menu 1 leaves the program
+    EXPECT_TRUE(bm14.TitleHas("\"Brindlemoor 14 \u2014 graphical reader \u2014 Enter, Esc, Space or a click leaves\"",
+                              20))
+        << bm14.Title();
+    bm14.Do("key Return");
+    EXPECT_EQ(bm14.Ended(10), std::optional<int>(0));
 }
 
 // The pointer bm14 puts in the middle of its screen when its interface
@@ -375,7 +417,27 @@ TEST_F(OnADesktop, WheelNotchesScrollThreeLinesAndStandardErrorTellsWhatWentWher
     EXPECT_EQ(shows("Sor:    4"), "Sor:    4");
 
     bm14b.Do("windowactivate --sync " + bm14b.Window());
+    // The notice over the picture, at the bottom left: its grey frame (no
+    // colour of the text screen) in the window for a few seconds, then gone.
+    auto noticeShown = [&] {
+        fs::remove(dir_ / "window.png");
+        desktop.X("import -window " + bm14b.Window() + " " + (dir_ / "window.png").string());
+        Picture window;
+        if (!window.Read(dir_ / "window.png")) return false;
+        for (int y = window.height * 3 / 4; y < window.height; ++y) {
+            int run = 0;
+            for (int x = 0; x < window.width / 2; ++x) {
+                run = (window.pixels[size_t(y) * window.width + x] & 0xFFFFFF) == 0x808080 ? run + 1 : 0;
+                if (run >= 200) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(noticeShown());
     bm14b.Do("key F12");
+    EXPECT_TRUE(Within(3, noticeShown));
+    EXPECT_TRUE(Within(8, [&] { return !noticeShown(); }));
+    fs::remove(dir_ / "window.png");  // the screenshot is the only picture left
     bm14b.Do("key p");
     const std::string here = fs::canonical(dir_).string();
     const std::string printed = "bm14b: printed to " + here + "/LPT1.TXT\n";
@@ -389,6 +451,181 @@ TEST_F(OnADesktop, WheelNotchesScrollThreeLinesAndStandardErrorTellsWhatWentWher
     bm14b.Close();  // a close request: the reader ends and saves its bookmarks
     EXPECT_EQ(bm14b.Ended(10), std::optional<int>(0));
     EXPECT_NE(bm14b.Err().find("bm14b: cannot save BM14.KJL: Is a directory\n"), std::string::npos) << bm14b.Err();
+}
+
+}  // namespace
+
+namespace {
+
+bool SamePicture(const Picture& a, const Picture& b, int skipX, int skipY, int skipSize) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (std::abs(x - skipX) < skipSize && std::abs(y - skipY) < skipSize) continue;
+            if ((a.pixels[size_t(y) * a.width + x] ^ b.pixels[size_t(y) * a.width + x]) & 0xFFFFFF) return false;
+        }
+    return true;
+}
+
+// A script that waits `frames`, then shoots now.png twice a second.
+std::string ShootingScript(const std::string& start) {
+    std::string script = start;
+    for (int i = 0; i < 160; ++i) script += "shot now.png\nwait 35\n";
+    return script;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    bm14::test::WriteFile(path, bm14::test::Bytes(text.begin(), text.end()));
+}
+
+const char* const kToBm14Menu = "wait 35\nkey i\nwait 210\nkey Space\nwait 140\n";
+
+// The wheel in bm14's menu and article viewer and in bm14b's menu: one notch
+// towards the user does what three Down keys do (the viewer keeps only the
+// last of the keystrokes waiting, so they must come one at a time).
+TEST_F(OnADesktop, AWheelNotchScrollsThreeLinesInMenusAndViewers) {
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        std::string start;
+        std::vector<const char*> steps;  // in order: "wheel" or a key; the screen after each wheel is compared
+        int pointerX, pointerY;          // where the program's pointer is (left out of the comparison)
+    } cases[] = {
+        {"bm14", {}, kToBm14Menu, {"wheel", "Return", "wheel"}, 320, 200},
+        {"bm14b", {"s", "n"}, "wait 35\nkey 0\nwait 105\n", {"wheel"}, 360, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        // The same with keys, headless: the screens to expect.
+        std::string reference = c.start;
+        int shots = 0;
+        for (const char* step : c.steps) {
+            if (std::string(step) == "wheel") {
+                reference += "key Down\nwait 10\nkey Down\nwait 10\nkey Down\nwait 70\nshot expected" +
+                             std::to_string(shots++) + ".png\n";
+            } else {
+                reference += std::string("key ") + (std::string(step) == "Return" ? "Enter" : step) + "\nwait 140\n";
+            }
+        }
+        WriteText(dir_ / "reference.txt", reference);
+        std::string args;
+        for (const std::string& a : c.args) args += " " + a;
+        ASSERT_EQ(std::system(("cd " + dir_.string() + " && " + BM14_BIN_DIR + "/" + c.program +
+                               " --headless --script reference.txt" + args + " >/dev/null 2>&1")
+                                  .c_str()),
+                  0);
+        // In the window, the wheel turned by the X server.
+        fs::remove(dir_ / "now.png");
+        fs::remove(dir_ / "BM14.CFG");  // as the reference started
+        WriteText(dir_ / "script.txt", ShootingScript(c.start));
+        std::vector<std::string> argv{"--script", "script.txt"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Reader reader(dir_, c.program, argv);
+        ASSERT_NE(reader.Window(), "");
+        // Over the window's middle, where the program puts its pointer.
+        std::string size = reader.Do("getwindowgeometry " + reader.Window());
+        int w = 0, h = 0;
+        size_t at = size.find("Geometry: ");
+        ASSERT_NE(at, std::string::npos);
+        std::sscanf(size.c_str() + at, "Geometry: %dx%d", &w, &h);
+        reader.Do("mousemove --window " + reader.Window() + " " + std::to_string(w / 2) + " " +
+                  std::to_string(h / 2));
+        // The start script has run once the first shot is there.
+        ASSERT_TRUE(Within(30, [&] { return fs::exists(dir_ / "now.png"); }));
+        Pause(300);
+        shots = 0;
+        for (const char* step : c.steps) {
+            SCOPED_TRACE(step);
+            if (std::string(step) != "wheel") {
+                reader.Do("windowactivate --sync " + reader.Window());
+                reader.Do(std::string("key ") + step);
+                Pause(1500);
+                continue;
+            }
+            fs::remove(dir_ / "now.png");
+            reader.Do("click 5");  // one notch towards the user
+            Picture expected, now;
+            ASSERT_TRUE(expected.Read(dir_ / ("expected" + std::to_string(shots++) + ".png")));
+            EXPECT_TRUE(Within(15, [&] {
+                return now.Read(dir_ / "now.png") && SamePicture(now, expected, c.pointerX, c.pointerY, 24);
+            })) << "the screen after one notch is not the screen after three Down keys";
+        }
+    }
+}
+
+// The picture on the screens of today, maximised and fullscreen: as high
+// as the window's inside, 4:3, centred; the readers' screens as the program
+// drew them (their shots), scaled to that.
+class OnScreensOfToday : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Installed("wmctrl") || !Installed("import")) GTEST_SKIP() << "no wmctrl or ImageMagick's import";
+        char pattern[] = "/tmp/bm14-screens-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        fs::create_symlink(fs::path(BM14_BIN_DIR) / "BM14.DAT", dir_ / "BM14.DAT");
+    }
+    void TearDown() override {
+        desktop.Stop();
+        std::error_code ignored;
+        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+    }
+    fs::path dir_;
+};
+
+TEST_F(OnScreensOfToday, ThePictureFillsTheHeightMaximisedAndFullscreen) {
+    for (const char* screen : {"1366x768", "1920x1080", "3840x2160"}) {
+        SCOPED_TRACE(screen);
+        desktop.Stop();
+        if (!desktop.Start(screen)) GTEST_SKIP() << "no Xvfb, openbox or xdotool";
+        const struct {
+            const char* program;
+            std::vector<std::string> args;
+            std::string start;
+        } readers[] = {
+            {"bm14", {}, kToBm14Menu},
+            {"bm14b", {"s", "n"}, "wait 35\nkey 0\nwait 105\n"},
+        };
+        for (const auto& r : readers) {
+            SCOPED_TRACE(r.program);
+            fs::remove(dir_ / "now.png");
+            WriteText(dir_ / "script.txt", ShootingScript(r.start));
+            std::vector<std::string> argv{"--script", "script.txt"};
+            argv.insert(argv.end(), r.args.begin(), r.args.end());
+            Reader reader(dir_, r.program, argv);
+            ASSERT_NE(reader.Window(), "");
+            Picture shot;
+            ASSERT_TRUE(Within(30, [&] { return shot.Read(dir_ / "now.png"); }));
+            const std::vector<int> drawn = shot.Lit();
+            for (const char* state : {"maximised", "fullscreen"}) {
+                SCOPED_TRACE(state);
+                if (std::string(state) == "maximised") {
+                    desktop.X("wmctrl -i -r " + reader.Window() + " -b add,maximized_vert,maximized_horz");
+                } else {
+                    reader.Do("windowactivate --sync " + reader.Window());
+                    reader.Do("key alt+Return");
+                }
+                Pause(1500);
+                fs::remove(dir_ / "window.png");
+                desktop.X("import -window " + reader.Window() + " " + (dir_ / "window.png").string());
+                Picture window;
+                ASSERT_TRUE(window.Read(dir_ / "window.png"));
+                if (std::string(state) == "fullscreen") {
+                    EXPECT_EQ(std::to_string(window.width) + "x" + std::to_string(window.height), screen);
+                } else {
+                    EXPECT_GT(window.width * 10, std::atoi(screen) * 9) << window.width;  // the screen's width
+                }
+                // Wider than 4:3: the picture is as high as the window, 4:3, centred.
+                const int height = window.height, width = height * 4 / 3, left = (window.width - width) / 2;
+                const std::vector<int> lit = window.Lit();
+                const double fx = double(width) / shot.width, fy = double(height) / shot.height;
+                EXPECT_NEAR(lit[0], left + drawn[0] * fx, 2);
+                EXPECT_NEAR(lit[1], drawn[1] * fy, 2);
+                EXPECT_NEAR(lit[2], drawn[2] * fx, 3);
+                EXPECT_NEAR(lit[3], drawn[3] * fy, 3);
+            }
+        }
+    }
 }
 
 }  // namespace

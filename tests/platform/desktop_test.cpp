@@ -216,16 +216,37 @@ TEST_F(SaveNoticeTest, AFailedSaveIsToldOnStandardError) {
 }
 
 TEST_F(DesktopTest, WheelNotchesScrollThreeLinesEach) {
-    HostWheel(1);
-    HostWheel(-2);
     std::vector<int> scans;
-    while (KeyPressed()) {
-        EXPECT_EQ(ReadKey(), 0);
-        scans.push_back(ReadKey());
-    }
+    auto readAll = [&] {
+        while (KeyPressed()) {
+            EXPECT_EQ(ReadKey(), 0);
+            scans.push_back(ReadKey());
+        }
+    };
+    HostWheel(1);
+    readAll();
+    HostWheel(-2);
+    readAll();
     EXPECT_EQ(scans, (std::vector<int>{72, 72, 72, 80, 80, 80, 80, 80, 80}));
-    HostWheel(-10);  // more than the buffer holds: the rest is dropped
-    EXPECT_EQ(KeyBufferCount(), KeyboardState::kCapacity);
+    // They come one at a time, each once the buffer is empty: a program that
+    // drops all but the last waiting keystroke still reads them all.
+    HostWheel(-1);
+    EXPECT_EQ(KeyBufferCount(), 1);
+    PushKeystroke(0, 0x48);  // typed meanwhile: before the wheel's next
+    int drained = 0;
+    while (KeyBufferCount() > 1) ReadKey(), ReadKey(), ++drained;
+    EXPECT_EQ(drained, 1);
+    scans.clear();
+    readAll();
+    EXPECT_EQ(scans, (std::vector<int>{72, 80, 80}));
+    // A turn the other way drops the rest; a fast spin keeps ten notches' worth.
+    HostWheel(1);  // its first keystroke is in the buffer at once
+    HostWheel(-20);
+    scans.clear();
+    readAll();
+    ASSERT_EQ(scans.size(), size_t(1 + kMostPendingNotches * kKeysPerNotch));
+    EXPECT_EQ(scans[0], 72);
+    EXPECT_EQ(std::count(scans.begin(), scans.end(), 80), kMostPendingNotches * kKeysPerNotch);
 }
 
 }  // namespace

@@ -394,13 +394,138 @@ TEST_F(WindowTest, WheelNotchesBecomeArrowKeys) {
     e.wheel.y = -1;
     e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling: still up
     Push(e);
+    Settle();
+    // One keystroke at a time, the next once the buffer is empty.
+    EXPECT_EQ(vpc::KeyBufferCount(), 1);
+    Keys got;
+    auto readAll = [&] {
+        while (vpc::KeyPressed()) {
+            int code = vpc::ReadKey();
+            got.emplace_back(code, vpc::ReadKey());
+        }
+    };
+    readAll();
+    ASSERT_EQ(got.size(), 6u);
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], std::make_pair(0, 72)) << i;
     e.wheel.y = 1;
     Push(e);  // flipped, towards the user: down
     Settle();
-    Keys got = TakeKeys();
-    ASSERT_EQ(got.size(), 9u);
-    for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i], std::make_pair(0, i < 6 ? 72 : 80)) << i;
+    got.clear();
+    readAll();
+    EXPECT_EQ(got, Keys(3, std::make_pair(0, 80)));
+}
+
+// What the window shows now: its surface (Xvfb has no GL to draw with).
+vpc::Frame WindowPixels(SDL_Window* window) {
+    vpc::Frame out;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) return out;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return out;
+    out.width = argb->w, out.height = argb->h;
+    out.pixels.resize(size_t(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(&out.pixels[size_t(y) * out.width], static_cast<uint8_t*>(argb->pixels) + size_t(y) * argb->pitch,
+                    size_t(out.width) * 4);
+    SDL_FreeSurface(argb);
+    return out;
+}
+
+// The rectangle of pixels that are not black: x, y, width, height.
+std::vector<int> Lit(const vpc::Frame& f) {
+    int x0 = f.width, y0 = f.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            if (f.pixels[size_t(y) * f.width + x] & 0xFFFFFF) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// The picture fills the window at the largest size that keeps its shape;
+// --integer-scale keeps whole factors with black borders.
+TEST_F(WindowTest, ThePictureFillsTheWindowWithItsShapeKept) {
+    const struct {
+        bool integer, square;
+        int width, height;
+        std::vector<int> picture;
+    } cases[] = {
+        {false, false, 1000, 600, {100, 0, 800, 600}},   // 640x400 shown 4:3, as high as the window
+        {false, false, 800, 1000, {0, 200, 800, 600}},   // as wide as the window
+        {false, true, 1000, 600, {20, 0, 960, 600}},     // square pixels: 16:10
+        {true, false, 1000, 600, {180, 60, 640, 480}},   // whole factors: once
+        {true, false, 1300, 1000, {10, 20, 1280, 960}},  // twice
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.integer ? " integer" : "") +
+                     (c.square ? " square" : ""));
+        vpc::Options options;
+        options.scale = c.integer ? 0 : 1;  // the largest whole factor, not --scale 1
+        options.integerScale = c.integer;
+        options.squarePixels = c.square;
+        ASSERT_NO_FATAL_FAILURE(Reopen(options));
+        SDL_SetWindowSize(TheWindow(), c.width, c.height);
+        vpc::VbeSetMode(0x100);
+        vpc::VbeSetWindow(0);
+        std::memset(vpc::VideoMemory(), 15, 65536);  // white over all of the first bank...
+        Settle(150);
+        int w, h;
+        SDL_GetWindowSize(TheWindow(), &w, &h);
+        if (w != c.width || h != c.height) GTEST_SKIP() << "the X server did not give the window its size";
+        vpc::Frame shown = WindowPixels(TheWindow());
+        std::vector<int> lit = Lit(shown);
+        // ...which is the top 102 rows of 400: the picture's top and sides.
+        EXPECT_EQ(lit[0], c.picture[0]);
+        EXPECT_EQ(lit[1], c.picture[1]);
+        EXPECT_EQ(lit[2], c.picture[2]);
+        EXPECT_NEAR(lit[3], c.picture[3] * 65536 / (640 * 400), 3);  // blended edge rows
+    }
+}
+
+// At 2.5 times, each one-pixel line of the program's screen is one line of
+// the same width in the window: nearest-neighbour would make them 2 and 3
+// pixels wide in turn. Only the edge pixels are blended.
+TEST_F(WindowTest, ThePictureStaysSharpBetweenWholeFactors) {
+    vpc::Options options;
+    options.scale = 1;
+    options.squarePixels = true;
+    ASSERT_NO_FATAL_FAILURE(Reopen(options));
+    SDL_SetWindowSize(TheWindow(), 800, 500);
+    vpc::SetVideoMode(vpc::kMode320x200);
+    uint8_t* memory = vpc::VideoMemory();
+    std::memset(memory, 0, 64000);
+    for (int x = 40; x < 280; x += 3)  // vertical lines, 2 pixels apart
+        for (int y = 0; y < 100; ++y) memory[y * 320 + x] = 15;
+    for (int y = 110; y < 190; y += 3)  // horizontal lines
+        for (int x = 0; x < 320; ++x) memory[y * 320 + x] = 15;
+    Settle(150);
+    int w, h;
+    SDL_GetWindowSize(TheWindow(), &w, &h);
+    if (w != 800 || h != 500) GTEST_SKIP() << "the X server did not give the window its size";
+    vpc::Frame shown = WindowPixels(TheWindow());
+    // The lines along one row and one column of the window: runs of lit
+    // pixels, each with its width in whole pixels of light.
+    auto runs = [&](bool across, int at, int from, int to) {
+        std::vector<double> widths;
+        std::vector<int> solid;
+        bool in = false;
+        for (int i = from; i < to; ++i) {
+            uint32_t p = across ? shown.pixels[size_t(at) * shown.width + i] : shown.pixels[size_t(i) * shown.width + at];
+            double light = double(p & 0xFF) / 255.0;
+            if (light > 0 && !in) widths.push_back(0), solid.push_back(0);
+            in = light > 0;
+            if (in) widths.back() += light, solid.back() += light == 1.0;
+        }
+        return std::make_pair(widths, solid);
+    };
+    for (bool across : {true, false}) {
+        SCOPED_TRACE(across ? "vertical lines" : "horizontal lines");
+        auto [widths, solid] = across ? runs(true, 100, 0, 800) : runs(false, 400, 260, 500);
+        ASSERT_EQ(widths.size(), across ? 80u : 27u);
+        for (size_t i = 0; i < widths.size(); ++i) {
+            EXPECT_NEAR(widths[i], 2.5, 0.2) << i;
+            EXPECT_GE(solid[i], 1) << i;
+        }
     }
 }
 
@@ -515,6 +640,12 @@ TEST(WindowStart, WithoutADisplayTheProgramEndsWithItsMessage) {
         EXPECT_NE(out.find(std::string(reader) + ": cannot open the window: no display"), std::string::npos) << out;
         EXPECT_NE(out.find("rc=1"), std::string::npos) << out;
     }
+    // A display that does not open is named, with the program's name in front
+    // however it was started, and nothing of SDL's or Wayland's own.
+    std::string out69 = Shell("cd " + std::string(BM14_BIN_DIR) +
+                              " && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:69"
+                              " ASAN_OPTIONS=detect_leaks=0 timeout 20 ./bm14 </dev/null 2>&1 >/dev/null");
+    EXPECT_EQ(out69, "bm14: cannot open the window: cannot open display :69 (--headless runs without one)\nrc=1");
     // Asked for by name, the offscreen driver is taken (scripts may want it).
     std::string out = Shell("cd " + std::string(BM14_BIN_DIR) +
                             " && f=$(mktemp) && echo close > $f && env -u DISPLAY -u WAYLAND_DISPLAY"
@@ -544,7 +675,7 @@ TEST_F(LingerTest, TheWindowStaysForTheLastWordsUntilClosed) {
                           " kill -TERM $pid; wait $pid; echo ended $?";
     std::string out = Shell("(" + command + ")");
     EXPECT_NE(out.find("alive"), std::string::npos) << out;
-    EXPECT_NE(out.find("\"brindlemoor14\""), std::string::npos) << out;
+    EXPECT_NE(out.find("\"example.brindlemoor.bm14\""), std::string::npos) << out;
     EXPECT_NE(out.find("graphical reader \u2014 ended: press a key or click to close"), std::string::npos)
         << out;
     EXPECT_NE(out.find("Icon (64 x 64)"), std::string::npos) << out;

@@ -263,6 +263,51 @@ class Page:
         time.sleep(seconds)
         return (task() - start) / seconds
 
+    def cdp(self, command, params=None):
+        return self.driver.execute_cdp_cmd(command, params or {})
+
+    def canvas_point(self, x, y, width=640, height=400):
+        """Where pixel (x, y) of the program's screen is on the page."""
+        r = self.js('var r = document.getElementById("canvas").getBoundingClientRect();'
+                    'return [r.left, r.top, r.width, r.height];')
+        return r[0] + (x + 0.5) * r[2] / width, r[1] + (y + 0.5) * r[3] / height
+
+    def touch(self, x, y, hold=0.0, up_by=0.0):
+        """A finger at (x, y) on the page: held HOLD seconds, moved UP_BY up."""
+        self.cdp('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [{'x': x, 'y': y}]})
+        if up_by:
+            for i in range(1, 11):
+                time.sleep(0.02)
+                self.cdp('Input.dispatchTouchEvent',
+                         {'type': 'touchMove', 'touchPoints': [{'x': x, 'y': y - up_by * i / 10}]})
+        time.sleep(hold or 0.05)
+        self.cdp('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+        time.sleep(0.05)
+
+    def key_button(self, key):
+        """Taps the key bar's button that types KEY."""
+        r = self.js(f'var b = Array.from(document.querySelectorAll(".vpc-keys button"))'
+                    f'.find(function (b) {{ return b.dataset.key === {key!r} && b.offsetParent; }});'
+                    f'if (!b) return null; var r = b.getBoundingClientRect();'
+                    f'return [r.left + r.width / 2, r.top + r.height / 2];')
+        assert r is not None, f'no button for {key} in the key bar'
+        self.touch(r[0], r[1])
+
+    def tap_text(self, text):
+        """Taps the key bar's button with this label."""
+        r = self.js(f'var b = Array.from(document.querySelectorAll(".vpc-keys button"))'
+                    f'.find(function (b) {{ return b.textContent === {text!r} && b.offsetParent; }});'
+                    f'if (!b) return null; var r = b.getBoundingClientRect();'
+                    f'return [r.left + r.width / 2, r.top + r.height / 2];')
+        assert r is not None, f'no button {text!r} in the key bar'
+        self.touch(r[0], r[1])
+
+    def shown_box(self):
+        """The shown picture's and its room's rectangles, in CSS pixels."""
+        return self.js('var v = document.querySelector("#screen canvas[aria-hidden]").getBoundingClientRect();'
+                       'var s = document.getElementById("screen").getBoundingClientRect();'
+                       'return [[v.left, v.top, v.width, v.height], [s.left, s.top, s.width, s.height]];')
+
 # ---------------------------------------------------------------------- tests
 
 
@@ -359,6 +404,110 @@ def test_bm14b(page, url, args, report):
     assert kept is not None, 'BM14.KJL was not kept over the reload'
     assert bytes(kept) == open(os.path.join(run, 'BM14.KJL'), 'rb').read(), \
         f'BM14.KJL kept over the reload differs from the headless run\'s: {bytes(kept)}'
+
+
+def test_page_fills_the_window(page, url, args, report):
+    """The picture fills the room the page gives it at 4:3 in 1280x800 and
+    1920x1080 windows, and its view is the canvas scaled (the middle of a
+    menu row is the row's colour); the wheel scrolls an article three lines."""
+    for width, height in ((1280, 800), (1920, 1080)):
+        page.cdp('Emulation.setDeviceMetricsOverride',
+                 {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': False})
+        page.open(url + f'reader.html?program=bm14&seed={SEED}')
+        view, room = page.shown_box()
+        wanted_h = min(room[3], room[2] * 3 / 4)
+        wanted_w = wanted_h * 4 / 3
+        assert abs(view[3] - wanted_h) <= 1 and abs(view[2] - wanted_w) <= 1, \
+            f'{width}x{height}: the picture is {view[2]}x{view[3]}, not {wanted_w:.0f}x{wanted_h:.0f} in {room}'
+        assert abs(view[0] - (room[0] + (room[2] - view[2]) / 2)) <= 1, f'{width}x{height}: not centred'
+        assert room[3] >= height - 40, f'{width}x{height}: the room is only {room[3]} high'
+        report[f'bm14 picture in a {width}x{height} window'] = f'{view[2]:.0f}x{view[3]:.0f}'
+    # The wheel in the article viewer: one notch, three lines.
+    steps = [
+        ('wheel-title', ['text "i"'], 'dump', lambda p: p.keys('i')),
+        ('wheel-menu1', ['key Space'], 'dump', lambda p: p.keys('Space')),
+        ('wheel-article', ['key Enter'], 'dump', lambda p: p.keys('Enter')),
+        ('wheel-scrolled', ['key Down', 'wait 10', 'key Down', 'wait 10', 'key Down'], 'dump',
+         lambda p: p.cdp('Input.dispatchMouseEvent', dict(zip(('x', 'y'), p.canvas_point(320, 200)),
+                                                           type='mouseWheel', deltaX=0, deltaY=100))),
+    ]
+    run = headless(args.bin, args.archive, 'bm14', [], [s[:3] for s in steps])
+    page.point(320, 200)  # where the program's pointer is
+    run_steps(page, run, steps)
+    page.cdp('Emulation.clearDeviceMetricsOverride')
+
+
+def test_touch_and_offline(page, url, args, report):
+    """A phone (390x844, touch): a whole read by touch only, the key bar and
+    the question's answers as buttons; then offline, the reader starts from
+    the service worker's cache and the bookmark is still there."""
+    server, url = serve(args.site)  # its own, to take away
+    try:
+        page.cdp('Emulation.setDeviceMetricsOverride',
+                 {'width': 390, 'height': 844, 'deviceScaleFactor': 3, 'mobile': True})
+        page.cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+        page.open(url + f'reader.html?program=bm14&seed={SEED}')
+        assert page.js('return !document.querySelector(".vpc-keys").hidden'), 'no key bar on a touch screen'
+        view, room = page.shown_box()
+        assert abs(view[2] - 390) <= 1, f'portrait: the picture is {view[2]} wide, not the width'
+        bar = page.js('return document.querySelector(".vpc-keys").getBoundingClientRect().top')
+        assert bar >= view[1] + view[3] - 1, 'the key bar is not below the picture'
+        page.wait_for('return document.querySelectorAll(".vpc-answers button").length === 2', 'the answers')
+        row = lambda p: p.touch(*p.canvas_point(320, 164))
+        steps = [
+            ('touch-title', ['text "i"'], 'dump', lambda p: p.key_button('i')),
+            ('touch-menu1', ['key Space'], 'dump', lambda p: p.key_button(' ')),
+            ('touch-row3', ['move 320 164', 'wait 2', 'click left'], 'dump', row),
+            ('touch-article', ['click left'], 'dump', row),
+            ('touch-swiped', ['key Down', 'wait 10', 'key Down', 'wait 10', 'key Down'], 'dump',
+             lambda p: p.touch(*p.canvas_point(320, 164), up_by=view[3] * 3 / 25 * 1.5)),
+            ('touch-bookmarked', ['key Ctrl+F2'], 'dump',
+             lambda p: (p.tap_text('Bookmarks'), p.key_button('Ctrl+F2'))),
+            ('touch-back', ['click right'], 'dump', lambda p: p.touch(*p.canvas_point(320, 164), hold=0.8)),
+            ('touch-recalled', ['key Alt+F2'], 'dump', lambda p: p.key_button('Alt+F2')),
+            ('touch-printed', ['key p'], 'dump', lambda p: p.key_button('p')),
+        ]
+        run = headless(args.bin, args.archive, 'bm14', [], [s[:3] for s in steps])
+        run_steps(page, run, steps)
+        page.wait_for('return !!(Module.vpcPrintouts && Module.vpcPrintouts.length)', 'the printout')
+        assert page.js('return document.querySelector(".vpc-notice").textContent') == \
+            'printed: LPT1.TXT is downloaded', 'no notice of the printout'
+        # Landscape: the picture as high as the room, the key bar still there.
+        page.cdp('Emulation.setDeviceMetricsOverride',
+                 {'width': 844, 'height': 390, 'deviceScaleFactor': 3, 'mobile': True})
+        time.sleep(0.3)
+        view, room = page.shown_box()
+        assert view[3] > 150 and abs(view[3] - min(room[3], room[2] * 3 / 4)) <= 1, f'landscape: {view} in {room}'
+        # The whole site is kept: with the network gone the reader starts,
+        # and the bookmark is there.
+        page.wait_for('return !!navigator.serviceWorker.controller', 'the service worker', 60)
+        page.wait_for('return caches.has ? true : false', 'the cache')
+        page.driver.set_script_timeout(60)
+        kept = page.driver.execute_async_script(
+            'var done = arguments[0]; caches.keys().then(function (k) { return caches.open(k[0]); })'
+            '.then(function (c) { return c.keys(); }).then(function (r) { done(r.length); });')
+        assert kept >= 15, f'only {kept} files kept for offline reading'
+        page.away()
+        server.shutdown()
+        server.server_close()
+        page.cdp('Network.enable')
+        page.cdp('Network.emulateNetworkConditions',
+                 {'offline': True, 'latency': 0, 'downloadThroughput': -1, 'uploadThroughput': -1})
+        page.driver.refresh()
+        page.wait_for('return !!(window.Module && Module.vpcFrames)', 'the first frame offline')
+        cfg = open(os.path.join(run, 'BM14.CFG'), 'rb').read()
+        second = [
+            ('offline-title', ['text "i"'], 'dump', lambda p: p.key_button('i')),
+            ('offline-menu1', ['key Space'], 'dump', lambda p: p.key_button(' ')),
+            ('offline-recalled', ['key Alt+F2'], 'dump',
+             lambda p: (p.tap_text('Bookmarks'), p.key_button('Alt+F2'))),
+        ]
+        run2 = headless(args.bin, args.archive, 'bm14', [], [s[:3] for s in second], {'BM14.CFG': cfg})
+        page.wait_for('return document.querySelectorAll(".vpc-answers button").length === 2', 'the answers offline')
+        run_steps(page, run2, second)
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 def screen_text_run(bin_dir, archive, program, args, lines):
@@ -586,7 +735,8 @@ def main():
 
     server, url = serve(args.site)
     failures = 0
-    tests = (test_bm14, test_bm14b, test_two_tabs, test_screen_text, test_edition)
+    tests = (test_bm14, test_bm14b, test_two_tabs, test_screen_text, test_edition, test_page_fills_the_window,
+             test_touch_and_offline)
     for test in tests:
         profile = tempfile.mkdtemp(prefix='web-test-profile-')  # each test starts with empty storage
         driver = browser(profile, args.downloads)

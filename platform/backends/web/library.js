@@ -17,6 +17,14 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  vpc_web_notice: function (text) {
+    if (Module.vpcNotice) Module.vpcNotice(UTF8ToString(text));
+  },
+
+  vpc_web_question: function (text) {
+    if (Module.vpcQuestion) Module.vpcQuestion(UTF8ToString(text));
+  },
+
   vpc_web_ended: function (code) {
     if (Module.vpcEnded) Module.vpcEnded(code);
   },

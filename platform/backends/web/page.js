@@ -9,6 +9,8 @@
 //     program: 'prog',        // prog.js and prog.wasm beside the page
 //     canvas, screen,         // the canvas, and the element it is laid out in
 //     fullscreen,             // a button that toggles fullscreen, or null
+//     keys: [[['Esc', 'Escape'], ...], {panel: 'Bookmarks', rows: [...]}],
+//                             // the touch screen's key bar (below)
 //     screenText,             // an element (an ARIA live region) that mirrors the screen's text, or null
 //     copied: function (ok) {},  // after Ctrl+Shift+C: the text went to the clipboard, or not
 //     fetch: ['PROG.DAT'],    // files put beside the program before it starts
@@ -416,20 +418,240 @@ var VpcPage = (function () {
     window.addEventListener('beforeunload', leave);
     window.addEventListener('pagehide', leave);
 
+    // ------------------------------------------------------------------ touch
+
+    // A tap is a left click where the finger is (the pointer moves there
+    // first), a long press the right button, a vertical swipe the wheel: a
+    // notch for each three text rows' worth of travel (the finger going up
+    // scrolls on, as on a phone).
+    var LONG_PRESS = 500, SLOP = 10;
+    var touch = null;
+    function touchPoint(t) { return { clientX: t.clientX, clientY: t.clientY }; }
+    canvas.addEventListener('touchstart', function (e) {
+      e.preventDefault();
+      showKeyBar(true);
+      if (e.touches.length !== 1) { touch = null; return; }
+      var t = e.touches[0];
+      touch = { x: t.clientX, y: t.clientY, lastY: t.clientY, swiping: false, pressed: false, travel: 0 };
+      pointerAt(touchPoint(t));
+      touch.timer = setTimeout(function () {
+        if (!touch || touch.swiping) return;
+        touch.pressed = true;
+        send([3, 1, 1, 0]);  // held until the finger lifts
+      }, LONG_PRESS);
+    }, { passive: false });
+    canvas.addEventListener('touchmove', function (e) {
+      e.preventDefault();
+      if (!touch || e.touches.length !== 1) return;
+      var t = e.touches[0];
+      if (!touch.swiping && Math.abs(t.clientY - touch.y) > SLOP) {
+        touch.swiping = true;
+        clearTimeout(touch.timer);
+      }
+      if (!touch.swiping || touch.pressed) return;
+      var notch = canvas.getBoundingClientRect().height * 3 / 25;
+      touch.travel += touch.lastY - t.clientY;
+      touch.lastY = t.clientY;
+      var notches = touch.travel > 0 ? Math.floor(touch.travel / notch) : Math.ceil(touch.travel / notch);
+      if (!notches) return;
+      touch.travel -= notches * notch;
+      send([WHEEL, -notches, 0, 0]);  // finger up: on through the text (Down)
+    }, { passive: false });
+    function touchEnd(e) {
+      e.preventDefault();
+      if (!touch) return;
+      clearTimeout(touch.timer);
+      if (touch.pressed) send([3, 1, 0, 0]);
+      if (!touch.swiping && !touch.pressed && e.type === 'touchend') {
+        send([3, 0, 1, 0]);
+        send([3, 0, 0, 0]);
+      }
+      touch = null;
+    }
+    canvas.addEventListener('touchend', touchEnd, { passive: false });
+    canvas.addEventListener('touchcancel', touchEnd, { passive: false });
+
+    // On a touch screen, a bar of the keys the program needs (page.keys:
+    // rows of [label, key] where key is a name of KEYS, ' ', a character, or
+    // a chord such as 'Ctrl+F1'; a row may be a panel that a button opens),
+    // and the waiting question's answers as buttons. A key typed on a real
+    // keyboard hides it again.
+    var keyBar = document.createElement('div');
+    keyBar.className = 'vpc-keys';
+    keyBar.setAttribute('role', 'toolbar');
+    keyBar.hidden = true;
+    var answers = document.createElement('div');
+    answers.className = 'vpc-answers';
+    keyBar.appendChild(answers);
+    function sendKey(key) {
+      var mods = 0;
+      while (/^(Ctrl|Alt|Shift)\+./.test(key)) {
+        var mod = key.slice(0, key.indexOf('+'));
+        mods |= mod === 'Shift' ? 1 : mod === 'Ctrl' ? 2 : 4;
+        key = key.slice(mod.length + 1);
+      }
+      if (KEYS.hasOwnProperty(key)) send([1, KEYS[key], 0, mods]);
+      else if (key === ' ') send([1, SPACE, 0, 0]);
+      else send([1, CHARACTER, key.codePointAt(0), 0]);
+    }
+    function keyButton(label, key, parent) {
+      var b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = label;
+      b.dataset.key = key;
+      // On pointerdown, so that the canvas keeps the focus and no click delay.
+      b.addEventListener('pointerdown', function (e) { e.preventDefault(); sendKey(key); });
+      b.addEventListener('click', function (e) { if (e.detail === 0) sendKey(key); });  // keyboard activation
+      parent.appendChild(b);
+      return b;
+    }
+    (page.keys || []).forEach(function (row) {
+      var line = document.createElement('div');
+      line.className = 'vpc-key-row';
+      if (row.panel) {
+        var panel = document.createElement('div');
+        panel.className = 'vpc-key-panel';
+        panel.hidden = true;
+        row.rows.forEach(function (r) {
+          var l = document.createElement('div');
+          l.className = 'vpc-key-row';
+          r.forEach(function (k) { keyButton(k[0], k[1], l); });
+          panel.appendChild(l);
+        });
+        var toggle = document.createElement('button');
+        toggle.type = 'button';
+        toggle.textContent = row.panel;
+        toggle.className = 'vpc-panel-toggle';
+        toggle.addEventListener('pointerdown', function (e) { e.preventDefault(); panel.hidden = !panel.hidden; layout(); });
+        line.appendChild(toggle);
+        (row.keys || []).forEach(function (k) { keyButton(k[0], k[1], line); });
+        keyBar.appendChild(line);
+        keyBar.appendChild(panel);
+        return;
+      }
+      row.forEach(function (k) { keyButton(k[0], k[1], line); });
+      keyBar.appendChild(line);
+    });
+    screen.parentNode.insertBefore(keyBar, screen.nextSibling);
+    function showKeyBar(shown) {
+      if (keyBar.hidden === !shown) return;
+      keyBar.hidden = !shown;
+      layout();
+    }
+    if ((window.matchMedia && matchMedia('(pointer: coarse)').matches) || navigator.maxTouchPoints > 0) {
+      keyBar.hidden = false;
+    }
+    document.addEventListener('keydown', function (e) { if (e.isTrusted && !e.repeat) showKeyBar(false); }, true);
+    // The question's answers ("I = yes, N = no", "0–5 = font"), as buttons.
+    function showQuestion(text) {
+      answers.textContent = '';
+      (text ? text.split(', ') : []).forEach(function (part) {
+        var m = /^(\S)(?:\u2013(\S))? = (.*)$/.exec(part);
+        if (!m) return;
+        var first = m[1].charCodeAt(0), last = m[2] ? m[2].charCodeAt(0) : first;
+        for (var c = first; c <= last && c - first < 10; ++c) {
+          var key = String.fromCharCode(c);
+          keyButton(m[2] ? key : key + ' \u2014 ' + m[3], key.toLowerCase(), answers);
+        }
+      });
+      if (!keyBar.hidden) layout();
+    }
+
+    // ------------------------------------------------------------------ wheel
+
+    // A notch is 100 pixels of travel in Chrome and Firefox (3 lines, or a
+    // page's worth counted as one notch); the program gets whole notches.
+    var WHEEL = 5, travel = 0;
+    canvas.addEventListener('wheel', function (e) {
+      e.preventDefault();
+      var step = e.deltaMode === 1 ? e.deltaY * 100 / 3 : e.deltaMode === 2 ? e.deltaY * 100 : e.deltaY;
+      if ((step > 0) !== (travel > 0)) travel = 0;
+      travel += step;
+      var notches = travel > 0 ? Math.floor(travel / 100) : Math.ceil(travel / 100);
+      if (!notches) return;
+      travel -= notches * 100;
+      send([WHEEL, -notches, 0, 0]);  // positive: away from the user
+    }, { passive: false });
+
+    // ---------------------------------------------------------------- notices
+
+    // What the program said on standard error that the user should see
+    // (a printout, a failed save): shown over the picture for a few seconds.
+    var notice = document.createElement('div');
+    notice.className = 'vpc-notice';
+    notice.setAttribute('role', 'status');
+    notice.style.cssText = 'position:absolute;left:8px;bottom:8px;max-width:calc(100% - 32px);' +
+      'padding:4px 8px;background:#202020;color:#fff;border:1px solid #808080;' +
+      'font:14px monospace;word-break:break-all;pointer-events:none;display:none';
+    screen.appendChild(notice);
+    var noticeTimer = 0;
+    function showNotice(text) {
+      // The printer's file is the page's own: the user gets it as a download.
+      notice.textContent = text.replace('printed to ' + PRINTOUT, 'printed: LPT1.TXT is downloaded');
+      notice.style.display = '';
+      clearTimeout(noticeTimer);
+      noticeTimer = setTimeout(function () { notice.style.display = 'none'; }, 4000);
+    }
+
     // ----------------------------------------------------------------- layout
 
-    // The picture fills a 4:3 screen (640x480 has square pixels already),
-    // scaled by a whole number of device pixels where it fits.
+    // The picture fills the element it is in at the largest size that keeps
+    // its 4:3 shape (640x480 has square pixels already), in device pixels.
+    // The canvas holds the program's picture as it is (and takes the
+    // pointer); what shows is a view over it, scaled sharply: by whole
+    // factors without smoothing, then the last fraction smoothed.
+    var view = document.createElement('canvas');
+    view.setAttribute('aria-hidden', 'true');
+    view.style.cssText = 'position:absolute;pointer-events:none';
+    screen.insertBefore(view, canvas.nextSibling);
+    canvas.style.opacity = '0';
+    var prescaled = document.createElement('canvas');
+    var drawPending = false;
+    function draw() {
+      drawPending = false;
+      var w = canvas.width, h = canvas.height, vw = view.width, vh = view.height;
+      if (!w || !h || !vw || !vh) return;
+      var kx = Math.max(1, Math.floor(vw / w)), ky = Math.max(1, Math.floor(vh / h));
+      var context = view.getContext('2d', { alpha: false });
+      if (kx * w === vw && ky * h === vh) {
+        context.imageSmoothingEnabled = false;
+        context.drawImage(canvas, 0, 0, vw, vh);
+        return;
+      }
+      if (prescaled.width !== w * kx || prescaled.height !== h * ky) {
+        prescaled.width = w * kx;
+        prescaled.height = h * ky;
+      }
+      var p = prescaled.getContext('2d', { alpha: false });
+      p.imageSmoothingEnabled = false;
+      p.drawImage(canvas, 0, 0, prescaled.width, prescaled.height);
+      context.imageSmoothingEnabled = true;
+      context.imageSmoothingQuality = 'low';  // bilinear
+      context.drawImage(prescaled, 0, 0, vw, vh);
+    }
+    function drawSoon() {
+      if (drawPending) return;
+      drawPending = true;
+      requestAnimationFrame(draw);
+    }
     function layout() {
       var w = canvas.width, h = canvas.height;
       var shownHeight = w * 3 === h * 4 ? h : w * 3 / 4;
       var ratio = window.devicePixelRatio || 1;
       var box = screen.getBoundingClientRect();
-      var roomX = box.width * ratio, roomY = box.height * ratio;
-      var scale = Math.floor(Math.min(roomX / w, roomY / shownHeight));
-      if (scale < 1) scale = Math.min(roomX / w, roomY / shownHeight);
-      canvas.style.width = (w * scale / ratio) + 'px';
-      canvas.style.height = (shownHeight * scale / ratio) + 'px';
+      var roomX = Math.floor(box.width * ratio), roomY = Math.floor(box.height * ratio);
+      var f = Math.min(roomX / w, roomY / shownHeight);
+      var deviceWidth = Math.max(1, Math.round(w * f)), deviceHeight = Math.max(1, Math.round(shownHeight * f));
+      deviceWidth = Math.min(deviceWidth, roomX), deviceHeight = Math.min(deviceHeight, roomY);
+      canvas.style.width = view.style.width = (deviceWidth / ratio) + 'px';
+      canvas.style.height = view.style.height = (deviceHeight / ratio) + 'px';
+      view.style.left = canvas.offsetLeft + 'px';
+      view.style.top = canvas.offsetTop + 'px';
+      if (view.width !== deviceWidth || view.height !== deviceHeight) {
+        view.width = deviceWidth;
+        view.height = deviceHeight;
+      }
+      draw();
     }
     window.addEventListener('resize', layout);
     document.addEventListener('fullscreenchange', layout);
@@ -451,6 +673,9 @@ var VpcPage = (function () {
       arguments: args,
       vpcEvents: events,
       vpcResized: layout,
+      vpcPresented: drawSoon,
+      vpcNotice: showNotice,
+      vpcQuestion: showQuestion,
       vpcScreenText: screenTextChanged,
       preRun: [setUpFiles],
       print: function (text) { console.log(text); },

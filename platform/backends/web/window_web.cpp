@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/desktop.h"
 #include "platform/machine.h"
 #include "platform/paced_backend.h"
 #include "platform/render.h"
@@ -22,6 +23,10 @@ extern "C" {
 void vpc_web_wait(int milliseconds);
 // Takes the oldest input event of the page into event[0..3]; 0 when none.
 int vpc_web_next_event(int32_t* event);
+// Shows a notice over the picture for a few seconds (UTF-8).
+void vpc_web_notice(const char* text);
+// The waiting question's answers in English ("I = yes, N = no"), "" when none.
+void vpc_web_question(const char* text);
 // Puts the part (x, y, w, h) of a width x height RGBA picture on the canvas.
 void vpc_web_present(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // The screen's text (ScreenTextListing, UTF-8) and what a copy takes
@@ -39,7 +44,7 @@ constexpr uint64_t kSecond = 1'000'000'000;
 constexpr uint64_t kYieldInterval = kSecond / 60;
 
 // The page's events (page.js sends the same numbers).
-enum EventKind : int32_t { kKeyEvent = 1, kPointerEvent = 2, kButtonEvent = 3, kCloseEvent = 4 };
+enum EventKind : int32_t { kKeyEvent = 1, kPointerEvent = 2, kButtonEvent = 3, kCloseEvent = 4, kWheelEvent = 5 };
 // A key event carries a HostKey by number: keep page.js's table in step.
 static_assert(int(HostKey::Character) == 1 && int(HostKey::Enter) == 2 && int(HostKey::Up) == 7 &&
               int(HostKey::Delete) == 16 && int(HostKey::F1) == 17 && int(HostKey::F12) == 28);
@@ -88,13 +93,29 @@ private:
                 HostCloseRequest();
                 input = true;
                 break;
+            case kWheelEvent:  // notches, positive away from the user
+                HostWheel(e[1]);
+                input = true;
+                break;
             default: break;
             }
         }
         return input;
     }
 
-    void AtPresentSlot() override { TellScreenText(); }
+    // The screen's text for the page; a notice (ShowNotice) and the
+    // waiting question's answers to the page, which shows them.
+    void AtPresentSlot() override {
+        TellScreenText();
+        const DesktopState& desktop = TheMachine().desktop;
+        if (desktop.question != question_) {
+            question_ = desktop.question;
+            vpc_web_question(question_.c_str());
+        }
+        if (desktop.noticeSerial == noticeSerial_) return;
+        noticeSerial_ = desktop.noticeSerial;
+        vpc_web_notice(desktop.notice.c_str());
+    }
 
     void Present(bool) override {
         int oldWidth = frame_.width, oldHeight = frame_.height;
@@ -144,6 +165,8 @@ private:
         vpc_web_screen_text(listing_.data(), int(listing_.size()), copy_.data(), int(copy_.size()));
     }
 
+    uint32_t noticeSerial_ = 0;
+    std::string question_;
     double start_;
     uint64_t lastYield_ = 0;
     std::string listing_, copy_;

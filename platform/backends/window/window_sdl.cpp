@@ -30,6 +30,7 @@
 #include "platform/paced_backend.h"
 #include "platform/render.h"
 #include "platform/script.h"
+#include "platform/sharp_scale.h"
 
 namespace vpc {
 
@@ -136,6 +137,8 @@ void InstallX11ErrorHandler() {
 class WindowBackend final : public PacedBackend {
 public:
     ~WindowBackend() override {
+        if (prescaled_) SDL_DestroyTexture(prescaled_);
+        if (noticeTexture_) SDL_DestroyTexture(noticeTexture_);
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -145,7 +148,9 @@ public:
 
     bool Open(const Options& options, std::string& error) {
         squarePixels_ = options.squarePixels;
+        noticeSerial_ = TheMachine().desktop.noticeSerial;
         fixedScale_ = options.scale > 0 ? options.scale : 0;
+        integerScale_ = options.integerScale;
         programName_ = options.programName;
         programTitle_ = ProgramTitle(options);
         icon_ = options.program ? options.program->icon : nullptr;
@@ -160,9 +165,30 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         // Our own close path handles Alt+F4 (it reaches the program when grabbed).
         SDL_SetHint(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1");
+        // SDL's own log (its warnings) is not the user's business.
+        SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
         InstallX11ErrorHandler();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            error = SDL_GetError();
+        // Only the displays the environment names are tried: SDL would go
+        // on to Wayland after an X display that does not open (and
+        // libwayland complain about XDG_RUNTIME_DIR), and the user would not
+        // hear that it was the display.
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        const bool haveX11 = x11 && *x11, haveWayland = wayland && *wayland;
+        if (!(requested && *requested) && (haveX11 || haveWayland)) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, haveX11 && haveWayland ? "x11,wayland" : haveX11 ? "x11" : "wayland");
+        }
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            if (attempt > 0) SDL_Delay(50);  // a busy server now and then refuses the first connection
+            started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        }
+        if (!started) {
+            error = requested && *requested ? SDL_GetError()
+                    : haveX11 && !haveWayland ? std::string("cannot open display ") + x11
+                    : haveWayland && !haveX11 ? std::string("cannot connect to the Wayland display ") + wayland
+                                              : SDL_GetError();
             return false;
         }
         if (!RealDisplay(error)) return false;
@@ -359,21 +385,25 @@ private:
         if (!squarePixels_ && width * 3 != height * 4) shownHeight = width * 3 / 4;
     }
 
+    // Where the picture goes in the window: as large as the window allows
+    // with its shape kept, centred; with --integer-scale at the largest whole
+    // factor (or --scale's), with black borders.
     SDL_Rect Destination() const {
         int outputWidth = 0, outputHeight = 0;
         OutputSize(outputWidth, outputHeight);
         int width, height;
         ShownSize(frame_.width, frame_.height, width, height);
         SDL_Rect r{0, 0, width, height};
-        if (width <= 0 || height <= 0) return r;
-        int scale = fixedScale_;
+        if (width <= 0 || height <= 0 || outputWidth <= 0 || outputHeight <= 0) return r;
+        int scale = integerScale_ ? fixedScale_ : 0;
         int fits = std::min(outputWidth / width, outputHeight / height);
-        if (scale == 0 || scale > fits) scale = fits;
+        if (integerScale_ && (scale == 0 || scale > fits)) scale = fits;
         if (scale >= 1) {
             r.w = width * scale, r.h = height * scale;
-        } else {  // a window smaller than the picture: shrink to fit
-            double f = std::min(double(outputWidth) / width, double(outputHeight) / height);
-            r.w = std::max(1, int(width * f)), r.h = std::max(1, int(height * f));
+        } else if (int64_t(outputWidth) * height <= int64_t(outputHeight) * width) {
+            r.w = outputWidth, r.h = std::max(1, int(int64_t(outputWidth) * height / width));
+        } else {
+            r.h = outputHeight, r.w = std::max(1, int(int64_t(outputHeight) * width / height));
         }
         r.x = (outputWidth - r.w) / 2, r.y = (outputHeight - r.h) / 2;
         return r;
@@ -677,13 +707,95 @@ private:
         UpdateTitle();
     }
 
-    void AtPresentSlot() override { FollowProgramPointer(); }
+    void AtPresentSlot() override {
+        FollowProgramPointer();
+        UpdateNotice();
+    }
 
+    // A new notice (ShowNotice) is drawn over the picture for a few seconds;
+    // one that has had its time is taken away again.
+    void UpdateNotice() {
+        const DesktopState& desktop = TheMachine().desktop;
+        uint64_t now = Now();
+        if (desktop.noticeSerial != noticeSerial_) {
+            noticeSerial_ = desktop.noticeSerial;
+            noticeText_ = desktop.notice;
+            noticeUntil_ = now + uint64_t(kNoticeSeconds * double(kSecond));
+            noticeLayoutWidth_ = -1;
+            redraw_ = true;
+        } else if (!noticeText_.empty() && now >= noticeUntil_) {
+            noticeText_.clear();
+            redraw_ = true;
+        }
+    }
+
+    // The notice's box for the window's present size, at the bottom left,
+    // its font scaled by a whole factor for large windows.
+    bool NoticeLayout(SDL_Rect& box) {
+        if (noticeText_.empty()) return false;
+        int outputWidth, outputHeight;
+        OutputSize(outputWidth, outputHeight);
+        if (outputWidth != noticeLayoutWidth_ || outputHeight != noticeLayoutHeight_) {
+            noticeLayoutWidth_ = outputWidth, noticeLayoutHeight_ = outputHeight;
+            noticeScale_ = std::max(1, outputHeight / 540);
+            int margin = 8 * noticeScale_;
+            RenderNotice(noticeText_, (outputWidth - 2 * margin) / (8 * noticeScale_) - 2, noticeFrame_);
+            if (noticeTexture_) SDL_DestroyTexture(noticeTexture_);
+            noticeTexture_ = nullptr;
+        }
+        int margin = 8 * noticeScale_;
+        box.w = noticeFrame_.width * noticeScale_, box.h = noticeFrame_.height * noticeScale_;
+        box.x = margin, box.y = std::max(0, outputHeight - box.h - margin);
+        return true;
+    }
+
+    void DrawNoticeWithRenderer() {
+        SDL_Rect box;
+        if (!NoticeLayout(box)) return;
+        if (!noticeTexture_) {
+            noticeTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                               noticeFrame_.width, noticeFrame_.height);
+            if (!noticeTexture_) return;
+            SDL_SetTextureScaleMode(noticeTexture_, SDL_ScaleModeNearest);
+            SDL_UpdateTexture(noticeTexture_, nullptr, noticeFrame_.pixels.data(), noticeFrame_.width * 4);
+        }
+        SDL_RenderCopy(renderer_, noticeTexture_, nullptr, &box);
+    }
+
+    // Draws the notice over the surface; returns the changed part with the
+    // notice's box added.
+    SDL_Rect DrawNoticeOnSurface(SDL_Surface* surface, SDL_Rect changed, bool full) {
+        SDL_Rect box;
+        if (!NoticeLayout(box)) return changed;
+        SDL_Rect clip{0, 0, surface->w, surface->h}, shown;
+        if (!SDL_IntersectRect(&box, &clip, &shown)) return changed;
+        if (!full && !SDL_HasIntersection(&changed, &shown)) return changed;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return changed;
+        const int bytes = surface->format->BytesPerPixel;
+        for (int y = shown.y; y < shown.y + shown.h; ++y) {
+            const uint32_t* source = noticeFrame_.pixels.data() + size_t((y - box.y) / noticeScale_) * noticeFrame_.width;
+            uint8_t* row = reinterpret_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
+            for (int x = shown.x; x < shown.x + shown.w; ++x) {
+                uint32_t p = source[(x - box.x) / noticeScale_];
+                Uint32 mapped = SDL_MapRGB(surface->format, Uint8(p >> 16), Uint8(p >> 8), Uint8(p));
+                std::memcpy(row + size_t(x) * bytes, &mapped, size_t(bytes));
+            }
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_Rect both;
+        SDL_UnionRect(&changed, &shown, &both);
+        return both;
+    }
+
+    // The picture goes to a texture of its own size; a size that is not a
+    // whole multiple of it is reached sharply through a second texture,
+    // the picture scaled up by whole factors there, then filtered to its size.
     void PresentWithRenderer(ScreenRect dirty) {
         if (!texture_ || textureWidth_ != frame_.width || textureHeight_ != frame_.height) {
             if (texture_) SDL_DestroyTexture(texture_);
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                          SDL_TEXTUREACCESS_STREAMING, frame_.width, frame_.height);
+            if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
             textureWidth_ = frame_.width, textureHeight_ = frame_.height;
             dirty = ScreenRect{0, 0, frame_.width, frame_.height};
         }
@@ -694,12 +806,30 @@ private:
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         SDL_Rect r = Destination();
-        SDL_RenderCopy(renderer_, texture_, nullptr, &r);
+        const int kx = SharpPrescale(frame_.width, r.w), ky = SharpPrescale(frame_.height, r.h);
+        const bool whole = r.w == frame_.width * kx && r.h == frame_.height * ky;
+        SDL_Texture* shown = texture_;
+        if (!whole && r.w >= frame_.width && r.h >= frame_.height) {
+            if (!prescaled_ || prescaledWidth_ != frame_.width * kx || prescaledHeight_ != frame_.height * ky) {
+                if (prescaled_) SDL_DestroyTexture(prescaled_);
+                prescaledWidth_ = frame_.width * kx, prescaledHeight_ = frame_.height * ky;
+                prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                               prescaledWidth_, prescaledHeight_);
+                if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+            }
+            if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+                SDL_SetRenderTarget(renderer_, nullptr);
+                shown = prescaled_;
+            }
+        }
+        SDL_RenderCopy(renderer_, shown, nullptr, &r);
+        DrawNoticeWithRenderer();
         SDL_RenderPresent(renderer_);
     }
 
-    // Nearest-neighbour scaling of the changed part straight into the
-    // window's surface; only that part goes to the display.
+    // The changed part scaled (sharp_scale.h) straight into the window's
+    // surface; only that part goes to the display.
     void PresentToSurface(ScreenRect dirty, bool full) {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return;
@@ -707,36 +837,43 @@ private:
         if (full) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         if (r.w <= 0 || r.h <= 0) return;
         const int fw = frame_.width, fh = frame_.height;
+        if (int(columns_.size()) != r.w || tapsWidth_ != fw) columns_ = SharpScaleTaps(fw, r.w), tapsWidth_ = fw;
+        if (int(rows_.size()) != r.h || tapsHeight_ != fh) rows_ = SharpScaleTaps(fh, r.h), tapsHeight_ = fh;
+        // Host pixels take from two source pixels: one more on each side of
+        // the changed part may look different.
         auto first = [](int from, int shown, int size) { return int((int64_t(from) * shown + size - 1) / size); };
-        int x0 = r.x + first(dirty.x, r.w, fw), x1 = r.x + first(dirty.x + dirty.width, r.w, fw);
-        int y0 = r.y + first(dirty.y, r.h, fh), y1 = r.y + first(dirty.y + dirty.height, r.h, fh);
-        x0 = std::max(x0, 0), y0 = std::max(y0, 0);
-        x1 = std::min(x1, surface->w), y1 = std::min(y1, surface->h);
+        int x0 = first(dirty.x, r.w, fw) - 2, x1 = first(dirty.x + dirty.width, r.w, fw) + 2;
+        int y0 = first(dirty.y, r.h, fh) - 2, y1 = first(dirty.y + dirty.height, r.h, fh) + 2;
+        // Within the picture and the surface, in the picture's coordinates.
+        x0 = std::max({x0, 0, -r.x}), y0 = std::max({y0, 0, -r.y});
+        x1 = std::min({x1, r.w, surface->w - r.x}), y1 = std::min({y1, r.h, surface->h - r.y});
+        if (x1 <= x0 || y1 <= y0) return;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         Uint32 format = surface->format->format;
-        bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
-        columns_.resize(size_t(std::max(0, x1 - x0)));
-        for (int x = x0; x < x1; ++x) columns_[size_t(x - x0)] = int(int64_t(x - r.x) * fw / r.w);
-        for (int y = y0; y < y1; ++y) {
-            const uint32_t* source = frame_.pixels.data() + size_t(int64_t(y - r.y) * fh / r.h) * fw;
-            auto* row = reinterpret_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
-            if (direct) {
-                auto* out = reinterpret_cast<uint32_t*>(row) + x0;
-                for (size_t i = 0; i < columns_.size(); ++i) out[i] = source[columns_[i]];
-            } else {
+        auto* pixels = reinterpret_cast<uint8_t*>(surface->pixels);
+        if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+            SharpScale(frame_, columns_, rows_, x0, y0, x1, y1,
+                       pixels + size_t(r.y) * surface->pitch + size_t(r.x) * 4, surface->pitch);
+        } else {
+            std::vector<uint32_t> line(size_t(r.w));
+            const int bytes = surface->format->BytesPerPixel;
+            for (int y = y0; y < y1; ++y) {
+                SharpScale(frame_, columns_, rows_, x0, y, x1, y + 1,
+                           reinterpret_cast<uint8_t*>(line.data()), 0);  // pitch 0: every row into `line`
+                uint8_t* row = pixels + size_t(r.y + y) * surface->pitch;
                 for (int x = x0; x < x1; ++x) {
-                    uint32_t p = source[columns_[size_t(x - x0)]];
+                    uint32_t p = line[size_t(x)];
                     Uint32 mapped = SDL_MapRGB(surface->format, Uint8(p >> 16), Uint8(p >> 8), Uint8(p));
-                    std::memcpy(row + size_t(x) * surface->format->BytesPerPixel, &mapped,
-                                surface->format->BytesPerPixel);
+                    std::memcpy(row + size_t(r.x + x) * bytes, &mapped, size_t(bytes));
                 }
             }
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        SDL_Rect changed{r.x + x0, r.y + y0, x1 - x0, y1 - y0};
+        changed = DrawNoticeOnSurface(surface, changed, full);
         if (full) {
             SDL_UpdateWindowSurface(window_);
-        } else if (x1 > x0 && y1 > y0) {
-            SDL_Rect changed{x0, y0, x1 - x0, y1 - y0};
+        } else {
             SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
         }
     }
@@ -837,7 +974,18 @@ private:
     bool textAfterChord_ = false;
     Frame frame_;
     ScreenCache cache_;
-    std::vector<int> columns_;
+    // The notice over the picture (ShowNotice) and until when it shows.
+    uint32_t noticeSerial_ = 0;
+    std::string noticeText_;
+    uint64_t noticeUntil_ = 0;
+    Frame noticeFrame_;
+    SDL_Texture* noticeTexture_ = nullptr;
+    int noticeScale_ = 1, noticeLayoutWidth_ = -1, noticeLayoutHeight_ = -1;
+    SDL_Texture* prescaled_ = nullptr;  // the picture scaled by whole factors (sharp scaling)
+    int prescaledWidth_ = 0, prescaledHeight_ = 0;
+    bool integerScale_ = false;
+    std::vector<ScaleTap> columns_, rows_;  // the surface's scaling
+    int tapsWidth_ = 0, tapsHeight_ = 0;
     int presentedWidth_ = 0, presentedHeight_ = 0;  // the frame size last put on the window
 };
 
