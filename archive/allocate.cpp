@@ -2,7 +2,7 @@
 
 #include "platform/vpc.h"
 
-namespace bm14 {
+namespace archive {
 
 void* AllocateOrQuit(uint16_t size) {
     void* block = vpc::MaxAvail() < size ? nullptr : vpc::HeapAllocate(size);
@@ -14,4 +14,4 @@ void* AllocateOrQuit(uint16_t size) {
     return block;
 }
 
-}  // namespace bm14
+}  // namespace archive

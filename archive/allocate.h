@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace bm14 {
+namespace archive {
 
 // The line the program ends with when memory runs out (code page 437).
 inline constexpr char kOutOfMemoryMessage[] =
@@ -14,4 +14,4 @@ inline constexpr char kOutOfMemoryMessage[] =
 // Release the block with vpc::HeapFree(block, size).
 void* AllocateOrQuit(uint16_t size);
 
-}  // namespace bm14
+}  // namespace archive

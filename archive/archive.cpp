@@ -3,7 +3,7 @@
 #include "archive/article.h"
 #include "platform/vpc.h"
 
-namespace bm14 {
+namespace archive {
 
 namespace {
 
@@ -53,4 +53,4 @@ void ResetArchive() {
     FreeArticleText();
 }
 
-}  // namespace bm14
+}  // namespace archive

@@ -7,7 +7,7 @@
 
 #include "archive/directory.h"
 
-namespace bm14 {
+namespace archive {
 
 // The module initialisation, run before the program's main body: fills
 // Directory from BM14.DAT in the current directory. A missing or foreign
@@ -25,4 +25,4 @@ uint16_t OpenMember(int& file, std::string_view name);
 // (archive/article.h) released.
 void ResetArchive();
 
-}  // namespace bm14
+}  // namespace archive

@@ -9,7 +9,7 @@
 #include "cp437/cp437.h"
 #include "platform/vpc.h"
 
-namespace bm14 {
+namespace archive {
 
 ArticleText Article;
 
@@ -153,4 +153,4 @@ std::string ArticleAsText() {
     return text;
 }
 
-}  // namespace bm14
+}  // namespace archive

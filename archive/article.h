@@ -8,7 +8,7 @@
 #include "archive/directory.h"
 #include "archive/line_splitter.h"  // kMaxArticleLines
 
-namespace bm14 {
+namespace archive {
 
 // Each node is one block of sizeof(TextLine) bytes: 80 characters, their
 // length and the link, which on this platform is 8 bytes, so a node is more
@@ -61,4 +61,4 @@ int FindArticleLine(std::string_view needle, int after);
 // Every line of Article, joined by '\n' (what a copy of the article takes).
 std::string ArticleAsText();
 
-}  // namespace bm14
+}  // namespace archive

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-namespace bm14 {
+namespace archive {
 
 ArchiveDirectory Directory;
 
@@ -145,4 +145,4 @@ uint16_t FindMember(const ArchiveDirectory& directory, std::string_view name) {
 
 uint16_t FindMember(std::string_view name) { return FindMember(Directory, name); }
 
-}  // namespace bm14
+}  // namespace archive

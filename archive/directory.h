@@ -16,7 +16,7 @@
 #include "archive/fixed_string.h"
 #include "archive/scramble.h"
 
-namespace bm14 {
+namespace archive {
 
 inline constexpr std::string_view ArchiveFileName = "BM14.DAT";
 inline constexpr std::string_view ArchiveSignature = "Brindlemoor 14.";
@@ -94,4 +94,4 @@ FixedString<kPlainLineCapacity> Descramble(std::string_view stored);
 uint16_t FindMember(const ArchiveDirectory& directory, std::string_view name);
 uint16_t FindMember(std::string_view name);  // in Directory
 
-}  // namespace bm14
+}  // namespace archive

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace bm14 {
+namespace archive {
 
 template <int Capacity>
 struct FixedString {
@@ -44,4 +44,4 @@ struct FixedString {
     bool operator==(const FixedString<Other>& other) const { return View() == other.View(); }
 };
 
-}  // namespace bm14
+}  // namespace archive

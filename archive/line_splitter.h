@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace bm14 {
+namespace archive {
 
 inline constexpr int kStoredLineCapacity = 255;
 // At most this many lines of a member are loaded (the count is 16-bit); the
@@ -67,4 +67,4 @@ private:
     }
 };
 
-}  // namespace bm14
+}  // namespace archive

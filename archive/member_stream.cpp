@@ -5,7 +5,7 @@
 #include "archive/archive.h"
 #include "platform/vpc.h"
 
-namespace bm14 {
+namespace archive {
 
 namespace {
 constexpr int kFileNotFound = 2;
@@ -111,4 +111,4 @@ void MemberStream::Seek(int32_t position) {
     position_ = position;
 }
 
-}  // namespace bm14
+}  // namespace archive

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace bm14 {
+namespace archive {
 
 // What a member the directory lacks does to the program.
 enum class MissingMember : uint8_t {
@@ -59,4 +59,4 @@ private:
     ReadFailure failure_ = ReadFailure::EndsMember;
 };
 
-}  // namespace bm14
+}  // namespace archive

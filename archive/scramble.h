@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-namespace bm14 {
+namespace archive {
 
 // The stored entry count is the real count XOR CountMask. The high byte has
 // bit 7 set, so a zero-filled or ASCII count field gives a negative count and
@@ -60,4 +60,4 @@ static_assert(detail::IsPermutation(DescrambleTable), "every plain byte needs ex
 static_assert(DescrambleTable[10] == 10 && DescrambleTable[13] == 13,
               "only LF and CR may be stored as LF and CR");
 
-}  // namespace bm14
+}  // namespace archive

@@ -33,12 +33,12 @@ constexpr ButtonFaces kButtons[kButtonCount] = {
     {1, {591, 0}, {10, 0}, {9, 0}},     // leave the program
 };
 
-constexpr int kBottomPanelBytes = ImageRecordBytes(kBottomPanelWidth, kBottomPanelHeight);  // 45,444
-constexpr int kTopPanelBytes = ImageRecordBytes(kTopPanelWidth, kTopPanelHeight);           // 50,564
+constexpr int kBottomPanelBytes = magazine::ImageRecordBytes(magazine::kBottomPanelWidth, magazine::kBottomPanelHeight);  // 45,444
+constexpr int kTopPanelBytes = magazine::ImageRecordBytes(magazine::kTopPanelWidth, magazine::kTopPanelHeight);           // 50,564
 
 // Reads a member in order; what lies beyond the member's end reads as 0.
 struct MemberReader {
-    MemberStream member;
+    archive::MemberStream member;
 
     void Read(uint8_t* into, uint32_t count) { member.ReadZeroFilled(into, int32_t(count)); }
     // An image record of the fixed dimensions.
@@ -50,21 +50,21 @@ struct MemberReader {
 
 MemberReader OpenArtwork(int32_t skip) {
     MemberReader reader;
-    reader.member.Open(kArtworkMember, MissingMember::TextModeThenEnd, ReadFailure::EndsMember);
+    reader.member.Open(magazine::kArtworkMember, archive::MissingMember::TextModeThenEnd, archive::ReadFailure::EndsMember);
     if (skip > 0) reader.member.Seek(skip);
     return reader;
 }
 
 // Bottom and top panel, each read, drawn on both pages and released.
 void DrawPanels(MemberReader& reader) {
-    uint8_t* bottom = static_cast<uint8_t*>(AllocateOrQuit(kBottomPanelBytes));
-    reader.ReadImage(bottom, kBottomPanelWidth, kBottomPanelHeight);
+    uint8_t* bottom = static_cast<uint8_t*>(archive::AllocateOrQuit(kBottomPanelBytes));
+    reader.ReadImage(bottom, magazine::kBottomPanelWidth, magazine::kBottomPanelHeight);
     PutImage(0, kBottomPanelY, bottom);
     PutImage(0, kBottomPanelY + kPageLines, bottom);
     vpc::HeapFree(bottom, kBottomPanelBytes);
 
-    uint8_t* top = static_cast<uint8_t*>(AllocateOrQuit(kTopPanelBytes));
-    reader.ReadImage(top, kTopPanelWidth, kTopPanelHeight);
+    uint8_t* top = static_cast<uint8_t*>(archive::AllocateOrQuit(kTopPanelBytes));
+    reader.ReadImage(top, magazine::kTopPanelWidth, magazine::kTopPanelHeight);
     PutImage(0, 0, top);
     PutImage(0, kPageLines, top);
     vpc::HeapFree(top, kTopPanelBytes);
@@ -79,7 +79,7 @@ void DrawFace(int k, const uint8_t* images) {
 
 }  // namespace
 
-uint16_t ButtonImageBytes(int n) { return uint16_t(ImageRecordBytes(ButtonImageWidth(n), kButtonImageHeight)); }
+uint16_t ButtonImageBytes(int n) { return uint16_t(magazine::ImageRecordBytes(magazine::ButtonImageWidth(n), magazine::kButtonImageHeight)); }
 
 void ReleaseArtwork() {
     for (int n = 1; n <= kButtonImageCount; ++n) {
@@ -102,20 +102,20 @@ void LoadArtwork() {
     for (int n = 1; n <= kButtonImageCount; ++n) {
         // A second load keeps no older block.
         vpc::HeapFree(ButtonImages[n], ButtonImageBytes(n));
-        ButtonImages[n] = static_cast<uint8_t*>(AllocateOrQuit(ButtonImageBytes(n)));
-        reader.ReadImage(ButtonImages[n], uint16_t(ButtonImageWidth(n)), kButtonImageHeight);
+        ButtonImages[n] = static_cast<uint8_t*>(archive::AllocateOrQuit(ButtonImageBytes(n)));
+        reader.ReadImage(ButtonImages[n], uint16_t(magazine::ButtonImageWidth(n)), magazine::kButtonImageHeight);
     }
     DrawPanels(reader);
 
     vpc::HeapFree(CounterBackground, kCounterBackgroundBytes);
-    CounterBackground = static_cast<uint8_t*>(AllocateOrQuit(kCounterBackgroundBytes));
+    CounterBackground = static_cast<uint8_t*>(archive::AllocateOrQuit(kCounterBackgroundBytes));
     GetImage(24, 5, 231, 20, CounterBackground);
 
-    for (int s = 1; s <= kArtworkPointerCount; ++s) {
-        reader.ReadImage(PointerShapes[s].data(), kPointerShapeSize, kPointerShapeSize);
+    for (int s = 1; s <= magazine::kArtworkPointerCount; ++s) {
+        reader.ReadImage(PointerShapes[s].data(), magazine::kPointerShapeSize, magazine::kPointerShapeSize);
     }
-    reader.ReadImage(SlotEmptyImage.data(), kSlotImageSize, kSlotImageSize);
-    reader.ReadImage(SlotSetImage.data(), kSlotImageSize, kSlotImageSize);
+    reader.ReadImage(SlotEmptyImage.data(), magazine::kSlotImageSize, magazine::kSlotImageSize);
+    reader.ReadImage(SlotSetImage.data(), magazine::kSlotImageSize, magazine::kSlotImageSize);
     reader.member.Close();
 }
 
@@ -128,7 +128,7 @@ void ClearDrawnButtons() { std::memset(DrawnButtons, 0, sizeof DrawnButtons); }
 void DrawFrame() {
     BlackPalette();
     PageOffset = 0;
-    MemberReader reader = OpenArtwork(kArtworkPanelsOffset);
+    MemberReader reader = OpenArtwork(magazine::kArtworkPanelsOffset);
     DrawPanels(reader);
     reader.member.Close();
     ClearDrawnButtons();

@@ -20,12 +20,12 @@
 
 namespace bm14 {
 
-inline constexpr int kButtonImageCount = kArtworkButtonCount;
+inline constexpr int kButtonImageCount = magazine::kArtworkButtonCount;
 inline constexpr int kButtonCount = 9;
 inline constexpr int kBottomPanelY = 329;
 inline constexpr int kButtonY = 349;
 
-using SlotImage = FixedImage<kSlotImageSize, kSlotImageSize>;  // 733 bytes
+using SlotImage = FixedImage<magazine::kSlotImageSize, magazine::kSlotImageSize>;  // 733 bytes
 inline constexpr uint32_t kCounterBackgroundBytes = 208 * 16 + kImageHeader;  // 3,332
 
 struct ArtworkState {

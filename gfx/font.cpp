@@ -10,15 +10,15 @@
 
 namespace bm14 {
 
-uint8_t FontTable[kFontBytes];
+uint8_t FontTable[magazine::kFontBytes];
 
 void ResetFont() { std::memset(FontTable, 0, sizeof FontTable); }
 
 void LoadFont(int n) {
-    MemberStream member;
-    member.Open(FontMemberName(n), MissingMember::TextModeThenEnd, ReadFailure::EndsMember);
+    archive::MemberStream member;
+    member.Open(magazine::FontMemberName(n), archive::MissingMember::TextModeThenEnd, archive::ReadFailure::EndsMember);
     // One read from the member's first byte, as the font file is defined.
-    member.ReadOn(FontTable, kFontBytes);
+    member.ReadOn(FontTable, magazine::kFontBytes);
     member.Close();
 }
 

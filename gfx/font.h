@@ -11,7 +11,7 @@ namespace bm14 {
 
 inline constexpr int kMaxTextLength = 255;
 
-extern uint8_t FontTable[kFontBytes];
+extern uint8_t FontTable[magazine::kFontBytes];
 void ResetFont();  // an empty (all zero) table
 
 // Reads the font member's first 4096 bytes into FontTable. A missing member

@@ -11,7 +11,7 @@
 
 namespace bm14 {
 
-uint32_t PictureWidth(uint16_t xmax) { return PcxRowLength(xmax); }
+uint32_t PictureWidth(uint16_t xmax) { return magazine::PcxRowLength(xmax); }
 
 uint8_t NeededPictureMode(uint32_t width, uint32_t height) {
     if (width <= 320 && height <= 320) return kPicture320x200;
@@ -77,16 +77,16 @@ struct RowSink {
 }  // namespace
 
 void DrawPicture(std::string_view name, uint8_t& mode) {
-    MemberStream member;
-    member.Open(name, MissingMember::End, ReadFailure::RunTimeError);
+    archive::MemberStream member;
+    member.Open(name, archive::MissingMember::End, archive::ReadFailure::RunTimeError);
     const int32_t total = member.Size();
 
     int32_t blockStart = 0;  // member position of Block[0]
     int32_t blockLength = member.Read(Block, kPcxBlockBytes);
 
-    const PcxHeader header = ReadPcxHeader(Block, size_t(blockLength));
+    const magazine::PcxHeader header = magazine::ReadPcxHeader(Block, size_t(blockLength));
     const uint32_t width = PictureWidth(header.xmax);
-    const uint32_t height = PcxHeight(header.ymax);
+    const uint32_t height = magazine::PcxHeight(header.ymax);
 
     const uint8_t needed = NeededPictureMode(width, height);
     if (needed != mode) {
@@ -98,9 +98,9 @@ void DrawPicture(std::string_view name, uint8_t& mode) {
     RowSink sink{mode, std::min<uint32_t>(width, kPcxRowPixels), ScreenRows(mode), PictureXOffset(mode, width)};
     SetImageSize(Row, uint16_t(sink.kept), 1);
 
-    PcxRowDecoder decoder(width, sink.kept, height, ImagePixels(Row));
+    magazine::PcxRowDecoder decoder(width, sink.kept, height, ImagePixels(Row));
     auto rowDone = [&] { return sink.Finish(); };
-    int32_t at = std::min<int32_t>(blockLength, kPcxHeaderBytes);
+    int32_t at = std::min<int32_t>(blockLength, magazine::kPcxHeaderBytes);
     for (;;) {
         at += int32_t(decoder.Feed(Block + at, size_t(blockLength - at), rowDone));
         if (decoder.Done() || blockStart + blockLength >= total || at < blockLength) break;
@@ -112,15 +112,15 @@ void DrawPicture(std::string_view name, uint8_t& mode) {
     const int32_t pixelEnd = std::min(blockStart + at, total);
 
     if (pixelEnd < total) {
-        uint8_t palette[kPcxPaletteBytes] = {};
-        const int32_t from = std::max(pixelEnd, total - kPcxPaletteBytes);
+        uint8_t palette[magazine::kPcxPaletteBytes] = {};
+        const int32_t from = std::max(pixelEnd, total - magazine::kPcxPaletteBytes);
         const int32_t count = total - from;
         if (from >= blockStart && blockStart + blockLength == total) {
             // The block in hand holds it already (small pictures).
-            std::memcpy(palette + (kPcxPaletteBytes - count), Block + (from - blockStart), size_t(count));
+            std::memcpy(palette + (magazine::kPcxPaletteBytes - count), Block + (from - blockStart), size_t(count));
         } else {
             member.Seek(from);
-            member.Read(palette + (kPcxPaletteBytes - count), count);
+            member.Read(palette + (magazine::kPcxPaletteBytes - count), count);
         }
         for (uint8_t& value : palette) value /= 4;
         WaitRetrace();

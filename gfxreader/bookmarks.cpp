@@ -20,11 +20,13 @@
 
 namespace bm14 {
 
+using magazine::kKeyEscape;
+
 namespace {
 
 // The slot whose square holds the pointer, 0 for none.
 int SlotUnderPointer() {
-    for (int s = 1; s <= kBookmarkSlots; ++s) {
+    for (int s = 1; s <= magazine::kBookmarkSlots; ++s) {
         if (PointerInRect(SlotClickX1(s), kSlotClickY1, SlotClickX2(s), kSlotClickY2)) return s;
     }
     return 0;
@@ -40,7 +42,7 @@ bool Recallable(int slot) {
 // - 1 + s), a right click in the content area; a click waits for the release
 // and counts only when released where it was pressed.
 uint8_t ReadSlotScreenKey(uint8_t firstSlotCode, HeldButtons& held) {
-    uint8_t key = kKeyNone;
+    uint8_t key = magazine::kKeyNone;
     if (vpc::KeyPressed()) {
         const uint8_t c = vpc::ReadKey();
         if (c == 0) key = vpc::ReadKey();
@@ -65,7 +67,7 @@ void DrawBookmarkScreen(std::string_view title, const char* const (&lines)[8]) {
     DrawTextLine(196, 88, Cp437("Mire is jók ezek a könyvjelzôk?"), 255);
     DrawTextLine(24, 120, Cp437("Természetesen arra, hogy egy cikket, s azon belül egy pozíciót megjelöljenek."), 255);
     for (int i = 0; i < 8; ++i) DrawTextLine(0, 136 + 16 * i, Cp437(lines[i]), 255);
-    for (int s = 1; s <= kBookmarkSlots; ++s) {
+    for (int s = 1; s <= magazine::kBookmarkSlots; ++s) {
         DrawText(SlotNumberX(s), kSlotNumberY, std::to_string(s), uint8_t(82 + s));
         PutImage(SlotImageX(s), kSlotImageY, Bookmarks[s].item != 0 ? SlotSetImage.data() : SlotEmptyImage.data());
     }
@@ -107,11 +109,11 @@ void ShowBookmarkSetScreen() {
     ShowSubScreen();
     HeldButtons held = ButtonsHeldNow();
 
-    uint8_t key = kKeyNone;
+    uint8_t key = magazine::kKeyNone;
     while (key != kKeyEscape) {
-        key = ReadSlotScreenKey(kScanCtrlF1, held);
-        if (key >= kScanCtrlF1 && key <= kScanCtrlF10) {
-            const int s = key - kScanCtrlF1 + 1;
+        key = ReadSlotScreenKey(magazine::kScanCtrlF1, held);
+        if (key >= magazine::kScanCtrlF1 && key <= magazine::kScanCtrlF10) {
+            const int s = key - magazine::kScanCtrlF1 + 1;
             SetBookmark(s);
             HidePointer();
             PutImage(SlotImageX(s), kSlotImageY, SlotSetImage.data());
@@ -126,28 +128,28 @@ void ShowBookmarkSetScreen() {
 void RecallBookmark(int slot) {
     MenuScreenState& menu = MenuScreen;
     SetRowBackground(menu.sel);
-    LastPosition[menu.menu] = uint8_t(menu.sel);
+    magazine::LastPosition[menu.menu] = uint8_t(menu.sel);
 
     const uint8_t i = Bookmarks[slot].item;
-    const CatalogueItem& item = Catalogue[i];
+    const magazine::CatalogueItem& item = magazine::Catalogue[i];
     // An empty catalogue slot belongs to no menu: nothing to open or to show.
     if (item.menu != 0) {
         CurrentMenu = item.menu;
         menu.menu = item.menu;
         const int16_t line = int16_t(Bookmarks[slot].line);  // the viewer takes the low 16 bits
         switch (item.kind) {
-            case kKindArticle: OpenArticle(item.key.View(), i, true, line); break;
-            case kKindBookmarkArticle: OpenArticle(std::string(item.key.View()) + "1", i, true, line); break;
-            case kKindArticleNoPrint: OpenArticle(item.key.View(), i, false, line); break;
+            case magazine::kKindArticle: OpenArticle(item.key.View(), i, true, line); break;
+            case magazine::kKindBookmarkArticle: OpenArticle(std::string(item.key.View()) + "1", i, true, line); break;
+            case magazine::kKindArticleNoPrint: OpenArticle(item.key.View(), i, false, line); break;
             default: break;
         }
         int row = 0;
         for (int j = 1; j <= i; ++j) {
-            if (Catalogue[j].menu == item.menu) ++row;
+            if (magazine::Catalogue[j].menu == item.menu) ++row;
         }
-        LastPosition[menu.menu] = uint8_t(row);
+        magazine::LastPosition[menu.menu] = uint8_t(row);
     }
-    menu.key = kKeyRedraw;
+    menu.key = magazine::kKeyRedraw;
 }
 
 void ShowBookmarkRecallScreen() {
@@ -156,11 +158,11 @@ void ShowBookmarkRecallScreen() {
     ShowSubScreen();
     HeldButtons held = ButtonsHeldNow();
 
-    uint8_t key = kKeyNone;
-    while (key != kKeyEscape && key != kKeyRedraw) {
-        key = ReadSlotScreenKey(kScanAltF1, held);
-        if (key >= kScanAltF1 && key <= kScanAltF10 && Recallable(key - kScanAltF1 + 1)) {
-            RecallBookmark(key - kScanAltF1 + 1);
+    uint8_t key = magazine::kKeyNone;
+    while (key != kKeyEscape && key != magazine::kKeyRedraw) {
+        key = ReadSlotScreenKey(magazine::kScanAltF1, held);
+        if (key >= magazine::kScanAltF1 && key <= magazine::kScanAltF10 && Recallable(key - magazine::kScanAltF1 + 1)) {
+            RecallBookmark(key - magazine::kScanAltF1 + 1);
             // An item that opens no article leaves this screen's titles on
             // its page; the menu drawn next has none, on either page.
             HidePointer();
@@ -169,7 +171,7 @@ void ShowBookmarkRecallScreen() {
                 FlipPage();
             }
             ShowPointer();
-            key = kKeyRedraw;
+            key = magazine::kKeyRedraw;
         }
     }
     if (key == kKeyEscape) ReturnToMenuScreen();

@@ -46,7 +46,7 @@ void EncodeConfig(const ConfigState& config, uint8_t bytes[kConfigSize]) {
     for (const Colour& c : config.textColours) {
         for (uint8_t v : c) *p++ = v;
     }
-    EncodeBookmarks(config.bookmarks, p);
+    magazine::EncodeBookmarks(config.bookmarks, p);
 }
 
 ConfigState DecodeConfig(const uint8_t* bytes, int size) {
@@ -66,11 +66,11 @@ ConfigState DecodeConfig(const uint8_t* bytes, int size) {
     for (Colour& c : config.textColours) {
         for (uint8_t& v : c) v = *p++;
     }
-    config.bookmarks = DecodeBookmarks(p);
+    config.bookmarks = magazine::DecodeBookmarks(p);
     // Damaged fields take their defaults. A font outside the six would
     // end every start at the font and, since that end saves nothing, for good.
     if (!ChannelOrderValid(config.channelOrder)) config.channelOrder = kPlainChannelOrder;
-    if (config.fontNumber >= kFontCount) config.fontNumber = DefaultConfig().fontNumber;
+    if (config.fontNumber >= magazine::kFontCount) config.fontNumber = DefaultConfig().fontNumber;
     return config;
 }
 

@@ -19,7 +19,7 @@
 namespace bm14 {
 
 inline constexpr int kConfigSize = 75;
-inline constexpr int kConfigBookmarksOffset = kConfigSize - kBookmarkBlockSize;  // 25
+inline constexpr int kConfigBookmarksOffset = kConfigSize - magazine::kBookmarkBlockSize;  // 25
 inline constexpr char kConfigFileName[] = "BM14.CFG";
 
 struct ScreenColourBlock {
@@ -33,7 +33,7 @@ struct ConfigState {
     ChannelOrderTable channelOrder{};  // the display's ChannelOrder as read or to be written
     ScreenColourBlock screenColours;
     std::array<Colour, 2> textColours{};                  // entry 254, entry 255
-    BookmarkTable bookmarks{};                             // slots 1..10; 0 unused
+    magazine::BookmarkTable bookmarks{};                             // slots 1..10; 0 unused
 };
 
 // The file's fields for a save that keeps what another run saved: the font,
@@ -57,7 +57,7 @@ inline ScreenColourBlock& ScreenColours = Config.screenColours;
 inline Colour& BackgroundColour = Config.screenColours.background;
 inline Colour& MenuColour = Config.screenColours.menu;
 inline std::array<Colour, 2>& TextColours = Config.textColours;
-inline BookmarkTable& Bookmarks = Config.bookmarks;
+inline magazine::BookmarkTable& Bookmarks = Config.bookmarks;
 
 // True when BM14.CFG could be opened (and was read). A file shorter than 75
 // bytes gives what it holds, the rest its default; bytes after the 75th are

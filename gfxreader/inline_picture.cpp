@@ -19,7 +19,7 @@ namespace {
 // The member read in blocks of 4096 bytes, from a file or from memory; a
 // failed read ends the member there.
 struct BlockReader {
-    MemberStream member;
+    archive::MemberStream member;
     uint8_t block[kPictureBlockBytes];
     int32_t blockSize = 0;
     int32_t position = 0;
@@ -59,7 +59,7 @@ struct StripSink {
         if (strip <= held) {
             const int rows = StripRows(strip, stripCount, height);
             const uint16_t bytes = uint16_t(kept * uint32_t(rows) + kImageHeader);
-            uint8_t* image = static_cast<uint8_t*>(AllocateOrQuit(bytes));
+            uint8_t* image = static_cast<uint8_t*>(archive::AllocateOrQuit(bytes));
             SetImageSize(image, uint16_t(kept), uint16_t(rows));
             InlinePicture.strip[strip] = image;
             InlinePicture.stripBytes[strip] = bytes;
@@ -82,20 +82,20 @@ struct StripSink {
     }
 };
 
-void Decode(BlockReader& reader, uint8_t n, const ArticlePicture& record) {
+void Decode(BlockReader& reader, uint8_t n, const magazine::ArticlePicture& record) {
     FreeInlinePicture();
     ++InlinePicture.loads;
 
     // The header from the first block; bytes beyond a short member count as 0.
-    uint8_t header[kPcxHeaderBytes] = {};
-    for (int i = 0; i < kPcxHeaderBytes; ++i) {
+    uint8_t header[magazine::kPcxHeaderBytes] = {};
+    for (int i = 0; i < magazine::kPcxHeaderBytes; ++i) {
         const int b = reader.Next();
         if (b < 0) break;
         header[i] = uint8_t(b);
     }
-    const PcxHeader pcx = ReadPcxHeader(header, sizeof header);
+    const magazine::PcxHeader pcx = magazine::ReadPcxHeader(header, sizeof header);
     const uint32_t width = pcx.bytesPerLine;
-    const int32_t height = int32_t(PcxHeight(pcx.ymax));
+    const int32_t height = int32_t(magazine::PcxHeight(pcx.ymax));
     const uint32_t kept = width < kMaxStripWidth ? width : kMaxStripWidth;
     const int stripCount = int((height + kStripRows - 1) / kStripRows);
     const int held = record.lines < stripCount ? record.lines : stripCount;
@@ -105,7 +105,7 @@ void Decode(BlockReader& reader, uint8_t n, const ArticlePicture& record) {
     if (width == 0) {
         while (sink.strip <= stripCount) sink.EndRow();  // rows without pixels
     } else {
-        PcxRowDecoder decoder(width, kept, uint32_t(height), firstRow);
+        magazine::PcxRowDecoder decoder(width, kept, uint32_t(height), firstRow);
         auto rowDone = [&] { return sink.EndRow(); };
         for (;;) {
             reader.position += int32_t(decoder.Feed(reader.block + reader.position,
@@ -156,12 +156,12 @@ void FreeInlinePicture() {
 void LoadInlinePicture(uint8_t n) {
     static BlockReader reader;
     reader = BlockReader{};
-    reader.member.Open(ArticlePictureMember(n), MissingMember::TextModeThenEnd, ReadFailure::EndsMember);
-    Decode(reader, n, ArticlePictures[n]);
+    reader.member.Open(magazine::ArticlePictureMember(n), archive::MissingMember::TextModeThenEnd, archive::ReadFailure::EndsMember);
+    Decode(reader, n, magazine::ArticlePictures[n]);
     reader.member.Close();
 }
 
-void LoadInlinePictureFrom(const uint8_t* member, int32_t size, uint8_t n, const ArticlePicture& record) {
+void LoadInlinePictureFrom(const uint8_t* member, int32_t size, uint8_t n, const magazine::ArticlePicture& record) {
     static BlockReader reader;
     reader = BlockReader{};
     reader.member.OpenMemory(member, size);
@@ -170,11 +170,11 @@ void LoadInlinePictureFrom(const uint8_t* member, int32_t size, uint8_t n, const
 
 void SelectPicture(uint8_t item, int top) {
     int inView = 0;
-    for (int n = 1; n <= kArticlePictureCount; ++n) {
-        const ArticlePicture& p = ArticlePictures[n];
+    for (int n = 1; n <= magazine::kArticlePictureCount; ++n) {
+        const magazine::ArticlePicture& p = magazine::ArticlePictures[n];
         if (p.item == item && int(p.firstLine) - 15 <= top && top <= int(p.firstLine) + p.lines - 1) inView = n;
     }
-    PictureAvailable = inView > 0 && ArticlePictures[inView].hasLargeVersion != 0;
+    PictureAvailable = inView > 0 && magazine::ArticlePictures[inView].hasLargeVersion != 0;
     if (inView > 0 && inView != InlinePicture.number) LoadInlinePicture(uint8_t(inView));
 }
 

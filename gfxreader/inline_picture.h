@@ -18,12 +18,12 @@
 
 namespace bm14 {
 
-inline constexpr int kStripRows = kArticlePictureStripRows;
-inline constexpr int kMaxStripWidth = kArticlePictureMaxWidth;  // a strip buffer of 5,124 bytes
+inline constexpr int kStripRows = magazine::kArticlePictureStripRows;
+inline constexpr int kMaxStripWidth = magazine::kArticlePictureMaxWidth;  // a strip buffer of 5,124 bytes
 inline constexpr int kMaxHeldStrips = 255;  // a record's `lines` is a byte
 inline constexpr int kPictureBlockBytes = 4096;
-inline constexpr int kPicturePaletteFirst = kArticlePicturePaletteFirst;
-inline constexpr int kPictureColours = kArticlePictureColours;  // palette entries 160..230
+inline constexpr int kPicturePaletteFirst = magazine::kArticlePicturePaletteFirst;
+inline constexpr int kPictureColours = magazine::kArticlePictureColours;  // palette entries 160..230
 
 struct LoadedPicture {
     uint8_t number = 0;         // the record in memory; 0 none
@@ -53,7 +53,7 @@ void DrawPictureStrips(int top);
 // Releases the loaded picture and decodes the picture of record n (1..9).
 void LoadInlinePicture(uint8_t n);
 // The same decoding from bytes in memory, for `record` as number n (fuzzing, tests).
-void LoadInlinePictureFrom(const uint8_t* member, int32_t size, uint8_t n, const ArticlePicture& record);
+void LoadInlinePictureFrom(const uint8_t* member, int32_t size, uint8_t n, const magazine::ArticlePicture& record);
 // Releases every strip held; number := 0.
 void FreeInlinePicture();
 

@@ -39,8 +39,8 @@ const vpc::ProgramInfo kProgram = [] {
     info.homeMode = bm14::kVesaMode640x400;
     info.questions[bm14::kVesaCardQuestion - 1] = "I = yes, N = no";
     info.questions[bm14::kExitScreenKeys - 1] = "Enter, Esc, Space or a click leaves";
-    info.icon = bm14::kWindowIcon;
-    static_assert(bm14::kWindowIconSize == vpc::ProgramInfo::kIconSize);
+    info.icon = magazine::kWindowIcon;
+    static_assert(magazine::kWindowIconSize == vpc::ProgramInfo::kIconSize);
     info.archive = "BM14.DAT";
     info.dataFolder = "brindlemoor14";
     info.appId = "example.brindlemoor.bm14";  // as packaging/example.brindlemoor.bm14.desktop is named

@@ -19,6 +19,10 @@
 
 namespace bm14 {
 
+using magazine::Catalogue;
+using magazine::kKeyEscape;
+using magazine::kKeyNone;
+
 MenuScreenState MenuScreen;
 
 void ResetMenuScreen() { MenuScreen = MenuScreenState{}; }
@@ -66,7 +70,7 @@ void ClickRows(const Rect& rows) {
     const int row = RowUnderPointer(rows);
     if (row == 0 || row != pressed) return;
     if (row == s.sel) {
-        s.key = kKeyEnter;
+        s.key = magazine::kKeyEnter;
     } else {
         MoveHighlight(row);
     }
@@ -86,8 +90,8 @@ void LeftClick() {
         if (LeftReleasedOn(kSettingsSpot)) {
             RunSettingsScreen(false);
             // The menu comes back with the row the reader had highlighted.
-            LastPosition[s.menu] = uint8_t(s.sel);
-            s.key = kKeyRedraw;
+            magazine::LastPosition[s.menu] = uint8_t(s.sel);
+            s.key = magazine::kKeyRedraw;
         }
     } else if (kBookmarksButton.HoldsPointer() && ButtonStates[6] == 1) {
         if (LeftReleasedOn(kBookmarksButton)) ShowBookmarkRecallScreen();
@@ -100,8 +104,8 @@ void LeftClick() {
 
 void ExtendedKey(uint8_t code) {
     MenuScreenState& s = MenuScreen;
-    if (code >= kScanAltF1 && code <= kScanAltF10) {
-        const int slot = code - kScanAltF1 + 1;
+    if (code >= magazine::kScanAltF1 && code <= magazine::kScanAltF10) {
+        const int slot = code - magazine::kScanAltF1 + 1;
         const uint8_t item = Bookmarks[slot].item;
         s.key = kKeyNone;
         if (item >= 1 && item <= 99) RecallBookmark(slot);
@@ -110,12 +114,12 @@ void ExtendedKey(uint8_t code) {
     const int n = s.geometry.n;
     int sel = s.sel;
     switch (code) {
-        case kScanUp: --sel; break;
-        case kScanDown: ++sel; break;
-        case kScanHome:
-        case kScanPgUp: sel = 1; break;
-        case kScanEnd:
-        case kScanPgDn: sel = n; break;
+        case magazine::kScanUp: --sel; break;
+        case magazine::kScanDown: ++sel; break;
+        case magazine::kScanHome:
+        case magazine::kScanPgUp: sel = 1; break;
+        case magazine::kScanEnd:
+        case magazine::kScanPgDn: sel = n; break;
         default: break;  // rewrites the highlight in place
     }
     if (sel < 1) sel = n;
@@ -129,7 +133,7 @@ void ExtendedKey(uint8_t code) {
 void DrawSettingsSpotCopy(int x, int y) {
     const Rect& r = kSettingsSpot;
     const uint16_t bytes = uint16_t(ImageSize(r.x1, r.y1, r.x2, r.y2));
-    uint8_t* copy = static_cast<uint8_t*>(AllocateOrQuit(bytes));
+    uint8_t* copy = static_cast<uint8_t*>(archive::AllocateOrQuit(bytes));
     GetImage(r.x1, r.y1, r.x2, r.y2, copy);
     PutImage(x, y, copy);
     vpc::HeapFree(copy, bytes);
@@ -139,8 +143,8 @@ void DrawSettingsSpotCopy(int x, int y) {
 
 MenuGeometry ComputeMenuGeometry(uint8_t menu) {
     MenuGeometry g;
-    uint8_t items[kCatalogueSize];
-    g.n = MenuItems(Catalogue, menu, items);
+    uint8_t items[magazine::kCatalogueSize];
+    g.n = magazine::MenuItems(Catalogue, menu, items);
     if (g.n > kMaxMenuRows) g.n = kMaxMenuRows;  // the content area holds 16 rows
     for (int i = 0; i < g.n; ++i) {
         const int length = Catalogue[items[i]].title.length;
@@ -161,7 +165,7 @@ void TellMenuText() {
     const MenuScreenState& s = MenuScreen;
     vpc::BeginScreenText();
     for (int r = 1; r <= s.geometry.n; ++r) {
-        const CatalogueItem& item = Catalogue[ItemAtPosition(Catalogue, s.menu, r)];
+        const magazine::CatalogueItem& item = Catalogue[magazine::ItemAtPosition(Catalogue, s.menu, r)];
         vpc::AddScreenText(r == s.sel ? vpc::TextRole::CurrentItem : vpc::TextRole::Item, item.title.View());
     }
 }
@@ -171,7 +175,7 @@ void DrawMenuRows() {
     for (int r = 1; r <= kMaxMenuRows; ++r) SetRowBackground(r);
     const MenuGeometry& g = s.geometry;
     for (int r = 1; r <= g.n; ++r) {
-        const CatalogueItem& item = Catalogue[ItemAtPosition(Catalogue, s.menu, r)];
+        const magazine::CatalogueItem& item = Catalogue[magazine::ItemAtPosition(Catalogue, s.menu, r)];
         const int y = RowBarTop(g, r);
         FillBar(301 - g.half, y, 348 + g.half, y + 15, uint8_t(230 + r));
         DrawTextTransparent(325 - 4 * item.title.length, y, item.title.View(), 255);
@@ -190,7 +194,7 @@ void ComposeMenu() {
     DrawMenuRows();
     ShowPointer();
     SetDisplayStart(0, PageOffset);
-    s.sel = LastPosition[s.menu];
+    s.sel = magazine::LastPosition[s.menu];
     if (s.sel == 0) s.sel = 1;
     SetRowHighlight(s.sel);
     TellMenuText();
@@ -209,19 +213,19 @@ void RunMenuPass() {
     if (s.key == 0) ExtendedKey(code);
 }
 
-MenuChoice RunMenu(uint8_t m) {
+magazine::MenuChoice RunMenu(uint8_t m) {
     MenuScreenState& s = MenuScreen;
     s.menu = m;
     do {
         ComposeMenu();
         s.key = kKeyNone;
-        while (s.key != kKeyEnter && s.key != kKeyEscape && s.key != kKeyRedraw) RunMenuPass();
-    } while (s.key == kKeyRedraw);
+        while (s.key != magazine::kKeyEnter && s.key != kKeyEscape && s.key != magazine::kKeyRedraw) RunMenuPass();
+    } while (s.key == magazine::kKeyRedraw);
 
     SetRowBackground(s.sel);
-    const uint8_t item = ItemAtPosition(Catalogue, s.menu, s.sel);
-    LastPosition[s.menu] = uint8_t(s.sel);
-    return MenuChoice(s.key) * kChoiceKeyFactor + item;
+    const uint8_t item = magazine::ItemAtPosition(Catalogue, s.menu, s.sel);
+    magazine::LastPosition[s.menu] = uint8_t(s.sel);
+    return magazine::MenuChoice(s.key) * magazine::kChoiceKeyFactor + item;
 }
 
 void ShowMenuHelp() {

@@ -33,14 +33,14 @@ int RowBarTop(const MenuGeometry& g, int row);
 struct MenuScreenState {
     uint8_t menu = 0;   // m
     int sel = 1;        // the highlighted row
-    uint8_t key = kKeyNone;
+    uint8_t key = magazine::kKeyNone;
     MenuGeometry geometry;
 };
 extern MenuScreenState MenuScreen;
 void ResetMenuScreen();
 
 // Runs menu m until a row is chosen (13) or the reader goes back (27).
-MenuChoice RunMenu(uint8_t m);
+magazine::MenuChoice RunMenu(uint8_t m);
 // RunMenu's parts: the whole menu drawn on the hidden page and shown, with the
 // highlight on LastPosition's row; and one pass of its loop (a waiting key, a
 // held button), which leaves the result in MenuScreen.key.

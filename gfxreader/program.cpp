@@ -141,23 +141,23 @@ void ShowPictures(std::initializer_list<std::string_view> names) {
 uint8_t MenuNumber(std::string_view key) {
     unsigned value = 0;
     auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), value);
-    if (error != std::errc() || end != key.data() + key.size() || value < 1 || value > kMenuCount) return 0;
+    if (error != std::errc() || end != key.data() + key.size() || value < 1 || value > magazine::kMenuCount) return 0;
     return uint8_t(value);
 }
 
 void ActOnItem(uint8_t item) {
-    const CatalogueItem& chosen = Catalogue[item];
+    const magazine::CatalogueItem& chosen = magazine::Catalogue[item];
     switch (chosen.kind) {
-        case kKindArticle: OpenArticle(chosen.key.View(), item, true, 1); break;
-        case kKindQuit: Program.quitRequested = true; break;
-        case kKindPicture: ShowPictures({chosen.key.View()}); break;
-        case kKindSubmenu:
+        case magazine::kKindArticle: OpenArticle(chosen.key.View(), item, true, 1); break;
+        case magazine::kKindQuit: Program.quitRequested = true; break;
+        case magazine::kKindPicture: ShowPictures({chosen.key.View()}); break;
+        case magazine::kKindSubmenu:
             if (uint8_t menu = MenuNumber(chosen.key.View())) CurrentMenu = menu;
             break;
-        case kKindSettingsMenu: CurrentMenu = 10; break;
-        case kKindArticleNoPrint: OpenArticle(chosen.key.View(), item, false, 1); break;
-        case kKindPictureSequence:
-            ShowPictures({chosen.key.View(), kScrollPictures[0], kScrollPictures[1]});
+        case magazine::kKindSettingsMenu: CurrentMenu = 10; break;
+        case magazine::kKindArticleNoPrint: OpenArticle(chosen.key.View(), item, false, 1); break;
+        case magazine::kKindPictureSequence:
+            ShowPictures({chosen.key.View(), magazine::kScrollPictures[0], magazine::kScrollPictures[1]});
             break;
         default: break;
     }
@@ -178,9 +178,9 @@ void EndOnCloseRequest() {
 }  // namespace
 
 std::string_view TitlePictureFor(int r) {
-    if (r <= 60) return kTitlePictures[0];
-    if (r <= 80) return kTitlePictures[1];
-    return kTitlePictures[2];
+    if (r <= 60) return magazine::kTitlePictures[0];
+    if (r <= 80) return magazine::kTitlePictures[1];
+    return magazine::kTitlePictures[2];
 }
 
 void StartUp() {
@@ -226,12 +226,12 @@ void MainLoop() {
     for (;;) {
         Program.quitRequested = false;
         Program.menuChoice = RunMenu(CurrentMenu);
-        const int32_t key = Program.menuChoice / kChoiceKeyFactor;
-        if (key == kKeyEnter) {
-            const int32_t item = Program.menuChoice % kChoiceKeyFactor;
-            if (item >= 1 && item <= kCatalogueSize) ActOnItem(uint8_t(item));
-        } else if (key == kKeyEscape) {
-            CurrentMenu = ParentMenu[CurrentMenu];
+        const int32_t key = Program.menuChoice / magazine::kChoiceKeyFactor;
+        if (key == magazine::kKeyEnter) {
+            const int32_t item = Program.menuChoice % magazine::kChoiceKeyFactor;
+            if (item >= 1 && item <= magazine::kCatalogueSize) ActOnItem(uint8_t(item));
+        } else if (key == magazine::kKeyEscape) {
+            CurrentMenu = magazine::ParentMenu[CurrentMenu];
             if (CurrentMenu == 0) Program.quitRequested = true;
         }
         if (Program.quitRequested) QuitProgram();
@@ -250,7 +250,7 @@ void LoadInterface() {
     ApplyArtworkPalette();
     SetPointerShape(PointerShapes[1].data(), 3, 1);
 
-    BuildCatalogue();
+    magazine::BuildCatalogue();
     CurrentMenu = 1;
 }
 
@@ -277,7 +277,7 @@ void QuitProgram() {
         HidePointer();
         // The mode variable is left as the last picture left it: a farewell
         // picture in that mode is drawn over the screen without a mode set.
-        ShowPicture(kFarewellPicture, Program.pictureMode);
+        ShowPicture(magazine::kFarewellPicture, Program.pictureMode);
     }
     ExitScreen();
 }
@@ -312,7 +312,7 @@ void ExitScreen() {
             const uint8_t key = vpc::ReadKey();
             if (key == 0) {
                 vpc::ReadKey();
-            } else if (key == kKeyEnter || key == kKeyEscape || key == kKeySpace) {
+            } else if (key == magazine::kKeyEnter || key == magazine::kKeyEscape || key == magazine::kKeySpace) {
                 break;
             }
         } else if (held.LeftDown()) {
@@ -326,7 +326,7 @@ void ExitScreen() {
 
 int ProgramMain(int, char**) {
     try {
-        LoadDirectory();
+        archive::LoadDirectory();
         StartUp();
         MainLoop();
     } catch (const vpc::CloseRequest&) {

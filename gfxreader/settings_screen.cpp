@@ -213,21 +213,21 @@ void SettingsScreenRun() {
     HeldButtons held = ButtonsHeldNow();
     SetOrderedColour(231, MenuColour.data());
 
-    uint8_t key = kKeyNone;
-    while (key != kKeyEscape) {
-        key = kKeyNone;
+    uint8_t key = magazine::kKeyNone;
+    while (key != magazine::kKeyEscape) {
+        key = magazine::kKeyNone;
         if (vpc::KeyPressed()) {
             key = vpc::ReadKey();
             if (key == 0) {
                 vpc::ReadKey();  // an extended key has no effect
-                key = kKeyNone;
+                key = magazine::kKeyNone;
             }
         }
         if (held.LeftDown()) {
-            if (LeftClick()) key = kKeyEscape;
+            if (LeftClick()) key = magazine::kKeyEscape;
         } else if (held.RightDown()) {
             const bool inContent = kContentArea.HoldsPointer();
-            if (RightReleasedOn(kContentArea) && inContent) key = kKeyEscape;
+            if (RightReleasedOn(kContentArea) && inContent) key = magazine::kKeyEscape;
         }
     }
 

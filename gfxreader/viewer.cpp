@@ -25,6 +25,9 @@
 
 namespace bm14 {
 
+using magazine::kKeyEscape;
+using magazine::kKeyNone;
+
 ViewerState Viewer;
 
 void ResetViewer() { Viewer = ViewerState{}; }
@@ -47,9 +50,9 @@ constexpr Rect kLeftRects[kLeftActionCount] = {
     {3, 47, 3, 329},
 };
 
-FindState Find;
+magazine::FindState Find;
 
-int LineCount() { return Article.lineCount; }
+int LineCount() { return archive::Article.lineCount; }
 int LastTop() { return LineCount() - kPage; }
 
 // Keys and left-button scrolls: at most lineCount - 15, then at least 1.
@@ -123,16 +126,16 @@ void DrainKeyboard() {
 
 void ExtendedKey(uint8_t code) {
     switch (code) {
-        case kScanHome: ScrollTo(1); break;
-        case kScanUp: ScrollTo(TopLine - 1); break;
-        case kScanPgUp:
-        case kScanLeft: ScrollTo(TopLine - kPage); break;
-        case kScanEnd: ScrollTo(LastTop()); break;
-        case kScanDown: ScrollTo(TopLine + 1); break;
-        case kScanPgDn:
-        case kScanRight: ScrollTo(TopLine + kPage); break;
+        case magazine::kScanHome: ScrollTo(1); break;
+        case magazine::kScanUp: ScrollTo(TopLine - 1); break;
+        case magazine::kScanPgUp:
+        case magazine::kScanLeft: ScrollTo(TopLine - kPage); break;
+        case magazine::kScanEnd: ScrollTo(LastTop()); break;
+        case magazine::kScanDown: ScrollTo(TopLine + 1); break;
+        case magazine::kScanPgDn:
+        case magazine::kScanRight: ScrollTo(TopLine + kPage); break;
         default:
-            if (code >= kScanCtrlF1 && code <= kScanCtrlF10) SetBookmark(code - kScanCtrlF1 + 1);
+            if (code >= magazine::kScanCtrlF1 && code <= magazine::kScanCtrlF10) SetBookmark(code - magazine::kScanCtrlF1 + 1);
             break;
     }
 }
@@ -218,7 +221,7 @@ void CloseFindPrompt() {
 
 // The next line holding `needle` brought into view; false when none does.
 bool FindNext(const std::string& needle) {
-    const int hit = FindArticleLine(needle, FindStart(Find, TopLine, kRows));
+    const int hit = archive::FindArticleLine(needle, magazine::FindStart(Find, TopLine, kRows));
     if (hit == 0) return false;
     Find.last = needle;
     Find.hit = hit;
@@ -230,19 +233,19 @@ bool FindNext(const std::string& needle) {
 // where it was). notFound: the answer was just looked for in vain.
 void FindPrompt(std::string answer, bool notFound) {
     for (;;) {
-        DrawFindPrompt(notFound ? kFindNotFound : kFindPrompt, answer, !notFound);
+        DrawFindPrompt(notFound ? magazine::kFindNotFound : magazine::kFindPrompt, answer, !notFound);
         uint8_t key = vpc::ReadKey();
-        if (key == kKeyExtended) {
-            if (vpc::ReadKey() != kScanF3) continue;
-            key = kKeyEnter;
+        if (key == magazine::kKeyExtended) {
+            if (vpc::ReadKey() != magazine::kScanF3) continue;
+            key = magazine::kKeyEnter;
         }
         notFound = false;
-        const FindStep step = EditFindAnswer(answer, key);
-        if (step == FindStep::Typing) continue;
+        const magazine::FindStep step = magazine::EditFindAnswer(answer, key);
+        if (step == magazine::FindStep::Typing) continue;
         const std::string needle = answer.empty() ? Find.last : answer;
-        if (step == FindStep::Cancel || needle.empty() || FindArticleLine(needle, FindStart(Find, TopLine, kRows)) != 0) {
+        if (step == magazine::FindStep::Cancel || needle.empty() || archive::FindArticleLine(needle, magazine::FindStart(Find, TopLine, kRows)) != 0) {
             CloseFindPrompt();
-            if (step == FindStep::Search && !needle.empty()) FindNext(needle);
+            if (step == magazine::FindStep::Search && !needle.empty()) FindNext(needle);
             return;
         }
         answer = needle;
@@ -280,13 +283,13 @@ void LeftClick() {
         case kEnlarge: ShowEnlargedPicture(); break;
         case kSettings:
             RunSettingsScreen(true);
-            Viewer.key = kKeyRedraw;
+            Viewer.key = magazine::kKeyRedraw;
             break;
         case kPrint: Viewer.key = kKeyPrint; break;
         case kHelp: ShowHelp(); break;
         case kBookmarks: ShowBookmarkSetScreen(); break;
         case kLeave:
-            FreeArticleText();
+            archive::FreeArticleText();
             QuitProgram();
         default: break;
     }
@@ -349,7 +352,7 @@ std::string LineCounterText(int topLine, int lineCount) {
 
 void DrawArticleView() {
     SelectPicture(Viewer.item, TopLine);
-    const TextLine* node = ArticleLine(TopLine < 1 ? 1 : TopLine);
+    const archive::TextLine* node = archive::ArticleLine(TopLine < 1 ? 1 : TopLine);
     for (int i = 1; i <= kRows && node; ++i) {
         if (TopLine + i - 1 < 1) continue;  // rows above the first line stay empty
         DrawText(0, 72 + 16 * (i - 1), node->text.View(), 255);
@@ -360,11 +363,11 @@ void DrawArticleView() {
 }
 
 void TellArticleText(std::string_view prompt) {
-    const CatalogueItem& item = Catalogue[Viewer.item <= kCatalogueSize ? Viewer.item : 0];
+    const magazine::CatalogueItem& item = magazine::Catalogue[Viewer.item <= magazine::kCatalogueSize ? Viewer.item : 0];
     vpc::BeginScreenText();
     vpc::AddScreenText(vpc::TextRole::Heading, item.shortTitle.View());
     vpc::AddScreenText(vpc::TextRole::Heading, item.author.View());
-    const TextLine* node = ArticleLine(TopLine < 1 ? 1 : TopLine);
+    const archive::TextLine* node = archive::ArticleLine(TopLine < 1 ? 1 : TopLine);
     for (int i = 1; i <= kRows && node; ++i) {
         if (TopLine + i - 1 < 1) continue;
         vpc::AddScreenText(vpc::TextRole::Line, node->text.View());
@@ -378,7 +381,7 @@ void DrawLineCounter() { DrawText(24, 5, LineCounterText(TopLine, LineCount()), 
 
 void DrawArticleTitles() {
     ClearTitleAreas();
-    const CatalogueItem& item = Catalogue[Viewer.item <= kCatalogueSize ? Viewer.item : 0];
+    const magazine::CatalogueItem& item = magazine::Catalogue[Viewer.item <= magazine::kCatalogueSize ? Viewer.item : 0];
     DrawText(8, 48, item.author.View(), 254);
     DrawText(328, 48, item.shortTitle.View(), 254);
 }
@@ -412,7 +415,7 @@ void ReturnToArticle() {
 }
 
 void PrintArticle(uint8_t item) {
-    const CatalogueItem& entry = Catalogue[item <= kCatalogueSize ? item : 0];
+    const magazine::CatalogueItem& entry = magazine::Catalogue[item <= magazine::kCatalogueSize ? item : 0];
     const std::string_view author = entry.author.View(), title = entry.shortTitle.View();
     const int gap = 79 - int(author.size() + title.size());
     const std::string names = std::string(author) + std::string(gap > 0 ? size_t(gap) : 0, ' ') + std::string(title);
@@ -423,7 +426,7 @@ void PrintArticle(uint8_t item) {
     for (const std::string& line : header) {
         if (ok) ok = vpc::PrinterWriteLine(line);
     }
-    for (const TextLine* node = Article.first; node && ok; node = node->next) {
+    for (const archive::TextLine* node = archive::Article.first; node && ok; node = node->next) {
         ok = vpc::PrinterWriteLine(node->text.View());
     }
     vpc::PrinterEndJob();
@@ -432,7 +435,7 @@ void PrintArticle(uint8_t item) {
 void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
     Viewer.printable = printable;
     Viewer.item = item;
-    TopLine = startLine > Article.lineCount ? Article.lineCount : startLine;
+    TopLine = startLine > archive::Article.lineCount ? archive::Article.lineCount : startLine;
     do {
         DrawArticleScreen();
         do {
@@ -441,13 +444,13 @@ void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
             Viewer.key = vpc::KeyPressed() ? vpc::ReadKey() : kKeyNone;
             if (Viewer.key == 0) {
                 const uint8_t scan = vpc::ReadKey();
-                if (scan == kScanF3) {
+                if (scan == magazine::kScanF3) {
                     FindAgain();
                 } else {
                     ExtendedKey(scan);
                 }
                 Viewer.key = kKeyNone;
-            } else if (Viewer.key == kKeyFind || Viewer.key == kKeyCtrlF) {
+            } else if (Viewer.key == magazine::kKeyFind || Viewer.key == magazine::kKeyCtrlF) {
                 FindPrompt("", false);
                 Viewer.key = kKeyNone;
             }
@@ -457,19 +460,19 @@ void ViewArticle(uint8_t printable, uint8_t item, int16_t startLine) {
                 RightClick();
             }
             if ((Viewer.key == 'P' || Viewer.key == 'p') && Viewer.printable) PrintArticle(Viewer.item);
-        } while (Viewer.key != kKeyEscape && Viewer.key != kKeyRedraw);
-    } while (Viewer.key == kKeyRedraw);
+        } while (Viewer.key != kKeyEscape && Viewer.key != magazine::kKeyRedraw);
+    } while (Viewer.key == magazine::kKeyRedraw);
     Leave();
 }
 
 void OpenArticle(std::string_view memberName, uint8_t item, bool printable, int16_t startLine) {
-    LoadArticleText(memberName, GraphicalReaderLoading);
-    vpc::SetCopyText(ArticleAsText());
-    Find = FindState{};
+    archive::LoadArticleText(memberName, archive::GraphicalReaderLoading);
+    vpc::SetCopyText(archive::ArticleAsText());
+    Find = magazine::FindState{};
     ViewArticle(printable ? 1 : 0, item, startLine);
     vpc::SetCopyText({});
     ShowPointer();
-    FreeArticleText();
+    archive::FreeArticleText();
     FreeInlinePicture();
 }
 

@@ -21,7 +21,7 @@ struct ViewerState {
     uint8_t item = 0;       // the article's catalogue item
     uint8_t printable = 0;  // nonzero allows printing
     uint8_t shape = 1;      // the pointer shape shown (1, 2 or 3 of PointerShapes)
-    uint8_t key = kKeyNone;  // the key handled in this pass
+    uint8_t key = magazine::kKeyNone;  // the key handled in this pass
 };
 extern ViewerState Viewer;
 void ResetViewer();

@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace bm14 {
+namespace magazine {
 
 inline constexpr int kImageRecordHeader = 4;
 constexpr int32_t ImageRecordBytes(int width, int height) { return int32_t(width) * height + kImageRecordHeader; }
@@ -78,4 +78,4 @@ static_assert(kArtworkPanelsOffset == 27058 && kArtworkPieces[kArtworkButtonCoun
 static_assert(kArtworkPointersOffset == 123066 && kArtworkSlotsOffset == 123846);
 static_assert(kArtworkBytes == 125312);
 
-}  // namespace bm14
+}  // namespace magazine

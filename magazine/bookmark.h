@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace bm14 {
+namespace magazine {
 
 inline constexpr int kBookmarkSlots = 10;
 inline constexpr int kBookmarkSize = 5;
@@ -54,4 +54,4 @@ inline bool AnyBookmarkUsed(const BookmarkTable& table) {
     return false;
 }
 
-}  // namespace bm14
+}  // namespace magazine

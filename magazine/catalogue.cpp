@@ -6,7 +6,7 @@
 #include "cp437/cp437.h"
 #include "magazine/font_file.h"
 
-namespace bm14 {
+namespace magazine {
 
 CatalogueTable Catalogue;
 CatalogueTable TextCatalogue;
@@ -254,4 +254,4 @@ std::vector<IssueMember> IssueMembers() {
     return members;
 }
 
-}  // namespace bm14
+}  // namespace magazine

@@ -16,7 +16,7 @@
 
 #include "archive/fixed_string.h"
 
-namespace bm14 {
+namespace magazine {
 
 inline constexpr int kCatalogueSize = 100;
 inline constexpr int kMenuCount = 100;
@@ -36,12 +36,12 @@ enum ItemKind : uint8_t {
 };
 
 struct CatalogueItem {
-    FixedString<60> title;
+    archive::FixedString<60> title;
     uint8_t kind = 0;
-    FixedString<20> key;  // member name, or a menu number in decimal
+    archive::FixedString<20> key;  // member name, or a menu number in decimal
     uint8_t menu = 0;     // 0: an empty slot
-    FixedString<15> author;
-    FixedString<39> shortTitle;
+    archive::FixedString<15> author;
+    archive::FixedString<39> shortTitle;
 };
 
 struct ArticlePicture {
@@ -143,4 +143,4 @@ struct IssueMember {
 // Every member that either reader names, each once, in a fixed order.
 std::vector<IssueMember> IssueMembers();
 
-}  // namespace bm14
+}  // namespace magazine

@@ -10,7 +10,7 @@
 
 #include "magazine/keys.h"
 
-namespace bm14 {
+namespace magazine {
 
 inline constexpr size_t kFindCapacity = 20;
 // "Keresés: " before the answer; "Nincs meg: " before an answer no line holds.
@@ -49,4 +49,4 @@ inline int FindStart(const FindState& find, int top, int rows) {
     return top - 1;
 }
 
-}  // namespace bm14
+}  // namespace magazine

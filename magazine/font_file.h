@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace bm14 {
+namespace magazine {
 
 inline constexpr int kFontCount = 6;  // BMCHARS0.DAT .. BMCHARS5.DAT
 inline constexpr int kGlyphCount = 256;
@@ -17,4 +17,4 @@ static_assert(kFontBytes == 4096);
 // "BMCHARS" + n in decimal + ".DAT".
 inline std::string FontMemberName(int n) { return "BMCHARS" + std::to_string(n) + ".DAT"; }
 
-}  // namespace bm14
+}  // namespace magazine

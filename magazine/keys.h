@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace bm14 {
+namespace magazine {
 
 // Ordinary codes.
 inline constexpr uint8_t kKeyExtended = 0;  // a scan code follows
@@ -53,4 +53,4 @@ inline constexpr MenuChoice MakeMenuChoice(uint8_t key, int item) { return MenuC
 inline constexpr int ChoiceKey(MenuChoice choice) { return choice / kChoiceKeyFactor; }
 inline constexpr int ChoiceItem(MenuChoice choice) { return choice % kChoiceKeyFactor; }
 
-}  // namespace bm14
+}  // namespace magazine

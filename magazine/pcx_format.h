@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace bm14 {
+namespace magazine {
 
 inline constexpr int kPcxHeaderBytes = 128;
 inline constexpr int kPcxPaletteBytes = 768;  // the last bytes of a full-screen picture, 8-bit values
@@ -160,4 +160,4 @@ private:
     uint32_t pendingCount_ = 0;
 };
 
-}  // namespace bm14
+}  // namespace magazine

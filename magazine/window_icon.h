@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace bm14 {
+namespace magazine {
 
 constexpr int kWindowIconSize = 64;
 inline constexpr uint32_t kWindowIcon[64 * 64] = {
@@ -522,4 +522,4 @@ inline constexpr uint32_t kWindowIcon[64 * 64] = {
     0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x00000000,
 };
 
-}  // namespace bm14
+}  // namespace magazine

@@ -352,13 +352,17 @@ int KeyBufferCount() {
     return BufferCount(k) + (k.pendingScan ? 1 : 0);
 }
 
-char AskQuestion(int question, std::string_view answers) {
+void ShowWaitingKeys(int question) {
     Machine& m = TheMachine();
     const ProgramInfo* program = m.options.program;
     const char* hint = program && question >= 1 && question <= ProgramInfo::kMaxQuestions
                            ? program->questions[question - 1]
                            : nullptr;
     m.desktop.question = hint ? hint : "";
+}
+
+char AskQuestion(int question, std::string_view answers) {
+    ShowWaitingKeys(question);
     // The question is over however the wait ends (a close request throws).
     struct Over {
         ~Over() { TheMachine().desktop.question.clear(); }
@@ -371,15 +375,6 @@ char AskQuestion(int question, std::string_view answers) {
         }
         if (answers.find(char(code)) != std::string_view::npos) return char(code);
     }
-}
-
-void ShowWaitingKeys(int question) {
-    Machine& m = TheMachine();
-    const ProgramInfo* program = m.options.program;
-    const char* hint = program && question >= 1 && question <= ProgramInfo::kMaxQuestions
-                           ? program->questions[question - 1]
-                           : nullptr;
-    m.desktop.question = hint ? hint : "";
 }
 
 void SetBreakCheck(bool enabled) { TheMachine().keyboard.breakCheck = enabled; }

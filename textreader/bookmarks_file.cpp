@@ -6,27 +6,29 @@
 
 namespace bm14b {
 
+using magazine::kBookmarkBlockSize;
+
 namespace {
 
-void EncodeTable(uint8_t bytes[bm14::kBookmarkBlockSize]) {
-    bm14::BookmarkTable table{};
-    for (int s = 1; s <= bm14::kBookmarkSlots; ++s) {
+void EncodeTable(uint8_t bytes[kBookmarkBlockSize]) {
+    magazine::BookmarkTable table{};
+    for (int s = 1; s <= magazine::kBookmarkSlots; ++s) {
         table[size_t(s)].item = Bookmarks[size_t(s)].item;
         table[size_t(s)].line = Bookmarks[size_t(s)].line;
     }
-    bm14::EncodeBookmarks(table, bytes);
+    magazine::EncodeBookmarks(table, bytes);
 }
 
 void ReadTable() {
     Bookmarks = {};
-    const int file = vpc::FileOpenRead(bm14::kBookmarksFileName);
+    const int file = vpc::FileOpenRead(magazine::kBookmarksFileName);
     if (file < 0) return;
-    uint8_t bytes[bm14::kBookmarkBlockSize];
-    const int32_t got = vpc::FileRead(file, bytes, bm14::kBookmarkBlockSize);
+    uint8_t bytes[kBookmarkBlockSize];
+    const int32_t got = vpc::FileRead(file, bytes, kBookmarkBlockSize);
     vpc::FileClose(file);
-    if (got != bm14::kBookmarkBlockSize) return;
-    const bm14::BookmarkTable table = bm14::DecodeBookmarks(bytes);
-    for (int s = 1; s <= bm14::kBookmarkSlots; ++s) {
+    if (got != kBookmarkBlockSize) return;
+    const magazine::BookmarkTable table = magazine::DecodeBookmarks(bytes);
+    for (int s = 1; s <= magazine::kBookmarkSlots; ++s) {
         Bookmarks[size_t(s)].item = table[size_t(s)].item;
         Bookmarks[size_t(s)].line = table[size_t(s)].line;
     }
@@ -40,12 +42,12 @@ void ReadBookmarks() {
 }
 
 void WriteBookmarks() {
-    uint8_t bytes[bm14::kBookmarkBlockSize];
+    uint8_t bytes[kBookmarkBlockSize];
     EncodeTable(bytes);
     // Another reader may have saved since the start: its bookmarks stay,
     // but for the slots set in this run.
-    vpc::FileReplaceChanged(bm14::kBookmarksFileName, Reader.bookmarksAsRead.data(), bytes,
-                            bm14::kBookmarkBlockSize, bm14::kBookmarkFieldSizes);
+    vpc::FileReplaceChanged(magazine::kBookmarksFileName, Reader.bookmarksAsRead.data(), bytes,
+                            kBookmarkBlockSize, magazine::kBookmarkFieldSizes);
 }
 
 }  // namespace bm14b

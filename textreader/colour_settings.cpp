@@ -13,10 +13,10 @@ namespace bm14b {
 
 namespace {
 
-using bm14::kKeyEnter;
-using bm14::kKeyEscape;
-using bm14::kKeyExtended;
-using bm14::kKeyNone;
+using magazine::kKeyEnter;
+using magazine::kKeyEscape;
+using magazine::kKeyExtended;
+using magazine::kKeyNone;
 
 // The box and what stands in it, rows and columns from 1.
 constexpr int kBoxTop = 4, kBoxBottom = 23, kBoxLeft = 13, kBoxRight = 68;
@@ -180,10 +180,10 @@ bool PickCharacter(uint8_t& picked) {
         uint8_t code = PollKey();
         if (code == kKeyExtended) {
             switch (vpc::ReadKey()) {
-            case bm14::kScanUp: moveTo(x, Wrap(y - 1, kGridRows)); break;
-            case bm14::kScanDown: moveTo(x, Wrap(y + 1, kGridRows)); break;
-            case bm14::kScanLeft: moveTo(Wrap(x - 1, kGridColumns), y); break;
-            case bm14::kScanRight: moveTo(Wrap(x + 1, kGridColumns), y); break;
+            case magazine::kScanUp: moveTo(x, Wrap(y - 1, kGridRows)); break;
+            case magazine::kScanDown: moveTo(x, Wrap(y + 1, kGridRows)); break;
+            case magazine::kScanLeft: moveTo(Wrap(x - 1, kGridColumns), y); break;
+            case magazine::kScanRight: moveTo(Wrap(x + 1, kGridColumns), y); break;
             default: break;
             }
         }
@@ -218,10 +218,10 @@ int ChooseSubMenu() {
         uint8_t code = PollKey();
         if (code == kKeyExtended) {
             switch (vpc::ReadKey()) {
-            case bm14::kScanHome: moveTo(1); break;
-            case bm14::kScanUp: moveTo(Wrap(choice - 1, kSubMenuChoices)); break;
-            case bm14::kScanEnd: moveTo(kSubMenuChoices); break;
-            case bm14::kScanDown: moveTo(Wrap(choice + 1, kSubMenuChoices)); break;
+            case magazine::kScanHome: moveTo(1); break;
+            case magazine::kScanUp: moveTo(Wrap(choice - 1, kSubMenuChoices)); break;
+            case magazine::kScanEnd: moveTo(kSubMenuChoices); break;
+            case magazine::kScanDown: moveTo(Wrap(choice + 1, kSubMenuChoices)); break;
             default: break;
             }
         }
@@ -257,10 +257,10 @@ int ChooseColour(bool background, int& chosenRow) {
         uint8_t code = PollKey();
         if (code == kKeyExtended) {
             switch (vpc::ReadKey()) {
-            case bm14::kScanUp: moveTo(column, Wrap(row - 1, kPaletteRows)); break;
-            case bm14::kScanDown: moveTo(column, Wrap(row + 1, kPaletteRows)); break;
-            case bm14::kScanLeft: moveTo(Wrap(column - 1, 2), row); break;
-            case bm14::kScanRight: moveTo(Wrap(column + 1, 2), row); break;
+            case magazine::kScanUp: moveTo(column, Wrap(row - 1, kPaletteRows)); break;
+            case magazine::kScanDown: moveTo(column, Wrap(row + 1, kPaletteRows)); break;
+            case magazine::kScanLeft: moveTo(Wrap(column - 1, 2), row); break;
+            case magazine::kScanRight: moveTo(Wrap(column + 1, 2), row); break;
             default: break;
             }
         }
@@ -343,10 +343,10 @@ void ColourSettingsScreen() {
         uint8_t code = PollKey();
         if (code == kKeyExtended) {
             switch (vpc::ReadKey()) {
-            case bm14::kScanHome: moveTo(1); break;
-            case bm14::kScanUp: moveTo(Wrap(cursor - 1, kMainEntries)); break;
-            case bm14::kScanEnd: moveTo(kMainEntries); break;
-            case bm14::kScanDown: moveTo(Wrap(cursor + 1, kMainEntries)); break;
+            case magazine::kScanHome: moveTo(1); break;
+            case magazine::kScanUp: moveTo(Wrap(cursor - 1, kMainEntries)); break;
+            case magazine::kScanEnd: moveTo(kMainEntries); break;
+            case magazine::kScanDown: moveTo(Wrap(cursor + 1, kMainEntries)); break;
             default: break;
             }
         }

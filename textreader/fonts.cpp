@@ -8,7 +8,7 @@
 
 namespace bm14b {
 
-uint8_t FontBuffer[bm14::kFontBytes];
+uint8_t FontBuffer[magazine::kFontBytes];
 
 void ResetFontBuffer() { std::memset(FontBuffer, 0, sizeof FontBuffer); }
 
@@ -17,18 +17,18 @@ constexpr int kReadError = 100;
 }  // namespace
 
 void LoadTextFont(uint8_t number) {
-    bm14::MemberStream member;
-    member.Open(bm14::FontMemberName(number), bm14::MissingMember::EndOnceOpen, bm14::ReadFailure::RunTimeError);
+    archive::MemberStream member;
+    member.Open(magazine::FontMemberName(number), archive::MissingMember::EndOnceOpen, archive::ReadFailure::RunTimeError);
     // A shorter member would be read on into whatever follows it.
-    if (member.Size() < bm14::kFontBytes) vpc::RunTimeError(kReadError);
-    member.Read(FontBuffer, bm14::kFontBytes);
+    if (member.Size() < magazine::kFontBytes) vpc::RunTimeError(kReadError);
+    member.Read(FontBuffer, magazine::kFontBytes);
     member.Close();
 }
 
 void InstallTextFont() {
     vpc::SelectActivePage(0);
     vpc::SetVideoMode(vpc::kModeText);  // also brings back the adapter's glyphs
-    vpc::LoadUserFont(FontBuffer, bm14::kGlyphCount, 0, bm14::kGlyphRows, 0);
+    vpc::LoadUserFont(FontBuffer, magazine::kGlyphCount, 0, magazine::kGlyphRows, 0);
 }
 
 }  // namespace bm14b

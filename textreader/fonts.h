@@ -12,7 +12,7 @@ namespace bm14b {
 // FontNumber of the adapter's own glyphs: nothing is installed.
 inline constexpr uint8_t kAdapterFont = 0;
 
-extern uint8_t FontBuffer[bm14::kFontBytes];
+extern uint8_t FontBuffer[magazine::kFontBytes];
 void ResetFontBuffer();  // all zero, as at start-up
 
 // Reads BMCHARS<n>.DAT of the archive into FontBuffer. A member missing from

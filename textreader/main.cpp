@@ -49,8 +49,8 @@ const vpc::ProgramInfo kProgram = [] {
     info.questions[bm14b::kDisplayQuestion - 1] = "M = monochrome, S = colour";
     info.questions[bm14b::kVgaQuestion - 1] = "V = VGA, N = no VGA";
     info.questions[bm14b::kFontQuestion - 1] = "0\u20135 = font";
-    info.icon = bm14::kWindowIcon;
-    static_assert(bm14::kWindowIconSize == vpc::ProgramInfo::kIconSize);
+    info.icon = magazine::kWindowIcon;
+    static_assert(magazine::kWindowIconSize == vpc::ProgramInfo::kIconSize);
     info.archive = "BM14.DAT";
     info.dataFolder = "brindlemoor14";
     info.appId = "example.brindlemoor.bm14b";  // as packaging/example.brindlemoor.bm14b.desktop is named

@@ -15,6 +15,8 @@
 
 namespace bm14b {
 
+using magazine::TextCatalogue;
+
 namespace {
 
 constexpr uint8_t kFrameTopLeft = 218, kFrameTop = 196, kFrameTopRight = 183;
@@ -49,8 +51,8 @@ void ClearUncovered(const CellArea& shown, const CellArea& next) {
 
 MenuBox MenuBoxOf(uint8_t menu) {
     MenuBox box;
-    for (int i = 1; i <= bm14::kCatalogueSize; ++i) {
-        const bm14::CatalogueItem& item = bm14::TextCatalogue[size_t(i)];
+    for (int i = 1; i <= magazine::kCatalogueSize; ++i) {
+        const magazine::CatalogueItem& item = TextCatalogue[size_t(i)];
         if (item.menu != menu) continue;
         ++box.n;
         box.w = std::max(box.w, int(item.title.length));
@@ -61,9 +63,9 @@ MenuBox MenuBoxOf(uint8_t menu) {
     return box;
 }
 
-void BuildMenus() { bm14::BuildTextCatalogue(); }
+void BuildMenus() { magazine::BuildTextCatalogue(); }
 
-uint8_t ParentMenuOf(uint8_t menu) { return menu <= bm14::kMenuCount ? bm14::ParentMenu[menu] : 0; }
+uint8_t ParentMenuOf(uint8_t menu) { return menu <= magazine::kMenuCount ? magazine::ParentMenu[menu] : 0; }
 
 int32_t KeyAsNumber(std::string_view key) {
     int32_t value = 0;
@@ -98,8 +100,8 @@ void DrawMenu(uint8_t menu) {
     PutFrameCell(r, b + 2, kFrameBottomRight);
 
     int k = 0;
-    for (int i = 1; i <= bm14::kCatalogueSize; ++i) {
-        const bm14::CatalogueItem& item = bm14::TextCatalogue[size_t(i)];
+    for (int i = 1; i <= magazine::kCatalogueSize; ++i) {
+        const magazine::CatalogueItem& item = TextCatalogue[size_t(i)];
         if (item.menu != menu) continue;
         ++k;
         int column = l + 3;
@@ -119,24 +121,24 @@ void ToggleMenuBar(const MenuBox& box, int position) {
 // item's menu with the item highlighted. False for a slot that names no item
 // of a menu.
 bool RecallBookmark(int slot, uint8_t& menu, int& position) {
-    const bm14::Bookmark& mark = Bookmarks[size_t(slot)];
+    const magazine::Bookmark& mark = Bookmarks[size_t(slot)];
     const uint8_t i = mark.item;
-    if (i == 0 || i > bm14::kCatalogueSize) return false;
-    const bm14::CatalogueItem& item = bm14::TextCatalogue[i];
+    if (i == 0 || i > magazine::kCatalogueSize) return false;
+    const magazine::CatalogueItem& item = TextCatalogue[i];
     if (item.menu == 0) return false;
     menu = item.menu;
     CurrentMenu = menu;
     switch (item.kind) {
-        case bm14::kKindArticle: ShowArticle(item.key.View(), i, true, mark.line); break;
-        case bm14::kKindBookmarkArticle:
+        case magazine::kKindArticle: ShowArticle(item.key.View(), i, true, mark.line); break;
+        case magazine::kKindBookmarkArticle:
             ShowArticle(std::string(item.key.View()) + "1", i, true, mark.line);
             break;
-        case bm14::kKindArticleNoPrint: ShowArticle(item.key.View(), i, false, mark.line); break;
+        case magazine::kKindArticleNoPrint: ShowArticle(item.key.View(), i, false, mark.line); break;
         default: break;
     }
     position = 0;
     for (int k = 1; k <= i; ++k) {
-        if (bm14::TextCatalogue[size_t(k)].menu == menu) ++position;
+        if (TextCatalogue[size_t(k)].menu == menu) ++position;
     }
     return true;
 }
@@ -144,13 +146,13 @@ bool RecallBookmark(int slot, uint8_t& menu, int& position) {
 int32_t RunMenu(uint8_t menu) {
     DrawMenu(menu);
     MenuBox box = MenuBoxOf(menu);
-    int p = bm14::LastPosition[menu];
+    int p = magazine::LastPosition[menu];
     ToggleMenuBar(box, p);
-    uint8_t code = bm14::kKeyNone;
-    while (code != bm14::kKeyEnter && code != bm14::kKeyEscape) {
-        code = bm14::kKeyNone;
+    uint8_t code = magazine::kKeyNone;
+    while (code != magazine::kKeyEnter && code != magazine::kKeyEscape) {
+        code = magazine::kKeyNone;
         if (vpc::KeyPressed()) code = vpc::ReadKey();
-        const bool extended = code == bm14::kKeyExtended;
+        const bool extended = code == magazine::kKeyExtended;
         if (MousePresent) {
             if (MouseLeftDown()) {
                 const int column = MouseColumn(), row = MouseRow();
@@ -160,29 +162,29 @@ int32_t RunMenu(uint8_t menu) {
                     p = row - box.top - 2;
                     ToggleMenuBar(box, p);
                     WaitLeftReleased();
-                    code = bm14::kKeyEnter;
+                    code = magazine::kKeyEnter;
                 }
             }
             if (MouseRightDown()) {
                 WaitRightReleased();
-                if (menu != 1) code = bm14::kKeyEscape;
+                if (menu != 1) code = magazine::kKeyEscape;
             }
         }
         // An extended key's scan code is read even when a click has decided
         // the pass, or it would be taken for a key of its own later (80, Down,
         // as "P" in the viewer).
         const uint8_t scan = extended ? vpc::ReadKey() : 0;
-        if (code != bm14::kKeyExtended) continue;
-        if (scan == bm14::kScanHome || scan == bm14::kScanUp || scan == bm14::kScanEnd || scan == bm14::kScanDown) {
+        if (code != magazine::kKeyExtended) continue;
+        if (scan == magazine::kScanHome || scan == magazine::kScanUp || scan == magazine::kScanEnd || scan == magazine::kScanDown) {
             ToggleMenuBar(box, p);
-            if (scan == bm14::kScanHome) p = 1;
-            if (scan == bm14::kScanUp) --p;
-            if (scan == bm14::kScanEnd) p = box.n;
-            if (scan == bm14::kScanDown) ++p;
+            if (scan == magazine::kScanHome) p = 1;
+            if (scan == magazine::kScanUp) --p;
+            if (scan == magazine::kScanEnd) p = box.n;
+            if (scan == magazine::kScanDown) ++p;
             if (p < 1) p = box.n;
             if (p > box.n) p = 1;
             ToggleMenuBar(box, p);
-        } else if (const int slot = bm14::BookmarkRecallSlot(scan)) {
+        } else if (const int slot = magazine::BookmarkRecallSlot(scan)) {
             if (RecallBookmark(slot, menu, p)) {
                 DrawTitleBar();
                 DrawBackground();
@@ -191,10 +193,10 @@ int32_t RunMenu(uint8_t menu) {
                 ToggleMenuBar(box, p);
             }
         }
-        code = bm14::kKeyNone;
+        code = magazine::kKeyNone;
     }
-    bm14::LastPosition[menu] = uint8_t(p);
-    return bm14::MakeMenuChoice(code, bm14::ItemAtPosition(bm14::TextCatalogue, menu, p));
+    magazine::LastPosition[menu] = uint8_t(p);
+    return magazine::MakeMenuChoice(code, magazine::ItemAtPosition(TextCatalogue, menu, p));
 }
 
 }  // namespace bm14b

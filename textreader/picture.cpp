@@ -11,24 +11,26 @@
 
 namespace bm14b {
 
+using magazine::kPcxPaletteBytes;
+
 namespace {
 
 constexpr int kChunkBytes = 4096;
 constexpr int kRowBufferPixels = 640;
-constexpr uint32_t kScreenWidth = bm14::kSmallPictureWidth, kScreenHeight = bm14::kSmallPictureHeight;
+constexpr uint32_t kScreenWidth = magazine::kSmallPictureWidth, kScreenHeight = magazine::kSmallPictureHeight;
 
 uint8_t InputBuffer[kChunkBytes];
 uint8_t RowBuffer[kRowBufferPixels];
 uint8_t OutputRow[kScreenWidth];
 
 // The whole palette in one write to the DAC ports.
-void SetPalette(const uint8_t rgb[bm14::kPcxPaletteBytes]) {
+void SetPalette(const uint8_t rgb[kPcxPaletteBytes]) {
     vpc::PortOut(0x3C8, 0);
-    vpc::PortOutString(0x3C9, rgb, bm14::kPcxPaletteBytes);
+    vpc::PortOutString(0x3C9, rgb, kPcxPaletteBytes);
 }
 
 void BlackPalette() {
-    static const uint8_t black[bm14::kPcxPaletteBytes] = {};
+    static const uint8_t black[kPcxPaletteBytes] = {};
     SetPalette(black);
 }
 
@@ -73,8 +75,8 @@ uint8_t GreyOf(uint8_t red, uint8_t green, uint8_t blue) {
 
 void DrawPictureVga(std::string_view member, uint8_t inColour) {
     // Every failed open, seek or read is a run-time error.
-    bm14::MemberStream stream;
-    stream.Open(member, bm14::MissingMember::End, bm14::ReadFailure::RunTimeError);
+    archive::MemberStream stream;
+    stream.Open(member, archive::MissingMember::End, archive::ReadFailure::RunTimeError);
     const int32_t size = stream.Size();
 
     // The member's bytes taken so far: chunks read, and of them consumed.
@@ -90,15 +92,15 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
     int32_t consumed = 0;  // member bytes up to the last one decoded
     if (size > 0) {
         readChunk();
-        const bm14::PcxHeader header = bm14::ReadPcxHeader(InputBuffer, size_t(chunkLength));
-        const uint32_t width = bm14::PcxRowLength(header.xmax);
-        const uint32_t height = bm14::PcxHeight(header.ymax);
+        const magazine::PcxHeader header = magazine::ReadPcxHeader(InputBuffer, size_t(chunkLength));
+        const uint32_t width = magazine::PcxRowLength(header.xmax);
+        const uint32_t height = magazine::PcxHeight(header.ymax);
         vpc::SetVideoMode(vpc::kMode320x200);
         BlackPalette();  // the mode set cleared the screen to index 0
 
         RowWriter rows{width, width < kScreenWidth ? (kScreenWidth - width) / 2 : 0};
-        at = std::min<int32_t>(chunkLength, bm14::kPcxHeaderBytes);
-        bm14::PcxRowDecoder decoder(width, kRowBufferPixels, height, RowBuffer);
+        at = std::min<int32_t>(chunkLength, magazine::kPcxHeaderBytes);
+        magazine::PcxRowDecoder decoder(width, kRowBufferPixels, height, RowBuffer);
         auto rowDone = [&] { return rows.FinishRow(); };
         for (;;) {
             at += int32_t(decoder.Feed(InputBuffer + at, size_t(chunkLength - at), rowDone));
@@ -113,13 +115,13 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
     // black. The member is read to its end either way, so an archive cut
     // short there is a read error.
     const int32_t rest = size - consumed;
-    uint8_t palette[bm14::kPcxPaletteBytes];
+    uint8_t palette[kPcxPaletteBytes];
     if (rest > 0) {
-        const int32_t tail = std::min<int32_t>(rest, bm14::kPcxPaletteBytes);
+        const int32_t tail = std::min<int32_t>(rest, kPcxPaletteBytes);
         stream.Seek(size - tail);
         stream.Read(palette, tail);
     }
-    if (rest >= bm14::kPcxPaletteBytes) {
+    if (rest >= kPcxPaletteBytes) {
         for (int i = 0; i < 256; ++i) {
             uint8_t* rgb = palette + 3 * i;
             if (inColour == 0) rgb[0] = rgb[1] = rgb[2] = GreyOf(rgb[0], rgb[1], rgb[2]);

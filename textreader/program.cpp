@@ -27,19 +27,19 @@ namespace {
 
 // The item kinds, the graphical reader's and the text-mode reader's own.
 enum : uint8_t {
-    kKindArticle = bm14::kKindArticle,
-    kKindQuit = bm14::kKindQuit,
+    kKindArticle = magazine::kKindArticle,
+    kKindQuit = magazine::kKindQuit,
     kKindColourSettings = 3,
     kKindLoadSettings = 4,
     kKindSaveSettings = 5,
-    kKindPicture = bm14::kKindPicture,
-    kKindNumberedArticle = bm14::kKindBookmarkArticle,
-    kKindSubmenu = bm14::kKindSubmenu,
+    kKindPicture = magazine::kKindPicture,
+    kKindNumberedArticle = magazine::kKindBookmarkArticle,
+    kKindSubmenu = magazine::kKindSubmenu,
     kKindAlignment = 9,
     kKindBackground = 10,
     kKindDefaults = 11,
-    kKindArticleNoPrint = bm14::kKindArticleNoPrint,
-    kKindPictureSequence = bm14::kKindPictureSequence,
+    kKindArticleNoPrint = magazine::kKindArticleNoPrint,
+    kKindPictureSequence = magazine::kKindPictureSequence,
     kKindFont = 14,
 };
 
@@ -78,9 +78,9 @@ void AskFont() {
 
 // The title picture's member for a draw r of 1..100 (60/20/20).
 std::string_view TitlePicture(int r) {
-    if (r <= 60) return bm14::kTextModeTitlePictures[0];
-    if (r <= 80) return bm14::kTextModeTitlePictures[1];
-    return bm14::kTextModeTitlePictures[2];
+    if (r <= 60) return magazine::kTextModeTitlePictures[0];
+    if (r <= 80) return magazine::kTextModeTitlePictures[1];
+    return magazine::kTextModeTitlePictures[2];
 }
 
 // The 80x25 colour text mode again after a picture or for a new font; the
@@ -101,8 +101,8 @@ void ShowPictures(std::initializer_list<std::string_view> members) {
 }  // namespace
 
 void ActOnItem(int index) {
-    if (index < 1 || index > bm14::kCatalogueSize) return;
-    const bm14::CatalogueItem& item = bm14::TextCatalogue[size_t(index)];
+    if (index < 1 || index > magazine::kCatalogueSize) return;
+    const magazine::CatalogueItem& item = magazine::TextCatalogue[size_t(index)];
     const std::string_view key = item.key.View();
     switch (item.kind) {
         case kKindArticle: ShowArticle(key, uint8_t(index), true, 1); Redraw(); break;
@@ -126,7 +126,7 @@ void ActOnItem(int index) {
         case kKindSubmenu: {
             // Menus are numbered 1..100; another number would leave every table.
             const int32_t menu = KeyAsNumber(key);
-            if (menu >= 1 && menu <= bm14::kMenuCount) CurrentMenu = uint8_t(menu);
+            if (menu >= 1 && menu <= magazine::kMenuCount) CurrentMenu = uint8_t(menu);
             break;
         }
         case kKindAlignment: MenuAlignment = uint8_t(KeyAsNumber(key)); CurrentMenu = kSettingsMenu; break;
@@ -138,7 +138,7 @@ void ActOnItem(int index) {
         case kKindDefaults: SetDefaultAppearance(); Redraw(); break;
         case kKindArticleNoPrint: ShowArticle(key, uint8_t(index), false, 1); Redraw(); break;
         case kKindPictureSequence:
-            ShowPictures({key, bm14::kScrollPictures[0], bm14::kScrollPictures[1]});
+            ShowPictures({key, magazine::kScrollPictures[0], magazine::kScrollPictures[1]});
             break;
         case kKindFont:
             LeaveTextScreen();
@@ -250,10 +250,10 @@ void ShutDown() {
 void MainLoop() {
     while (!QuitRequested) {
         MenuChoice = RunMenu(CurrentMenu);
-        const int key = bm14::ChoiceKey(MenuChoice);
-        if (key == bm14::kKeyEnter) {
-            ActOnItem(bm14::ChoiceItem(MenuChoice));
-        } else if (key == bm14::kKeyEscape) {
+        const int key = magazine::ChoiceKey(MenuChoice);
+        if (key == magazine::kKeyEnter) {
+            ActOnItem(magazine::ChoiceItem(MenuChoice));
+        } else if (key == magazine::kKeyEscape) {
             CurrentMenu = ParentMenuOf(CurrentMenu);
             if (CurrentMenu == 0) QuitRequested = true;
         }
@@ -262,9 +262,9 @@ void MainLoop() {
 
 int ProgramMain(int argc, char** argv) {
     ResetTextReader();
-    bm14::ResetCatalogue();
+    magazine::ResetCatalogue();
     try {
-        bm14::LoadDirectory();
+        archive::LoadDirectory();
         StartUp(argc, argv);
         MainLoop();
     } catch (const vpc::CloseRequest&) {

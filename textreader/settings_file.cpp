@@ -49,7 +49,7 @@ bool LoadAppearance() {
     // A font outside the six would end every start at the font load,
     // silently, until the file is found and removed: the adapter's own font
     // instead, the one a reader has without choosing.
-    if (got == kAppearanceFileSize && FontNumber >= bm14::kFontCount) FontNumber = kAdapterFont;
+    if (got == kAppearanceFileSize && FontNumber >= magazine::kFontCount) FontNumber = kAdapterFont;
     if (got < kAppearanceBlockSize) NeedDefaults = true;
     return got == kAppearanceFileSize;
 }

@@ -55,15 +55,15 @@ struct TextReaderState {
     uint8_t menuAlignment = 0;   // kAlignCentred or kAlignLeft
     uint8_t backgroundMode = 0;  // kBackgroundCaption, kBackgroundPattern, other: none
 
-    bm14::BookmarkTable bookmarks{};  // slots 1..10; 0 unused
+    magazine::BookmarkTable bookmarks{};  // slots 1..10; 0 unused
 
     // The files as this run read or last saved them: a save writes only what
     // changed since, over what another run may have saved meanwhile.
     std::array<uint8_t, kAttributeCount + 6> appearanceSaved{};  // BM14B.CFG
-    std::array<uint8_t, bm14::kBookmarkBlockSize> bookmarksAsRead{};  // BM14.KJL
+    std::array<uint8_t, magazine::kBookmarkBlockSize> bookmarksAsRead{};  // BM14.KJL
 
     // 80 spaces, no successor: stands for every viewer row below an article.
-    bm14::TextLine blankLine;
+    archive::TextLine blankLine;
 };
 
 extern TextReaderState Reader;
@@ -85,7 +85,7 @@ inline std::array<uint8_t, kAttributeCount>& AttributeTable = Reader.attributeTa
 inline uint8_t& MenuHighlight = Reader.menuHighlight;
 inline uint8_t& MenuAlignment = Reader.menuAlignment;
 inline uint8_t& BackgroundMode = Reader.backgroundMode;
-inline bm14::BookmarkTable& Bookmarks = Reader.bookmarks;
-inline bm14::TextLine& BlankLine = Reader.blankLine;
+inline magazine::BookmarkTable& Bookmarks = Reader.bookmarks;
+inline archive::TextLine& BlankLine = Reader.blankLine;
 
 }  // namespace bm14b

@@ -21,6 +21,8 @@
 
 namespace bm14b {
 
+using archive::Article;
+
 namespace {
 
 constexpr int kFirstTextRow = 2, kTextRows = 23, kStatusRow = 25;
@@ -35,7 +37,7 @@ bool InBack(int column) { return column >= 40 && column <= 45; }
 bool InPicture(int column) { return column >= 50 && column <= 54; }
 
 // The bottom of TopLine's range; with 22 lines or fewer it is 1 or less.
-int16_t LastTop() { return int16_t(bm14::Article.lineCount - 22); }
+int16_t LastTop() { return int16_t(Article.lineCount - 22); }
 
 int16_t Clamp(int topLine) {
     topLine = std::min<int>(topLine, LastTop());
@@ -71,7 +73,7 @@ const CellTable& CurrentCells() {
 // The rows of the loaded article as screen cells, each line made when it is
 // first shown under the current cells, so a redraw copies ready rows.
 struct PageRows {
-    const bm14::TextLine* first = nullptr;
+    const archive::TextLine* first = nullptr;
     int16_t lineCount = 0;
     std::vector<uint16_t> cells;       // 80 per line
     std::vector<uint32_t> generation;  // per line: the cells it was made with
@@ -82,7 +84,7 @@ PageRows Rows;
 
 void ForgetRows() { Rows = PageRows{}; }
 
-void MakeRow(const bm14::TextLine& line, const CellTable& table, uint16_t* row) {
+void MakeRow(const archive::TextLine& line, const CellTable& table, uint16_t* row) {
     const size_t length = std::min<size_t>(line.text.length, kColumns);
     const uint8_t* text = reinterpret_cast<const uint8_t*>(line.text.chars);
     const uint16_t* cell = table.cell;
@@ -101,10 +103,10 @@ void MakeRow(const bm14::TextLine& line, const CellTable& table, uint16_t* row) 
 
 // Row n of the article (1..lineCount) or, for any other n, BlankLine's.
 const uint16_t* RowCells(int n, const CellTable& table) {
-    if (Rows.first != bm14::Article.first || Rows.lineCount != bm14::Article.lineCount) {
+    if (Rows.first != Article.first || Rows.lineCount != Article.lineCount) {
         ForgetRows();
-        Rows.first = bm14::Article.first;
-        Rows.lineCount = bm14::Article.lineCount;
+        Rows.first = Article.first;
+        Rows.lineCount = Article.lineCount;
         Rows.cells.resize(size_t(std::max<int16_t>(Rows.lineCount, 0)) * kColumns);
         Rows.generation.resize(size_t(std::max<int16_t>(Rows.lineCount, 0)));
     }
@@ -117,7 +119,7 @@ const uint16_t* RowCells(int n, const CellTable& table) {
     }
     uint16_t* row = Rows.cells.data() + size_t(n - 1) * kColumns;
     if (Rows.generation[size_t(n - 1)] != table.generation) {
-        MakeRow(*bm14::ArticleLine(n), table, row);
+        MakeRow(*archive::ArticleLine(n), table, row);
         Rows.generation[size_t(n - 1)] = table.generation;
     }
     return row;
@@ -129,7 +131,7 @@ struct Viewer {
     uint8_t itemIndex = 0;
     bool printable = false;
     int16_t topLine = 1;
-    bm14::FindState find;
+    magazine::FindState find;
 
     bool HasPicture() const { return !picture.empty(); }
 
@@ -167,7 +169,7 @@ struct Viewer {
         vpc::PrinterWriteLine(PrintHeader(title));
         vpc::PrinterWriteLine("");
         vpc::PrinterWriteLine("");
-        for (const bm14::TextLine* line = bm14::Article.first; line; line = line->next) {
+        for (const archive::TextLine* line = Article.first; line; line = line->next) {
             if (!vpc::PrinterWriteLine(line->text.View())) break;
         }
         vpc::PrinterEndJob();
@@ -177,16 +179,16 @@ struct Viewer {
     void ExtendedKey(uint8_t scan) {
         int top = topLine;
         switch (scan) {
-            case bm14::kScanHome: top = 1; break;
-            case bm14::kScanUp: top -= 1; break;
-            case bm14::kScanPgUp: top -= 20; break;
-            case bm14::kScanEnd: top = LastTop(); break;
-            case bm14::kScanDown: top += 1; break;
-            case bm14::kScanPgDn: top += 20; break;
+            case magazine::kScanHome: top = 1; break;
+            case magazine::kScanUp: top -= 1; break;
+            case magazine::kScanPgUp: top -= 20; break;
+            case magazine::kScanEnd: top = LastTop(); break;
+            case magazine::kScanDown: top += 1; break;
+            case magazine::kScanPgDn: top += 20; break;
             default: break;
         }
         topLine = Clamp(top);
-        if (const int slot = bm14::BookmarkSetSlot(scan)) Bookmarks[size_t(slot)] = {itemIndex, topLine};
+        if (const int slot = magazine::BookmarkSetSlot(scan)) Bookmarks[size_t(slot)] = {itemIndex, topLine};
         DrawMoved();
     }
 
@@ -205,7 +207,7 @@ struct Viewer {
 
     // The next line holding `needle` brought into view; false when none does.
     bool FindNext(const std::string& needle) {
-        const int hit = bm14::FindArticleLine(needle, bm14::FindStart(find, topLine, kTextRows));
+        const int hit = archive::FindArticleLine(needle, magazine::FindStart(find, topLine, kTextRows));
         if (hit == 0) return false;
         find.last = needle;
         find.hit = hit;
@@ -217,17 +219,17 @@ struct Viewer {
     // where it was). notFound: the answer was just looked for in vain.
     void Find(std::string answer, bool notFound) {
         for (;;) {
-            DrawFindPrompt(notFound ? bm14::kFindNotFound : bm14::kFindPrompt, answer, !notFound);
+            DrawFindPrompt(notFound ? magazine::kFindNotFound : magazine::kFindPrompt, answer, !notFound);
             uint8_t key = vpc::ReadKey();
-            if (key == bm14::kKeyExtended) {
-                if (vpc::ReadKey() != bm14::kScanF3) continue;
-                key = bm14::kKeyEnter;
+            if (key == magazine::kKeyExtended) {
+                if (vpc::ReadKey() != magazine::kScanF3) continue;
+                key = magazine::kKeyEnter;
             }
             notFound = false;
-            const bm14::FindStep step = bm14::EditFindAnswer(answer, key);
-            if (step == bm14::FindStep::Typing) continue;
+            const magazine::FindStep step = magazine::EditFindAnswer(answer, key);
+            if (step == magazine::FindStep::Typing) continue;
             const std::string needle = answer.empty() ? find.last : answer;
-            if (step == bm14::FindStep::Cancel || needle.empty()) {
+            if (step == magazine::FindStep::Cancel || needle.empty()) {
                 CloseFindPrompt();
                 return;
             }
@@ -293,26 +295,26 @@ struct Viewer {
 
     void Run(int32_t startLine) {
         topLine = int16_t(uint16_t(uint32_t(startLine) & 0xFFFF));
-        if (topLine > bm14::Article.lineCount) topLine = bm14::Article.lineCount;
+        if (topLine > Article.lineCount) topLine = Article.lineCount;
         DrawStatusLine(HasPicture());
         DrawMoved();
         for (;;) {
             if (vpc::KeyPressed()) {
                 const uint8_t code = vpc::ReadKey();
-                if (code == bm14::kKeyExtended) {
+                if (code == magazine::kKeyExtended) {
                     const uint8_t scan = vpc::ReadKey();
-                    if (scan == bm14::kScanF3) {
+                    if (scan == magazine::kScanF3) {
                         FindAgain();
                     } else {
                         ExtendedKey(scan);
                     }
-                } else if (code == bm14::kKeyFind || code == bm14::kKeyCtrlF) {
+                } else if (code == magazine::kKeyFind || code == magazine::kKeyCtrlF) {
                     Find("", false);
                 } else if (code == 'P' || code == 'p') {
                     Print();
                 } else if (code == 'K' || code == 'k') {
                     ShowPicture();
-                } else if (code == bm14::kKeyEscape) {
+                } else if (code == magazine::kKeyEscape) {
                     return;
                 }
             }
@@ -398,7 +400,7 @@ void DrawStatusLine(bool withPicture) {
 void DrawPositionFields(int16_t topLine) {
     char line[4], percent[3];
     RightAlignedNumber(topLine, line, 4);
-    RightAlignedNumber(Percentage(topLine, bm14::Article.lineCount), percent, 3);
+    RightAlignedNumber(Percentage(topLine, Article.lineCount), percent, 3);
     ScreenWrite write;
     const uint8_t header = AttributeTable[kEntryHeader];
     WriteWithAttribute(64, kStatusRow, std::string_view(line, 4), header);
@@ -408,7 +410,7 @@ void DrawPositionFields(int16_t topLine) {
 void DrawTextPage(int16_t topLine) {
     // The first line stepped on topLine - 1 times, staying on the last; then
     // the lines that follow, and BlankLine below the last.
-    const int first = bm14::Article.first ? std::clamp<int>(topLine, 1, bm14::Article.lineCount) : 0;
+    const int first = Article.first ? std::clamp<int>(topLine, 1, Article.lineCount) : 0;
     const CellTable& table = CurrentCells();
     ScreenWrite write;
     uint8_t* out = Cell(1, kFirstTextRow);
@@ -419,12 +421,12 @@ void DrawTextPage(int16_t topLine) {
 
 void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, int32_t startLine) {
     Viewer viewer;
-    viewer.picture = bm14::TextModePictureOf(fileKey);
+    viewer.picture = magazine::TextModePictureOf(fileKey);
     viewer.itemIndex = itemIndex;
     viewer.printable = printable;
-    viewer.title = bm14::TextCatalogue[itemIndex <= bm14::kCatalogueSize ? itemIndex : 0].title.View();
-    bm14::LoadArticleText(fileKey, bm14::TextReaderLoading);
-    vpc::SetCopyText(bm14::ArticleAsText());
+    viewer.title = magazine::TextCatalogue[itemIndex <= magazine::kCatalogueSize ? itemIndex : 0].title.View();
+    archive::LoadArticleText(fileKey, archive::TextReaderLoading);
+    vpc::SetCopyText(archive::ArticleAsText());
     ForgetRows();
     {
         ScreenWrite write;
@@ -435,12 +437,12 @@ void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, in
         viewer.Run(startLine);
     } catch (...) {
         vpc::SetCopyText({});
-        bm14::FreeArticleText();
+        archive::FreeArticleText();
         ForgetRows();
         throw;
     }
     vpc::SetCopyText({});
-    bm14::FreeArticleText();
+    archive::FreeArticleText();
     ForgetRows();
 }
 

@@ -15,7 +15,7 @@ namespace bm14b {
 // its title on row 1, its number in bookmarks. The caller redraws its screen.
 void ShowArticle(std::string_view fileKey, uint8_t itemIndex, bool printable, int32_t startLine);
 
-// Pieces of the viewer's screen, for the article loaded in bm14::Article.
+// Pieces of the viewer's screen, for the article loaded in archive::Article.
 void DrawViewerTitle(std::string_view title);
 void DrawStatusLine(bool withPicture);
 void DrawPositionFields(int16_t topLine);

@@ -48,17 +48,17 @@ std::vector<uint8_t> ArticleOfLines(int count) {
 void PrepareArticle(int lines) {
     WriteFile(bm14pack::WriteArchive({{"CIKK.DAT", ArticleOfLines(lines)}}));
     vpc::ResetMachine();
-    bm14::LoadDirectory();
+    archive::LoadDirectory();
 }
 
 void BM_LoadArticle(benchmark::State& state) {
     Scratch scratch;
     PrepareArticle(int(state.range(0)));
     for (auto _ : state) {
-        bm14::LoadArticleText("CIKK.DAT");
-        benchmark::DoNotOptimize(bm14::Article.first);
+        archive::LoadArticleText("CIKK.DAT");
+        benchmark::DoNotOptimize(archive::Article.first);
         state.PauseTiming();  // releasing the lines is not part of loading them
-        bm14::FreeArticleText();
+        archive::FreeArticleText();
         state.ResumeTiming();
     }
 }
@@ -74,8 +74,8 @@ void BM_ReadAndSplitOnly(benchmark::State& state) {
     static uint8_t copy[255];
     for (auto _ : state) {
         int file = -1;
-        uint16_t index = bm14::OpenMember(file, "CIKK.DAT");
-        const int32_t total = bm14::Directory.entries[index].size;
+        uint16_t index = archive::OpenMember(file, "CIKK.DAT");
+        const int32_t total = archive::Directory.entries[index].size;
         bytes.resize(size_t(total));
         for (int32_t consumed = 0; consumed < total;) {
             int32_t n = vpc::FileRead(file, bytes.data() + consumed, std::min<int32_t>(4096, total - consumed));
@@ -107,8 +107,8 @@ void BM_LoadDirectory100Entries(benchmark::State& state) {
     WriteFile(bm14pack::WriteArchive(members));
     vpc::ResetMachine();
     for (auto _ : state) {
-        bm14::LoadDirectory();
-        benchmark::DoNotOptimize(bm14::Directory.count);
+        archive::LoadDirectory();
+        benchmark::DoNotOptimize(archive::Directory.count);
     }
 }
 BENCHMARK(BM_LoadDirectory100Entries);

@@ -65,14 +65,14 @@ std::vector<Sample>& Samples() {
                            bm14::test::CorpusPicture(m.texture, m.width, m.height), m.width, m.height});
     }
     const Bytes issue = bm14::test::ReadFile(std::string(BM14_BIN_DIR) + "/BM14.DAT");
-    bm14::ArchiveDirectory directory;
-    if (bm14::ParseDirectory(issue.data(), issue.size(), directory) != bm14::DirectoryStatus::Ok) std::abort();
+    archive::ArchiveDirectory directory;
+    if (archive::ParseDirectory(issue.data(), issue.size(), directory) != archive::DirectoryStatus::Ok) std::abort();
     for (int i = 1; i <= directory.count; ++i) {
-        const bm14::ArchiveEntry& e = directory.entries[i];
+        const archive::ArchiveEntry& e = directory.entries[i];
         const std::string name(e.name.View());
         if (name.size() < 5 || name.substr(name.size() - 4) != ".PCX" || e.size < 128) continue;
         Bytes pcx(issue.begin() + e.offset, issue.begin() + e.offset + e.size);
-        const bm14::PcxHeader header = bm14::ReadPcxHeader(pcx.data(), pcx.size());
+        const magazine::PcxHeader header = magazine::ReadPcxHeader(pcx.data(), pcx.size());
         const int width = int(header.xmax) + 1, height = int(header.ymax) + 1;
         if (!((width == 640 && height == 400) || (width == 320 && height == 200))) continue;  // article pictures
         samples.push_back({name, name + " " + std::to_string(width) + "x" + std::to_string(height), std::move(pcx),
@@ -93,16 +93,16 @@ void PrepareArchive() {
     if (done) return;
     static bm14::test::ScratchDirectory scratch;  // kept for the whole run
     if (!scratch.Enter("bm14-gfx-bench")) std::abort();
-    std::vector<bm14::ArchiveMember> members;
+    std::vector<archive::ArchiveMember> members;
     for (const Sample& s : Samples()) members.push_back({s.member, s.pcx});
     bm14::test::WriteArchiveFile(members);
     vpc::ResetMachine();
-    bm14::LoadDirectory();
+    archive::LoadDirectory();
     for (const Sample& s : Samples()) {
         bool found = false;
-        for (int i = 1; i <= bm14::Directory.count; ++i) {
-            if (bm14::Directory.entries[i].name.View() == s.member) {
-                memberOffsets.push_back(bm14::Directory.entries[i].offset);
+        for (int i = 1; i <= archive::Directory.count; ++i) {
+            if (archive::Directory.entries[i].name.View() == s.member) {
+                memberOffsets.push_back(archive::Directory.entries[i].offset);
                 found = true;
             }
         }
@@ -206,7 +206,7 @@ void BM_RowDecoderAlone(benchmark::State& state) {
     alignas(4096) static uint8_t out[640 * 480];
     for (auto _ : state) {
         uint8_t* next = out;
-        bm14::PcxRowDecoder decoder(rowLength, rowLength, uint32_t(s.height), out);
+        magazine::PcxRowDecoder decoder(rowLength, rowLength, uint32_t(s.height), out);
         decoder.Feed(picture.data() + 128, picture.size() - 128, [&] { return next += rowLength; });
         benchmark::DoNotOptimize(decoder.PixelsPut());
         benchmark::ClobberMemory();

@@ -86,7 +86,7 @@ struct QuietStdout {
 
 // bm14 up to its first menu frame: the script's Esc leaves the menu at once.
 int StartUpToMenu(int, char**) {
-    LoadDirectory();
+    archive::LoadDirectory();
     StartUp();
     RunMenu(CurrentMenu);
     return 0;
@@ -96,13 +96,13 @@ int StartUpToMenu(int, char**) {
 // artwork members read, the title picture decoded into a frame.
 void ReadMembersAndDecodeTitle(std::vector<uint8_t>& frame) {
     vpc::ResetMachine();
-    ResetDirectory();
-    LoadDirectory();
+    archive::ResetDirectory();
+    archive::LoadDirectory();
     static std::vector<uint8_t> buffer;
-    for (std::string_view name : {std::string_view("BMCHARS2.DAT"), kArtworkMember, kTitlePictures[0]}) {
+    for (std::string_view name : {std::string_view("BMCHARS2.DAT"), magazine::kArtworkMember, magazine::kTitlePictures[0]}) {
         int file = -1;
-        const uint16_t index = OpenMember(file, name);
-        const int32_t size = Directory.entries[index].size;
+        const uint16_t index = archive::OpenMember(file, name);
+        const int32_t size = archive::Directory.entries[index].size;
         buffer.resize(size_t(size));
         vpc::FileRead(file, buffer.data(), size);
         vpc::FileClose(file);
@@ -153,14 +153,14 @@ BENCHMARK(BM_StartUpToFirstMenu)->UseManualTime()->Unit(benchmark::kMillisecond)
 void BM_ShowPicture640x400(benchmark::State& state) {
     Work();
     ResetEverything();
-    LoadDirectory();
+    archive::LoadDirectory();
     uint8_t mode = kPictureNone;
     vpc::PushKeystroke(' ', 57);
-    ShowPicture(kTitlePictures[0], mode);  // sets the mode once
+    ShowPicture(magazine::kTitlePictures[0], mode);  // sets the mode once
 
     int file = -1;
-    const uint16_t index = OpenMember(file, kTitlePictures[0]);
-    std::vector<uint8_t> pcx(size_t(Directory.entries[index].size));
+    const uint16_t index = archive::OpenMember(file, magazine::kTitlePictures[0]);
+    std::vector<uint8_t> pcx(size_t(archive::Directory.entries[index].size));
     vpc::FileRead(file, pcx.data(), int32_t(pcx.size()));
     vpc::FileClose(file);
 
@@ -168,7 +168,7 @@ void BM_ShowPicture640x400(benchmark::State& state) {
     for (auto _ : state) {
         vpc::PushKeystroke(' ', 57);  // the wait ends at once
         Clock::time_point t0 = Clock::now();
-        ShowPicture(kTitlePictures[0], mode);
+        ShowPicture(magazine::kTitlePictures[0], mode);
         Clock::time_point t1 = Clock::now();
         SDL_Surface* surface = test::SdlImageLoadPcx(pcx);
         Clock::time_point t2 = Clock::now();
@@ -188,7 +188,7 @@ BENCHMARK(BM_ShowPicture640x400)->UseManualTime()->Unit(benchmark::kMicrosecond)
 void MenuSetUp() {
     Work();
     ResetEverything();
-    LoadDirectory();
+    archive::LoadDirectory();
     SetDefaultConfig();
     VesaInit(kVesaMode640x400, true);
     LoadInterface();

@@ -90,11 +90,11 @@ const Bytes& InlinePictureBytes() {
 std::string LongestArticle() {
     std::string longest;
     int32_t size = -1;
-    for (int i = 1; i <= bm14::Directory.count; ++i) {
-        const bm14::ArchiveEntry& e = bm14::Directory.entries[i];
-        for (int item = 1; item <= bm14::kCatalogueSize; ++item) {
-            const bm14::CatalogueItem& c = bm14::Catalogue[item];
-            if ((c.kind == bm14::kKindArticle || c.kind == bm14::kKindArticleNoPrint) && c.key == e.name.View() &&
+    for (int i = 1; i <= archive::Directory.count; ++i) {
+        const archive::ArchiveEntry& e = archive::Directory.entries[i];
+        for (int item = 1; item <= magazine::kCatalogueSize; ++item) {
+            const magazine::CatalogueItem& c = magazine::Catalogue[item];
+            if ((c.kind == magazine::kKindArticle || c.kind == magazine::kKindArticleNoPrint) && c.key == e.name.View() &&
                 e.size > size) {
                 size = e.size;
                 longest = std::string(e.name.View());
@@ -105,8 +105,8 @@ std::string LongestArticle() {
 }
 
 uint8_t ItemOf(const std::string& key) {
-    for (int item = 1; item <= bm14::kCatalogueSize; ++item) {
-        if (bm14::Catalogue[item].key == key) return uint8_t(item);
+    for (int item = 1; item <= magazine::kCatalogueSize; ++item) {
+        if (magazine::Catalogue[item].key == key) return uint8_t(item);
     }
     return 0;
 }
@@ -117,11 +117,11 @@ void Prepare() {
     static bool done = false;
     if (done) return;
     const Bytes issue = bm14::test::ReadFile(std::string(BM14_BIN_DIR) + "/BM14.DAT");
-    bm14::ArchiveDirectory directory;
-    if (bm14::ParseDirectory(issue.data(), issue.size(), directory) != bm14::DirectoryStatus::Ok) std::abort();
+    archive::ArchiveDirectory directory;
+    if (archive::ParseDirectory(issue.data(), issue.size(), directory) != archive::DirectoryStatus::Ok) std::abort();
     std::vector<bm14pack::Member> members;
     for (int i = 1; i <= directory.count; ++i) {
-        const bm14::ArchiveEntry& e = directory.entries[i];
+        const archive::ArchiveEntry& e = directory.entries[i];
         members.push_back({std::string(e.name.View()), Bytes(issue.begin() + e.offset, issue.begin() + e.offset + e.size)});
     }
     members.push_back({"1.PCX", InlinePictureBytes()});
@@ -130,7 +130,7 @@ void Prepare() {
     if (!scratch.Enter("bm14-viewer-bench")) std::abort();
     bm14::test::WriteFile("BM14.DAT", bm14pack::WriteArchive(members));
     vpc::ResetMachine();
-    bm14::LoadDirectory();
+    archive::LoadDirectory();
     bm14::MouseReset();
     bm14::SetDefaultConfig();
     bm14::InitScreensState();
@@ -141,7 +141,7 @@ void Prepare() {
     bm14::MouseSetRange(0, 0, bm14::kMouseMaxX, bm14::kMouseMaxY);
     bm14::InstallPointer();
     bm14::SetPointerShape(bm14::PointerShapes[1].data(), 3, 1);
-    bm14::BuildCatalogue();
+    magazine::BuildCatalogue();
     bm14::MouseSetPosition(1280, 800);
     bm14::ShowPointer();
     done = true;
@@ -160,7 +160,7 @@ BENCHMARK(BM_CopyPage)->Unit(benchmark::kMicrosecond);
 // BOOK.DAT at a line with a picture beside the text, one line down and back.
 void BM_ScrollRedraw(benchmark::State& state) {
     Prepare();
-    bm14::LoadArticleText("BOOK.DAT");
+    archive::LoadArticleText("BOOK.DAT");
     bm14::Viewer.item = 23;
     bm14::Viewer.printable = 1;
     bm14::TopLine = 60;
@@ -169,7 +169,7 @@ void BM_ScrollRedraw(benchmark::State& state) {
         bm14::TopLine = int16_t(bm14::TopLine == 60 ? 61 : 60);
         bm14::ScrollRedraw();
     }
-    bm14::FreeArticleText();
+    archive::FreeArticleText();
     bm14::FreeInlinePicture();
 }
 BENCHMARK(BM_ScrollRedraw)->Unit(benchmark::kMicrosecond);
@@ -178,7 +178,7 @@ BENCHMARK(BM_ScrollRedraw)->Unit(benchmark::kMicrosecond);
 // conversion to the host format (the rows that changed since the last one).
 void BM_ScrollRedrawPresented(benchmark::State& state) {
     Prepare();
-    bm14::LoadArticleText("BOOK.DAT");
+    archive::LoadArticleText("BOOK.DAT");
     bm14::Viewer.item = 23;
     bm14::Viewer.printable = 1;
     bm14::TopLine = 60;
@@ -191,7 +191,7 @@ void BM_ScrollRedrawPresented(benchmark::State& state) {
         bm14::ScrollRedraw();
         benchmark::DoNotOptimize(vpc::RenderScreenUpdate(frame, cache));
     }
-    bm14::FreeArticleText();
+    archive::FreeArticleText();
     bm14::FreeInlinePicture();
 }
 BENCHMARK(BM_ScrollRedrawPresented)->Unit(benchmark::kMicrosecond);
@@ -200,7 +200,7 @@ BENCHMARK(BM_ScrollRedrawPresented)->Unit(benchmark::kMicrosecond);
 // top line: the cost must not grow with it.
 void BM_ScrollRedrawAtLine(benchmark::State& state) {
     Prepare();
-    bm14::LoadArticleText("HOSSZU.DAT");
+    archive::LoadArticleText("HOSSZU.DAT");
     bm14::Viewer.item = 1;
     bm14::Viewer.printable = 1;
     const auto top = int16_t(state.range(0));
@@ -210,7 +210,7 @@ void BM_ScrollRedrawAtLine(benchmark::State& state) {
         bm14::TopLine = int16_t(bm14::TopLine == top ? top + 1 : top);
         bm14::ScrollRedraw();
     }
-    bm14::FreeArticleText();
+    archive::FreeArticleText();
 }
 BENCHMARK(BM_ScrollRedrawAtLine)->Arg(1)->Arg(10000)->Arg(29980)->Unit(benchmark::kMicrosecond);
 
@@ -222,8 +222,8 @@ void BM_ReadAndSplitLongestArticle(benchmark::State& state) {
     std::vector<std::string_view> lines;
     for (auto _ : state) {
         int file = -1;
-        const uint16_t index = bm14::OpenMember(file, name);
-        const int32_t size = bm14::Directory.entries[index].size;
+        const uint16_t index = archive::OpenMember(file, name);
+        const int32_t size = archive::Directory.entries[index].size;
         bytes.resize(size_t(size));
         for (int32_t done = 0; done < size;) {
             const int32_t n = std::min<int32_t>(4096, size - done);
@@ -251,11 +251,11 @@ void BM_OpenLongestArticle(benchmark::State& state) {
     const std::string name = LongestArticle();
     bm14::Viewer.item = ItemOf(name);
     for (auto _ : state) {
-        bm14::LoadArticleText(name);
+        archive::LoadArticleText(name);
         bm14::TopLine = 1;
         bm14::DrawArticleScreen();
         state.PauseTiming();
-        bm14::FreeArticleText();
+        archive::FreeArticleText();
         bm14::FreeInlinePicture();
         state.ResumeTiming();
     }
@@ -265,7 +265,7 @@ BENCHMARK(BM_OpenLongestArticle)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadInlinePicture320x200(benchmark::State& state) {
     Prepare();
-    bm14::ArticlePictures[1] = {1, 13, 1, 0, 0};
+    magazine::ArticlePictures[1] = {1, 13, 1, 0, 0};
     for (auto _ : state) {
         bm14::LoadInlinePicture(1);
         benchmark::DoNotOptimize(bm14::InlinePicture.strip[13]);
@@ -283,8 +283,8 @@ void BM_InlinePlainLoop320x200(benchmark::State& state) {
     const bool fromFile = state.range(0) != 0;
     Prepare();
     int64_t offset = -1;
-    for (int i = 1; i <= bm14::Directory.count; ++i) {
-        if (bm14::Directory.entries[i].name.View() == "1.PCX") offset = bm14::Directory.entries[i].offset;
+    for (int i = 1; i <= archive::Directory.count; ++i) {
+        if (archive::Directory.entries[i].name.View() == "1.PCX") offset = archive::Directory.entries[i].offset;
     }
     const int fd = ::open("BM14.DAT", O_RDONLY);
     static Bytes member(picture.size());
@@ -314,7 +314,7 @@ BENCHMARK(BM_SdlImageLoadPcx320x200)->Unit(benchmark::kMicrosecond);
 // The two decoders must agree on the picture they are compared on.
 void CheckSamePixels() {
     Prepare();
-    bm14::ArticlePictures[1] = {1, 13, 1, 0, 0};
+    magazine::ArticlePictures[1] = {1, 13, 1, 0, 0};
     bm14::LoadInlinePicture(1);
     SDL_Surface* surface = bm14::test::SdlImageLoadPcx(InlinePictureBytes());
     if (!surface) std::abort();

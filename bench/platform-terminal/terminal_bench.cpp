@@ -63,7 +63,7 @@ bool ReaderScreens(int change, Screen& before, Screen& after) {
     fs::copy_file(archive, "BM14.DAT");
     vpc::ResetMachine();
     bm14b::ResetTextReader();
-    bm14::LoadDirectory();
+    archive::LoadDirectory();
     bm14b::MonoMode = 0;
     bm14b::SetDefaultAppearance();
     vpc::SetVideoMode(vpc::kModeText);
@@ -74,9 +74,9 @@ bool ReaderScreens(int change, Screen& before, Screen& after) {
     bool ready = true;
     if (change < 2) {
         constexpr uint8_t kLongestItem = 42;  // PLANES.DAT, 1,153 lines
-        const bm14::CatalogueItem& item = bm14::TextCatalogue[kLongestItem];
-        bm14::LoadArticleText(std::string(item.key.View()), bm14::TextReaderLoading);
-        ready = bm14::Article.lineCount > 150;
+        const magazine::CatalogueItem& item = magazine::TextCatalogue[kLongestItem];
+        archive::LoadArticleText(std::string(item.key.View()), archive::TextReaderLoading);
+        ready = archive::Article.lineCount > 150;
         const int16_t top = 100, next = int16_t(top + (change == 0 ? 1 : 20));
         bm14b::DrawViewerTitle(item.title.View());
         bm14b::DrawStatusLine(false);
@@ -86,7 +86,7 @@ bool ReaderScreens(int change, Screen& before, Screen& after) {
         bm14b::DrawTextPage(next);
         bm14b::DrawPositionFields(next);
         after = TextScreen();
-        bm14::FreeArticleText();
+        archive::FreeArticleText();
     } else {
         bm14b::DrawTitleBar();
         bm14b::DrawMenu(1);

@@ -71,14 +71,14 @@ std::vector<Sample>& Samples() {
     if (!samples.empty()) return samples;
     samples.push_back({"BENCH.PCX", Picture()});
     const Bytes issue = bm14::test::ReadFile(std::string(BM14_BIN_DIR) + "/BM14.DAT");
-    bm14::ArchiveDirectory directory;
-    if (bm14::ParseDirectory(issue.data(), issue.size(), directory) != bm14::DirectoryStatus::Ok) std::abort();
+    archive::ArchiveDirectory directory;
+    if (archive::ParseDirectory(issue.data(), issue.size(), directory) != archive::DirectoryStatus::Ok) std::abort();
     for (int i = 1; i <= directory.count; ++i) {
-        const bm14::ArchiveEntry& e = directory.entries[i];
+        const archive::ArchiveEntry& e = directory.entries[i];
         const std::string name(e.name.View());
         if (name.size() < 5 || name.substr(name.size() - 4) != ".PCX" || e.size < 128) continue;
         Bytes pcx(issue.begin() + e.offset, issue.begin() + e.offset + e.size);
-        const bm14::PcxHeader header = bm14::ReadPcxHeader(pcx.data(), pcx.size());
+        const magazine::PcxHeader header = magazine::ReadPcxHeader(pcx.data(), pcx.size());
         if (header.xmax != 319 || header.ymax != 199) continue;
         samples.push_back({name, std::move(pcx)});
     }
@@ -99,11 +99,11 @@ void PrepareArchive() {
     for (const Sample& s : Samples()) members.push_back({s.member, s.pcx});
     bm14::test::WriteFile("BM14.DAT", bm14pack::WriteArchive(members));
     vpc::ResetMachine();
-    bm14::LoadDirectory();
+    archive::LoadDirectory();
     for (const Sample& s : Samples()) {
         int64_t offset = -1;
-        for (int i = 1; i <= bm14::Directory.count; ++i) {
-            if (bm14::Directory.entries[i].name.View() == s.member) offset = bm14::Directory.entries[i].offset;
+        for (int i = 1; i <= archive::Directory.count; ++i) {
+            if (archive::Directory.entries[i].name.View() == s.member) offset = archive::Directory.entries[i].offset;
         }
         if (offset < 0) std::abort();
         memberOffsets.push_back(offset);

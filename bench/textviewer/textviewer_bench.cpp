@@ -55,14 +55,14 @@ struct Folder {
 bool SetUpViewer() {
     vpc::ResetMachine();
     bm14b::ResetTextReader();
-    bm14::LoadDirectory();
+    archive::LoadDirectory();
     bm14b::MonoMode = 0;
     bm14b::SetDefaultAppearance();
     bm14b::MouseReset();
     bm14b::MouseShow();
     vpc::SetVideoMode(vpc::kModeText);
-    bm14::LoadArticleText(kLongest, bm14::TextReaderLoading);
-    return bm14::Article.lineCount > 23;
+    archive::LoadArticleText(kLongest, archive::TextReaderLoading);
+    return archive::Article.lineCount > 23;
 }
 
 void PageRedraw(benchmark::State& state) {
@@ -74,9 +74,9 @@ void PageRedraw(benchmark::State& state) {
         bm14b::DrawTextPage(top);
         bm14b::DrawPositionFields(top);
         benchmark::ClobberMemory();
-        if (state.range(0) == 1 && ++top > bm14::Article.lineCount - 22) top = 1;
+        if (state.range(0) == 1 && ++top > archive::Article.lineCount - 22) top = 1;
     }
-    bm14::FreeArticleText();
+    archive::FreeArticleText();
 }
 
 void CopyReadyCells(benchmark::State& state) {

@@ -24,19 +24,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int32_t chunks[] = {4096, 8096, 1, 2, 3, 5, 16, 255};
-    bm14::ArticleLoading loading{chunks[data[0] & 7],
-                                 (data[0] & 8) ? bm14::NodeAllocation::Heap : bm14::NodeAllocation::Guarded};
+    archive::ArticleLoading loading{chunks[data[0] & 7],
+                                 (data[0] & 8) ? archive::NodeAllocation::Heap : archive::NodeAllocation::Guarded};
     bm14::test::WriteArchiveFile({{"CIKK.DAT", std::vector<uint8_t>(data + 1, data + size)}});
     vpc::ResetMachine();
-    bm14::LoadDirectory();
-    bm14::LoadArticleText("CIKK.DAT", loading);
+    archive::LoadDirectory();
+    archive::LoadArticleText("CIKK.DAT", loading);
     int nodes = 0;
-    for (bm14::TextLine* line = bm14::Article.first; line; line = line->next) {
+    for (archive::TextLine* line = archive::Article.first; line; line = line->next) {
         if (line->text.length > 80) std::abort();
         ++nodes;
     }
-    if (nodes != bm14::Article.lineCount) std::abort();
-    bm14::FreeArticleText();
+    if (nodes != archive::Article.lineCount) std::abort();
+    archive::FreeArticleText();
     if (vpc::TheMachine().runtime.heapUsed != 0) std::abort();
     return 0;
 }

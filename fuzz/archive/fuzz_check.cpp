@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The first byte picks a member of the issue; the rest is its content.
     if (size < 1) return 0;
-    static const std::vector<bm14::IssueMember> members = bm14::IssueMembers();
-    const bm14::IssueMember& member = members[data[0] % members.size()];
-    const std::vector<uint8_t> archive = bm14::EncodeArchive({{member.name, {data + 1, data + size}}});
+    static const std::vector<magazine::IssueMember> members = magazine::IssueMembers();
+    const magazine::IssueMember& member = members[data[0] % members.size()];
+    const std::vector<uint8_t> archive = archive::EncodeArchive({{member.name, {data + 1, data + size}}});
     const std::vector<std::string> problems = bm14pack::CheckArchive(archive);
     if (problems.size() < members.size() - 1) std::abort();  // every other member is missing
     return 0;

@@ -6,14 +6,14 @@
 #include "archive/directory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bm14::ArchiveDirectory directory;
-    if (bm14::ParseDirectory(data, size, directory) != bm14::DirectoryStatus::Ok) return 0;
-    if (directory.count < 0 || directory.count > bm14::kMaxEntries) std::abort();
+    static archive::ArchiveDirectory directory;
+    if (archive::ParseDirectory(data, size, directory) != archive::DirectoryStatus::Ok) return 0;
+    if (directory.count < 0 || directory.count > archive::kMaxEntries) std::abort();
     for (int i = 1; i <= directory.count; ++i) {
-        const bm14::ArchiveEntry& entry = directory.entries[i];
+        const archive::ArchiveEntry& entry = directory.entries[i];
         if (entry.offset < 0 || entry.size < 0 || size_t(entry.offset) + size_t(entry.size) > size) std::abort();
-        if (entry.name.length > bm14::kNameCapacity) std::abort();
-        bm14::FindMember(directory, entry.name.View());
+        if (entry.name.length > archive::kNameCapacity) std::abort();
+        archive::FindMember(directory, entry.name.View());
     }
     return 0;
 }

@@ -18,14 +18,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static const std::vector<bm14::IssueMember> members = bm14::IssueMembers();
+    static const std::vector<magazine::IssueMember> members = magazine::IssueMembers();
     static const std::string folder =
         (std::filesystem::temp_directory_path() / ("fuzz-edition-" + std::to_string(::getpid()))).string();
-    const bm14::IssueMember& member = members[data[0] % members.size()];
+    const magazine::IssueMember& member = members[data[0] % members.size()];
     bm14pack::LoadedArchive archive;
-    archive.bytes = bm14::EncodeArchive({{member.name, {data + 1, data + size}}});
-    archive.status = bm14::ParseDirectory(archive.bytes.data(), archive.bytes.size(), archive.directory);
-    if (archive.status != bm14::DirectoryStatus::Ok) std::abort();  // EncodeArchive always makes a good one
+    archive.bytes = archive::EncodeArchive({{member.name, {data + 1, data + size}}});
+    archive.status = archive::ParseDirectory(archive.bytes.data(), archive.bytes.size(), archive.directory);
+    if (archive.status != archive::DirectoryStatus::Ok) std::abort();  // EncodeArchive always makes a good one
     const bm14pack::Contents contents = bm14pack::ReadContents(archive);
     bm14pack::ContentsText(contents);
     bm14pack::ContentsJson(contents);

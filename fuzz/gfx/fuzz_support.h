@@ -67,7 +67,7 @@ inline void WriteWholeFile(const char* name, const uint8_t* data, size_t size) {
 // BM14.DAT holding `data` as the one member `name`, its directory loaded.
 inline void ArchiveWithMember(const std::string& name, const uint8_t* data, size_t size) {
     test::WriteArchiveFile({{name, std::vector<uint8_t>(data, data + size)}});
-    LoadDirectory();
+    archive::LoadDirectory();
 }
 
 }  // namespace bm14::fuzz

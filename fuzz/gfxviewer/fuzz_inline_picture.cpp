@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (size < 1) return 0;
     // The first byte is the record's `lines`; the rest is the member.
-    bm14::ArticlePicture record{1, data[0], 1, uint16_t(data[0] * 3), 0};
+    magazine::ArticlePicture record{1, data[0], 1, uint16_t(data[0] * 3), 0};
     try {
         bm14::LoadInlinePictureFrom(data + 1, int32_t(size - 1), 1, record);
         for (int top = -15; top <= 260; top += 16) bm14::DrawPictureStrips(top);

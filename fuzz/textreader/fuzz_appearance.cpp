@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t file[kAppearanceFileSize];
     const size_t taken = std::min(size, size_t(kAppearanceFileSize));
     std::memcpy(file, data, taken);
-    if (taken == size_t(kAppearanceFileSize) && file[267] >= bm14::kFontCount) file[267] = 0;
+    if (taken == size_t(kAppearanceFileSize) && file[267] >= magazine::kFontCount) file[267] = 0;
     if (std::memcmp(before, file, taken) != 0) std::abort();
     if (!SaveAppearance()) std::abort();
     ResetTextReader();

@@ -11,16 +11,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bm14::fuzz::ScratchDirectory scratch;
     vpc::ResetMachine();
     ResetTextReader();
-    bm14::fuzz::WriteWholeFile(bm14::kBookmarksFileName, data, size);
+    bm14::fuzz::WriteWholeFile(magazine::kBookmarksFileName, data, size);
     ReadBookmarks();
     WriteBookmarks();
-    uint8_t expected[bm14::kBookmarkBlockSize] = {};
-    if (size >= size_t(bm14::kBookmarkBlockSize)) std::memcpy(expected, data, sizeof expected);
-    uint8_t written[bm14::kBookmarkBlockSize + 1];
-    const int file = vpc::FileOpenRead(bm14::kBookmarksFileName);
+    uint8_t expected[magazine::kBookmarkBlockSize] = {};
+    if (size >= size_t(magazine::kBookmarkBlockSize)) std::memcpy(expected, data, sizeof expected);
+    uint8_t written[magazine::kBookmarkBlockSize + 1];
+    const int file = vpc::FileOpenRead(magazine::kBookmarksFileName);
     if (file < 0) std::abort();
     const int32_t got = vpc::FileRead(file, written, sizeof written);
     vpc::FileClose(file);
-    if (got != bm14::kBookmarkBlockSize || std::memcmp(written, expected, sizeof expected) != 0) std::abort();
+    if (got != magazine::kBookmarkBlockSize || std::memcmp(written, expected, sizeof expected) != 0) std::abort();
     return 0;
 }

@@ -8,7 +8,7 @@
 #include "cp437/cp437.h"
 #include "tests/archive/test_support.h"
 
-using namespace bm14;
+using namespace archive;
 using testsupport::ExitCodeOf;
 using testsupport::Scrambled;
 

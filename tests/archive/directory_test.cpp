@@ -4,7 +4,7 @@
 #include "archive/archive.h"
 #include "tests/archive/test_support.h"
 
-using namespace bm14;
+using namespace archive;
 using testsupport::Bytes;
 using testsupport::ExitCodeOf;
 using testsupport::Scrambled;
@@ -211,7 +211,7 @@ TEST_F(LoadDirectoryTest, MissingMemberReturnsToTextModeAndEndsSilently) {
 
 TEST(ParseDirectory, AgreesWithTheFileLoaderOnStatus) {
     std::vector<uint8_t> file = Header(1);
-    bm14::ArchiveDirectory directory;
+    archive::ArchiveDirectory directory;
     EXPECT_EQ(ParseDirectory(file.data(), file.size(), directory), DirectoryStatus::ShortDirectory);
     AppendRecord(file, Entry("X.PCX", 1000, 5));
     EXPECT_EQ(ParseDirectory(file.data(), file.size(), directory), DirectoryStatus::Ok);
@@ -225,7 +225,7 @@ TEST(ParseDirectory, AgreesWithTheFileLoaderOnStatus) {
 TEST(EncodeArchive, WritesWhatTheDirectoryReadsAndCutsLongNames) {
     const std::vector<uint8_t> file =
         EncodeArchive({{"A.DAT", Bytes("first")}, {"", {}}, {"THIRTEEN.DAT1", Bytes("xy")}});
-    bm14::ArchiveDirectory directory;
+    archive::ArchiveDirectory directory;
     ASSERT_EQ(ParseDirectory(file.data(), file.size(), directory), DirectoryStatus::Ok);
     ASSERT_EQ(directory.count, 3);
     EXPECT_EQ(directory.entries[1].name.View(), "A.DAT");

@@ -9,7 +9,7 @@
 #include "archive/member_stream.h"
 #include "tests/archive/test_support.h"
 
-namespace bm14 {
+namespace archive {
 namespace {
 
 using testsupport::Bytes;
@@ -94,4 +94,4 @@ TEST_F(MemberStreamTest, AFailedReadEndsTheMemberOrTheProgram) {
 }
 
 }  // namespace
-}  // namespace bm14
+}  // namespace archive

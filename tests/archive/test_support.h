@@ -48,7 +48,7 @@ inline std::string Scrambled(std::string_view plain) {
     return {out.begin(), out.end()};
 }
 
-inline void WriteArchive(const std::vector<bm14::ArchiveMember>& members) { bm14::test::WriteArchiveFile(members); }
+inline void WriteArchive(const std::vector<archive::ArchiveMember>& members) { bm14::test::WriteArchiveFile(members); }
 
 using bm14::test::ExitCodeOf;
 

@@ -41,36 +41,36 @@ TEST(Contents, TheTreeIsTheCatalogueOfTheMenus) {
     std::vector<const ContentsItem*> all;
     Flatten(contents.items, all);
     // Every item of every menu reached from menu 1, once, as the catalogue has it.
-    const CatalogueTable& catalogue = IssueCatalogue();
+    const magazine::CatalogueTable& catalogue = magazine::IssueCatalogue();
     std::set<int> seen;
     for (const ContentsItem* item : all) {
         EXPECT_TRUE(seen.insert(item->item).second) << item->item;
-        const CatalogueItem& c = catalogue[size_t(item->item)];
+        const magazine::CatalogueItem& c = catalogue[size_t(item->item)];
         EXPECT_EQ(item->title, cp437::ToUtf8(c.title.View()));
         EXPECT_EQ(item->author, cp437::ToUtf8(c.author.View()));
-        if (c.kind == kKindArticle || c.kind == kKindArticleNoPrint || c.kind == kKindPicture) {
+        if (c.kind == magazine::kKindArticle || c.kind == magazine::kKindArticleNoPrint || c.kind == magazine::kKindPicture) {
             EXPECT_EQ(item->member, std::string(c.key.View()));
             EXPECT_TRUE(item->present) << item->member;
         }
-        if (c.kind == kKindArticle || c.kind == kKindArticleNoPrint) {
+        if (c.kind == magazine::kKindArticle || c.kind == magazine::kKindArticleNoPrint) {
             EXPECT_GT(item->lines, 0) << item->member;
         }
     }
-    for (int i = 1; i <= kCatalogueSize; ++i) {
+    for (int i = 1; i <= magazine::kCatalogueSize; ++i) {
         if (catalogue[size_t(i)].menu != 0) {
             EXPECT_TRUE(seen.count(i)) << "item " << i << " is in no menu reached";
         }
     }
     // The pictures beside article text belong to their articles.
-    for (int k = 1; k <= kArticlePictureCount; ++k) {
-        const ArticlePicture& p = IssueArticlePictures[size_t(k)];
+    for (int k = 1; k <= magazine::kArticlePictureCount; ++k) {
+        const magazine::ArticlePicture& p = magazine::IssueArticlePictures[size_t(k)];
         bool found = false;
         for (const ContentsItem* item : all) {
             for (const bm14pack::ContentsPicture& picture : item->pictures) {
-                if (picture.member == ArticlePictureMember(k)) found = item->item == p.item && picture.firstLine == p.firstLine;
+                if (picture.member == magazine::ArticlePictureMember(k)) found = item->item == p.item && picture.firstLine == p.firstLine;
             }
         }
-        EXPECT_TRUE(found) << ArticlePictureMember(k);
+        EXPECT_TRUE(found) << magazine::ArticlePictureMember(k);
     }
     // The text: the first item on its own indented line; the JSON the same tree.
     const std::string text = bm14pack::ContentsText(contents);
@@ -120,7 +120,7 @@ TEST(Edition, EveryItemHasItsPageAndEveryLinkAndPictureResolves) {
         EXPECT_TRUE(bm14pack::LoadIndexedPng(entry.path().string(), 256, image, error)) << entry.path() << error;
         EXPECT_GT(image.width, 0);
     }
-    for (int k = 1; k <= kArticlePictureCount; ++k) {
+    for (int k = 1; k <= magazine::kArticlePictureCount; ++k) {
         EXPECT_TRUE(fs::exists(dir / "pictures" / (std::to_string(k) + ".png"))) << "picture " << k;
     }
     bm14pack::IndexedImage nyul;

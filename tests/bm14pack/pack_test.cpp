@@ -69,12 +69,12 @@ TEST(Article, RoundTripThroughTheBuilderAndTheLoader) {
 
     testsupport::ScratchFolder folder;
     testsupport::WriteArchive({{"CIKK.DAT", member}});
-    bm14::LoadDirectory();
-    bm14::LoadArticleText("CIKK.DAT");
-    ASSERT_EQ(bm14::Article.lineCount, 4);
-    EXPECT_EQ(cp437::ToUtf8(bm14::Article.first->text.View()), "Bévézétő");
-    EXPECT_EQ(bm14::Article.first->next->next->text.View(), "");
-    bm14::FreeArticleText();
+    archive::LoadDirectory();
+    archive::LoadArticleText("CIKK.DAT");
+    ASSERT_EQ(archive::Article.lineCount, 4);
+    EXPECT_EQ(cp437::ToUtf8(archive::Article.first->text.View()), "Bévézétő");
+    EXPECT_EQ(archive::Article.first->next->next->text.View(), "");
+    archive::FreeArticleText();
 }
 
 TEST(Article, SourceErrorsNameLineAndColumn) {
@@ -205,9 +205,9 @@ TEST_F(BuildTest, EveryKindOfThisTool) {
     ASSERT_TRUE(errors.empty()) << errors[0];
     LoadedArchive loaded;
     loaded.bytes = archive;
-    ASSERT_EQ(bm14::ParseDirectory(archive.data(), archive.size(), loaded.directory), bm14::DirectoryStatus::Ok);
+    ASSERT_EQ(archive::ParseDirectory(archive.data(), archive.size(), loaded.directory), archive::DirectoryStatus::Ok);
     ASSERT_EQ(loaded.directory.count, 5);
-    EXPECT_EQ(loaded.directory.entries[1].offset, bm14::kHeaderSize + 5 * bm14::kEntrySize);
+    EXPECT_EQ(loaded.directory.entries[1].offset, archive::kHeaderSize + 5 * archive::kEntrySize);
     EXPECT_EQ(Utf8Lines(loaded.Member(1)), "Első sor\nMásodik sor\n");
     EXPECT_EQ(loaded.Member(2), Bytes(std::string("\x00\x01\xFF", 3)));
 
@@ -500,7 +500,7 @@ TEST_F(BuildTest, ProgramReadsOnlyRegularFilesTheFormatCanHold) {
 TEST_F(BuildTest, SourceBeyondWhatAnArchiveHoldsIsNotRead) {
     // 2 GB less the header and one entry is the most a member can be; the
     // source is sparse, and reading it would take 2 GB of memory.
-    constexpr uintmax_t kLargest = 0x7FFFFFFFu - bm14::kHeaderSize - bm14::kEntrySize;
+    constexpr uintmax_t kLargest = 0x7FFFFFFFu - archive::kHeaderSize - archive::kEntrySize;
     Write("big.bin", "");
     std::filesystem::resize_file(folder.path() / "big.bin", kLargest + 1);
     std::vector<uint8_t> archive;
@@ -591,7 +591,7 @@ TEST_F(BuildTest, AnEndingSignalRemovesTheNewFile) {
 }
 
 TEST(Check, ReportsStructureAndMembers) {
-    EXPECT_EQ(CheckArchive(Bytes("Brindlemoor 14?")), std::vector<std::string>{DescribeStatus(bm14::DirectoryStatus::BadSignature)});
+    EXPECT_EQ(CheckArchive(Bytes("Brindlemoor 14?")), std::vector<std::string>{DescribeStatus(archive::DirectoryStatus::BadSignature)});
 
     std::vector<Member> members = {
         {"BMCHARS0.DAT", std::vector<uint8_t>(4096)},
@@ -601,10 +601,10 @@ TEST(Check, ReportsStructureAndMembers) {
     };
     std::vector<uint8_t> file = WriteArchive(members);
     // Entry 4 runs 10 bytes past the end of the file.
-    uint8_t* fourth = file.data() + bm14::kHeaderSize + 3 * bm14::kEntrySize;
-    bm14::StoredEntry entry = bm14::DecodeEntry(fourth);
+    uint8_t* fourth = file.data() + archive::kHeaderSize + 3 * archive::kEntrySize;
+    archive::StoredEntry entry = archive::DecodeEntry(fourth);
     entry.size = int32_t(file.size()) - entry.offset + 10;
-    bm14::EncodeEntry(entry, fourth);
+    archive::EncodeEntry(entry, fourth);
 
     std::vector<std::string> problems = CheckArchive(file);
     auto has = [&](const std::string& start) {

@@ -24,11 +24,11 @@ struct Article {
 };
 
 std::vector<Article> CatalogueArticles() {
-    const bm14::CatalogueTable& table = bm14::IssueCatalogue();
+    const magazine::CatalogueTable& table = magazine::IssueCatalogue();
     std::vector<Article> articles;
-    for (int i = 1; i <= bm14::kCatalogueSize; ++i) {
-        const bm14::CatalogueItem& item = table[i];
-        if (item.kind == bm14::kKindArticle || item.kind == bm14::kKindArticleNoPrint) {
+    for (int i = 1; i <= magazine::kCatalogueSize; ++i) {
+        const magazine::CatalogueItem& item = table[i];
+        if (item.kind == magazine::kKindArticle || item.kind == magazine::kKindArticleNoPrint) {
             articles.push_back({i, std::string(item.key.View())});
         }
     }
@@ -66,8 +66,8 @@ bool ManifestEntry(const std::string& member, std::string& kind, std::string& pa
 // The widest line beside the pictures of an item, by article line; 80 elsewhere.
 int LineLimit(int item, int lineNumber) {
     int limit = 80;
-    for (int k = 1; k <= bm14::kArticlePictureCount; ++k) {
-        const bm14::ArticlePicture& picture = bm14::IssueArticlePictures[k];
+    for (int k = 1; k <= magazine::kArticlePictureCount; ++k) {
+        const magazine::ArticlePicture& picture = magazine::IssueArticlePictures[k];
         if (picture.item == item && lineNumber >= picture.firstLine &&
             lineNumber < picture.firstLine + picture.lines) {
             limit = std::min(limit, picture.x / 8);  // 8 pixels per character
@@ -135,9 +135,9 @@ INSTANTIATE_TEST_SUITE_P(Issue, ArticleSource, testing::ValuesIn(CatalogueArticl
 
 // Pictures stand beside articles that exist and run past them.
 TEST(ArticlePictures, StandBesideTextThatReachesThem) {
-    const bm14::CatalogueTable& table = bm14::IssueCatalogue();
-    for (int k = 1; k <= bm14::kArticlePictureCount; ++k) {
-        const bm14::ArticlePicture& picture = bm14::IssueArticlePictures[k];
+    const magazine::CatalogueTable& table = magazine::IssueCatalogue();
+    for (int k = 1; k <= magazine::kArticlePictureCount; ++k) {
+        const magazine::ArticlePicture& picture = magazine::IssueArticlePictures[k];
         const std::string member(table[picture.item].key.View());
         std::string source;
         if (!ReadFile(kIssueDir + SourcePathOf(member), source)) continue;  // reported above

@@ -60,9 +60,9 @@ protected:
     static void SetUpTestSuite() {
         std::ifstream in(kArchivePath, std::ios::binary);
         bytes_ = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-        directory_ = std::make_unique<bm14::ArchiveDirectory>();
+        directory_ = std::make_unique<archive::ArchiveDirectory>();
         parsed_ = !bytes_.empty() &&
-                  bm14::ParseDirectory(bytes_.data(), bytes_.size(), *directory_) == bm14::DirectoryStatus::Ok;
+                  archive::ParseDirectory(bytes_.data(), bytes_.size(), *directory_) == archive::DirectoryStatus::Ok;
     }
     static void TearDownTestSuite() {
         bytes_.clear();
@@ -72,18 +72,18 @@ protected:
 
     // The member decoded by SDL_image, or null.
     static Surface Decode(const std::string& member) {
-        uint16_t index = bm14::FindMember(*directory_, member);
+        uint16_t index = archive::FindMember(*directory_, member);
         if (index == 0) return nullptr;
-        const bm14::ArchiveEntry& entry = directory_->entries[index];
+        const archive::ArchiveEntry& entry = directory_->entries[index];
         return Surface(bm14::test::SdlImageLoadPcx(bytes_.data() + entry.offset, entry.size));
     }
 
     static std::vector<uint8_t> bytes_;
-    static std::unique_ptr<bm14::ArchiveDirectory> directory_;
+    static std::unique_ptr<archive::ArchiveDirectory> directory_;
     static bool parsed_;
 };
 std::vector<uint8_t> IssuePictures::bytes_;
-std::unique_ptr<bm14::ArchiveDirectory> IssuePictures::directory_;
+std::unique_ptr<archive::ArchiveDirectory> IssuePictures::directory_;
 bool IssuePictures::parsed_ = false;
 
 uint8_t IndexAt(const SDL_Surface* s, int x, int y) {
@@ -105,12 +105,12 @@ std::array<uint8_t, 3> ColourAt(const SDL_Surface* s, int x, int y) {
 }
 
 TEST_F(IssuePictures, EveryPictureTheReadersNameIsIntended) {
-    for (const bm14::IssueMember& m : bm14::IssueMembers()) {
-        if (m.use != bm14::MemberUse::Picture && m.use != bm14::MemberUse::SmallPicture &&
-            m.use != bm14::MemberUse::InlinePicture)
+    for (const magazine::IssueMember& m : magazine::IssueMembers()) {
+        if (m.use != magazine::MemberUse::Picture && m.use != magazine::MemberUse::SmallPicture &&
+            m.use != magazine::MemberUse::InlinePicture)
             continue;
         EXPECT_NE(IntendedFor(m.name), nullptr) << m.name << " has no drawn picture";
-        EXPECT_NE(bm14::FindMember(*directory_, m.name), 0) << m.name << " is not in the archive";
+        EXPECT_NE(archive::FindMember(*directory_, m.name), 0) << m.name << " is not in the archive";
     }
 }
 
@@ -143,10 +143,10 @@ TEST_F(IssuePictures, PicturesDecodeToWhatWasDrawn) {
 }
 
 TEST_F(IssuePictures, ArticlePicturesFitBesideTheText) {
-    for (int k = 1; k <= bm14::kArticlePictureCount; ++k) {
-        const std::string member = bm14::ArticlePictureMember(k);
+    for (int k = 1; k <= magazine::kArticlePictureCount; ++k) {
+        const std::string member = magazine::ArticlePictureMember(k);
         SCOPED_TRACE(member);
-        const bm14::ArticlePicture& record = bm14::IssueArticlePictures[k];
+        const magazine::ArticlePicture& record = magazine::IssueArticlePictures[k];
         Surface pcx = Decode(member);
         ASSERT_TRUE(pcx) << IMG_GetError();
         ASSERT_EQ(pcx->format->BytesPerPixel, 1);

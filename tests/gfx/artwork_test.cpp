@@ -58,7 +58,7 @@ protected:
 
 TEST_F(ArtworkTest, LayoutOfTheMember) {
     const Bytes artwork = Artwork();
-    ASSERT_EQ(artwork.size(), size_t(kArtworkBytes));
+    ASSERT_EQ(artwork.size(), size_t(magazine::kArtworkBytes));
     Load(artwork);
     EXPECT_EQ(ArtworkPalette[3 * 7 + 1], 14);
     // Entries 254 and 255 carry the text colours.

@@ -28,7 +28,7 @@
 
 namespace bm14::test {
 
-using Member = ArchiveMember;
+using Member = archive::ArchiveMember;
 
 // A whole picture: header, coded pixels, marker 0Ch, 768 palette bytes.
 inline Bytes MakePcx(uint16_t width, uint16_t height, const Bytes& pixels, const Bytes& palette) {
@@ -90,7 +90,7 @@ protected:
     // Writes BM14.DAT and loads its directory.
     void UseArchive(const std::vector<Member>& members) {
         WriteArchiveFile(members);
-        LoadDirectory();
+        archive::LoadDirectory();
     }
     void Vesa() { ASSERT_EQ(VesaInit(kVesaMode640x400, true), 0); }
 

@@ -25,8 +25,8 @@ protected:
 };
 
 TEST_F(FontTest, LoadsTheNumberedMember) {
-    EXPECT_EQ(FontMemberName(2), "BMCHARS2.DAT");
-    EXPECT_EQ(FontMemberName(0), "BMCHARS0.DAT");
+    EXPECT_EQ(magazine::FontMemberName(2), "BMCHARS2.DAT");
+    EXPECT_EQ(magazine::FontMemberName(0), "BMCHARS0.DAT");
     LoadFont(2);
     EXPECT_EQ(Bytes(FontTable, FontTable + 4096), TestFont());
     LoadFont(0);

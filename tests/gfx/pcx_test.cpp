@@ -165,7 +165,7 @@ TEST_F(PcxTest, CountByteAtTheEndOfABlock) {
     data.push_back(0xAB);
     for (int i = 0; i < 5120 - 3967 - 5; ++i) data.push_back(0x11);
     UseArchive({{"B.PCX", Handmade(640, 8, data)}});
-    ASSERT_EQ(kPcxHeaderBytes + 3967, 4095);
+    ASSERT_EQ(magazine::kPcxHeaderBytes + 3967, 4095);
     uint8_t mode = kPictureNone;
     DrawPicture("B.PCX", mode);
     for (int i = 0; i < 3967; ++i) ASSERT_EQ(Video()[i], uint8_t(1 + i % 150)) << i;

@@ -44,20 +44,20 @@ TEST_F(FindTest, TheMenuAndThePageAreToldAsText) {
     UseArticles({{kArticle, FindArticle()}});
     RunPlain(kToMenu + "screentext menu1.txt\nkey Down\nwait 3\nscreentext menu2.txt\nkey Up Enter\nwait 10\n" +
              "key PgDn\nwait 3\nscreentext page.txt\n");
-    BuildCatalogue();
-    uint8_t items[kCatalogueSize];
-    const int n = MenuItems(Catalogue, 1, items);
+    magazine::BuildCatalogue();
+    uint8_t items[magazine::kCatalogueSize];
+    const int n = magazine::MenuItems(magazine::Catalogue, 1, items);
     for (int sel : {1, 2}) {
         std::string expected;
         for (int r = 1; r <= n; ++r) {
             expected += std::string(r == sel ? "current" : "item") + "\t" +
-                        cp437::ToUtf8(Catalogue[items[r - 1]].title.View()) + "\n";
+                        cp437::ToUtf8(magazine::Catalogue[items[r - 1]].title.View()) + "\n";
         }
         EXPECT_EQ(ReadText(File("menu" + std::to_string(sel) + ".txt")), expected);
     }
     const std::string page = ReadText(File("page.txt"));
-    EXPECT_EQ(Told(page, "heading"), (std::vector<std::string>{cp437::ToUtf8(Catalogue[1].shortTitle.View()),
-                                                                cp437::ToUtf8(Catalogue[1].author.View())}));
+    EXPECT_EQ(Told(page, "heading"), (std::vector<std::string>{cp437::ToUtf8(magazine::Catalogue[1].shortTitle.View()),
+                                                                cp437::ToUtf8(magazine::Catalogue[1].author.View())}));
     std::vector<std::string> lines;
     // The code page writes Ő as Ö.
     for (int k = 16; k <= 31; ++k) lines.push_back(std::to_string(k) + ". sor" + (k == 30 ? " ÖZIKE" : ""));

@@ -14,9 +14,9 @@ struct Layout {
 };
 
 Layout LayoutOf(uint8_t menu) {
-    const CatalogueTable& table = IssueCatalogue();
+    const magazine::CatalogueTable& table = magazine::IssueCatalogue();
     Layout l;
-    for (int i = 1; i <= kCatalogueSize; ++i) {
+    for (int i = 1; i <= magazine::kCatalogueSize; ++i) {
         if (table[size_t(i)].menu != menu) continue;
         ++l.n;
         l.w = std::max(l.w, int(table[size_t(i)].title.length));

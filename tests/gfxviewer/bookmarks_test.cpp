@@ -13,7 +13,7 @@ extern char** environ;
 namespace bm14::test {
 namespace {
 
-void WriteConfigWith(std::initializer_list<std::pair<int, Bookmark>> slots) {
+void WriteConfigWith(std::initializer_list<std::pair<int, magazine::Bookmark>> slots) {
     ConfigState config = DefaultConfig();
     for (const auto& [slot, mark] : slots) config.bookmarks[size_t(slot)] = mark;
     uint8_t bytes[kConfigSize];
@@ -44,7 +44,7 @@ TEST_F(ViewerTest, AltF4RecallsItsArticleAndThenShowsTheItemsMenu) {
     EXPECT_FALSE(Highlighted(ReadDump("menu4.dmp"), 230 + 1));
     EXPECT_TRUE(Highlighted(ReadDump("menu1.dmp"), 230 + 1));
     EXPECT_EQ(CurrentMenu, 1);
-    EXPECT_EQ(LastPosition[4], 4);
+    EXPECT_EQ(magazine::LastPosition[4], 4);
 }
 
 TEST_F(ViewerTest, RecalledLineIsTakenByItsLow16Bits) {
@@ -86,7 +86,7 @@ TEST_F(ViewerTest, BookmarkOfAnEmptyCatalogueSlotOpensNothing) {
     WriteConfigWith({{2, {10, 5}}});
     RunScripted(Script({"key Down", "key Alt+F2", "wait 3", "dump menu.dmp"}), MenusFromTheStart);
     EXPECT_EQ(CurrentMenu, 1);
-    EXPECT_EQ(Article.first, nullptr);
+    EXPECT_EQ(archive::Article.first, nullptr);
     EXPECT_TRUE(Highlighted(ReadDump("menu.dmp"), 230 + 2));
 }
 
@@ -103,9 +103,9 @@ int TitleInk(const Dump& d) {
 
 TEST_F(ViewerTest, RecallingASubmenuItemLeavesNoTitlesOnEitherPage) {
     uint8_t submenuItem = 0;
-    const CatalogueTable& table = IssueCatalogue();
+    const magazine::CatalogueTable& table = magazine::IssueCatalogue();
     for (int i = 1; i <= 99 && submenuItem == 0; ++i) {
-        if (table[size_t(i)].kind == kKindSubmenu) submenuItem = uint8_t(i);
+        if (table[size_t(i)].kind == magazine::kKindSubmenu) submenuItem = uint8_t(i);
     }
     ASSERT_NE(submenuItem, 0);
     WriteConfigWith({{3, {submenuItem, 1}}});
@@ -159,13 +159,13 @@ TEST_F(ViewerTest, BookmarksAreInTheConfigurationAfterTheExitAndInTheNextRun) {
     EXPECT_EQ(Bytes(cfg.begin() + 30, cfg.begin() + 35), (Bytes{23, 120, 0, 0, 0}));
     EXPECT_EQ(Bytes(cfg.begin() + 35, cfg.begin() + 40), (Bytes{23, 135, 0, 0, 0}));
 
-    LoadDirectory();
+    archive::LoadDirectory();
     LoadFont(2);
-    LoadArticleText("BOOK.DAT");
-    const int lines = Article.lineCount;
+    archive::LoadArticleText("BOOK.DAT");
+    const int lines = archive::Article.lineCount;
     const Dump recalled = ReadDump("recalled.dmp");
     EXPECT_TRUE(ShowsText(recalled, 24, 5, LineCounterText(120, lines), 120));
-    FreeArticleText();
+    archive::FreeArticleText();
 }
 
 // Two bm14 at once: each sets a bookmark of its own, and the one that ends

@@ -42,7 +42,7 @@ Bytes Palette213() {
     return p;
 }
 
-ArticlePicture Record(uint8_t lines, uint16_t firstLine = 1, uint16_t x = 0) { return {1, lines, firstLine, x, 0}; }
+magazine::ArticlePicture Record(uint8_t lines, uint16_t firstLine = 1, uint16_t x = 0) { return {1, lines, firstLine, x, 0}; }
 
 class InlinePictureTest : public ViewerTest {
 protected:
@@ -147,8 +147,8 @@ TEST_F(InlinePictureTest, PaletteAcrossABlockBoundaryFromTheArchive) {
     const Bytes pcx = Picture(88, 44, pixels, Palette213());
     ASSERT_EQ(pcx.size(), 4000u + 1 + 213);
     WriteFile("BM14.DAT", bm14pack::WriteArchive({{"1.PCX", pcx}}));
-    LoadDirectory();
-    ArticlePictures[1] = Record(3);
+    archive::LoadDirectory();
+    magazine::ArticlePictures[1] = Record(3);
     LoadInlinePicture(1);
     EXPECT_EQ(HeldStrips(), 3);
     for (int c = 0; c < kPictureColours; ++c) {
@@ -159,8 +159,8 @@ TEST_F(InlinePictureTest, PaletteAcrossABlockBoundaryFromTheArchive) {
 }
 
 TEST_F(InlinePictureTest, BookPicturesComeIntoViewAndLoadOnce) {
-    LoadDirectory();
-    BuildCatalogue();
+    archive::LoadDirectory();
+    magazine::BuildCatalogue();
     SelectPicture(23, 1);
     EXPECT_EQ(InlinePicture.number, 7);
     EXPECT_EQ(InlinePicture.x, 512);
@@ -170,8 +170,8 @@ TEST_F(InlinePictureTest, BookPicturesComeIntoViewAndLoadOnce) {
     EXPECT_EQ(InlinePicture.number, 3);
 
     ResetReader();
-    LoadDirectory();
-    BuildCatalogue();
+    archive::LoadDirectory();
+    magazine::BuildCatalogue();
     std::vector<int> numbers;
     for (int top = 1; top <= 100; ++top) {
         SelectPicture(23, top);

@@ -62,11 +62,11 @@ inline std::vector<std::string> NumberedLines(int n) {
 // The members of the issue's BM14.DAT.
 inline std::vector<bm14pack::Member> IssueArchiveMembers() {
     const Bytes file = ReadFile(std::filesystem::path(BM14_BIN_DIR) / "BM14.DAT");
-    ArchiveDirectory directory;
-    EXPECT_EQ(ParseDirectory(file.data(), file.size(), directory), DirectoryStatus::Ok);
+    archive::ArchiveDirectory directory;
+    EXPECT_EQ(archive::ParseDirectory(file.data(), file.size(), directory), archive::DirectoryStatus::Ok);
     std::vector<bm14pack::Member> members;
     for (int i = 1; i <= directory.count; ++i) {
-        const ArchiveEntry& e = directory.entries[i];
+        const archive::ArchiveEntry& e = directory.entries[i];
         members.push_back({std::string(e.name.View()), Bytes(file.begin() + e.offset, file.begin() + e.offset + e.size)});
     }
     return members;
@@ -148,7 +148,7 @@ inline bool ShowsImage(const Dump& d, int x, int y, const uint8_t* image, int ro
 // questions and the title picture: the first menu's frame, pointer shown.
 inline void StartInterface() {
     ResetReader();
-    LoadDirectory();
+    archive::LoadDirectory();
     MouseReset();
     if (!ReadConfig()) SetDefaultConfig();
     InitScreensState();
@@ -183,8 +183,8 @@ protected:
 
     // Opens catalogue item `item` at startLine, as the main loop or a recall does.
     static void OpenItem(uint8_t item, int16_t startLine = 1) {
-        const CatalogueItem& c = Catalogue[item];
-        OpenArticle(c.key.View(), item, c.kind == kKindArticle, startLine);
+        const magazine::CatalogueItem& c = magazine::Catalogue[item];
+        OpenArticle(c.key.View(), item, c.kind == magazine::kKindArticle, startLine);
     }
 
     ScratchDirectory scratch_;

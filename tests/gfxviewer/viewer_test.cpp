@@ -56,8 +56,8 @@ TEST_F(ViewerTest, HundredLinesEndShowsTheLastPage) {
     EXPECT_TRUE(ShowsText(d, 24, 5, "Sor :   100 /  100  (100%)", 120));
     EXPECT_TRUE(ShowsText(d, 0, 72, "Line 85", 255));
     EXPECT_TRUE(ShowsText(d, 0, 72 + 16 * 15, "Line 100", 255));
-    EXPECT_TRUE(ShowsText(d, 8, 48, Catalogue[1].author.View(), 254));
-    EXPECT_TRUE(ShowsText(d, 328, 48, Catalogue[1].shortTitle.View(), 254));
+    EXPECT_TRUE(ShowsText(d, 8, 48, magazine::Catalogue[1].author.View(), 254));
+    EXPECT_TRUE(ShowsText(d, 328, 48, magazine::Catalogue[1].shortTitle.View(), 254));
 }
 
 TEST_F(ViewerTest, ShortArticleDoesNotScroll) {
@@ -200,7 +200,7 @@ TEST_F(ViewerTest, CtrlF5SetsTheSlotWithoutDrawingAndTheScreenShowsIt) {
     EXPECT_TRUE(ShowsText(screen, SlotNumberX(10), kSlotNumberY, "10", 92));
     const Dump back = ReadDump("back.dmp");
     EXPECT_TRUE(ShowsText(back, 0, 72, "Line 16", 255));
-    EXPECT_TRUE(ShowsText(back, 8, 48, Catalogue[1].author.View(), 254));
+    EXPECT_TRUE(ShowsText(back, 8, 48, magazine::Catalogue[1].author.View(), 254));
 }
 
 TEST_F(ViewerTest, BookmarkScreenSquaresBeginNinePixelsIntoTheSlot) {
@@ -229,7 +229,7 @@ TEST_F(ViewerTest, HelpReturnsToTheSameLine) {
     EXPECT_TRUE(ShowsImage(help, 208, 284, ButtonImages[13]));
     const Dump back = ReadDump("back.dmp");
     EXPECT_TRUE(ShowsText(back, 0, 72, "Line 31", 255));
-    EXPECT_TRUE(ShowsText(back, 328, 48, Catalogue[1].shortTitle.View(), 254));
+    EXPECT_TRUE(ShowsText(back, 328, 48, magazine::Catalogue[1].shortTitle.View(), 254));
 }
 
 TEST_F(ViewerTest, SubScreensShowTheCounterOfTheirArticle) {
@@ -249,7 +249,7 @@ TEST_F(ViewerTest, SubScreensShowTheCounterOfTheirArticle) {
 }
 
 std::string ExpectedPrint(uint8_t item, int lines) {
-    const CatalogueItem& c = Catalogue[item];
+    const magazine::CatalogueItem& c = magazine::Catalogue[item];
     std::string names(c.author.View());
     names += std::string(size_t(79 - c.author.length - c.shortTitle.length), ' ');
     names += c.shortTitle.View();
@@ -354,7 +354,7 @@ TEST_F(ViewerTest, EnlargedPictureWithATableThatHasOne) {
                         "move 300 200", "wait 2", "dump back.dmp", "key Esc"}),
                 [&] {
                     StartInterface();
-                    ArticlePictures[8].hasLargeVersion = 1;
+                    magazine::ArticlePictures[8].hasLargeVersion = 1;
                     OpenItem(3);
                     pictureButton = ButtonStates[3];
                 });
@@ -397,7 +397,7 @@ TEST_F(ViewerTest, LeaveButtonEndsTheProgramAndSavesTheBookmarks) {
         ADD_FAILURE() << "the viewer returned";
     });
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(Article.first, nullptr);
+    EXPECT_EQ(archive::Article.first, nullptr);
     const Bytes cfg = ReadFile("BM14.CFG");
     ASSERT_EQ(cfg.size(), 75u);
     EXPECT_EQ(cfg[30], 1);

@@ -6,7 +6,7 @@
 
 #include "magazine/bookmark.h"
 
-namespace bm14 {
+namespace magazine {
 namespace {
 
 TEST(BookmarkRecord, SlotBIsItsItemAndItsLineAtFiveTimesBMinusOne) {
@@ -31,4 +31,4 @@ TEST(BookmarkRecord, SlotBIsItsItemAndItsLineAtFiveTimesBMinusOne) {
 }
 
 }  // namespace
-}  // namespace bm14
+}  // namespace magazine

@@ -6,7 +6,7 @@
 #include "magazine/catalogue.h"
 #include "cp437/cp437.h"
 
-using namespace bm14;
+using namespace magazine;
 
 namespace {
 
@@ -72,7 +72,7 @@ TEST_F(CatalogueTest, TextsAreCodePageBytesWithTheirCapacities) {
         }
     }
 
-    FixedString<39> cut;
+    archive::FixedString<39> cut;
     cut = std::string(50, 'a');
     EXPECT_EQ(cut.length, 39);
 }

@@ -6,7 +6,7 @@
 
 #include "magazine/pcx_format.h"
 
-namespace bm14 {
+namespace magazine {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -145,4 +145,4 @@ TEST(PcxRowDecoderTest, StopsAtTheLastPixelAndWithoutRows) {
 }
 
 }  // namespace
-}  // namespace bm14
+}  // namespace magazine

@@ -11,9 +11,9 @@
 namespace bm14::test {
 
 // BM14.DAT (or `path`) holding the members in order.
-inline void WriteArchiveFile(const std::vector<ArchiveMember>& members,
-                             const std::filesystem::path& path = ArchiveFileName) {
-    WriteFile(path, EncodeArchive(members));
+inline void WriteArchiveFile(const std::vector<archive::ArchiveMember>& members,
+                             const std::filesystem::path& path = archive::ArchiveFileName) {
+    WriteFile(path, archive::EncodeArchive(members));
 }
 
 }  // namespace bm14::test

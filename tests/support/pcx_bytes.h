@@ -16,7 +16,7 @@ inline void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 
 // The PCX header with the fields the programs read.
 inline std::vector<uint8_t> PcxHeader(uint16_t xmax, uint16_t ymax, uint16_t bytesPerLine = 0) {
-    std::vector<uint8_t> h(kPcxHeaderBytes, 0);
+    std::vector<uint8_t> h(magazine::kPcxHeaderBytes, 0);
     h[0] = 10, h[1] = 5, h[2] = 1, h[3] = 8;
     Put16(h, 8, xmax);
     Put16(h, 10, ymax);

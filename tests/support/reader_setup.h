@@ -13,8 +13,8 @@ namespace bm14::test {
 // every record of the reader as at start.
 inline void ResetReader() {
     ResetGfx();
-    ResetArchive();
-    ResetCatalogue();
+    archive::ResetArchive();
+    magazine::ResetCatalogue();
     ResetGfxReader();
 }
 

@@ -11,8 +11,8 @@ namespace bm14::test {
 // The archive directory and loaded article, the catalogue, and every record
 // of the text-mode reader as at start.
 inline void ResetTextModeReader() {
-    ResetArchive();
-    ResetCatalogue();
+    archive::ResetArchive();
+    magazine::ResetCatalogue();
     bm14b::ResetTextReader();
 }
 

@@ -178,7 +178,7 @@ TEST_F(Bm14bRunTest, TheBookmarksFileIsRewrittenWithItsFirst50Bytes) {
 
 TEST_F(Bm14bRunTest, ABookmarkSetOnLine120OfItem23IsInTheFileAfterTheEnd) {
     // Item 23 is the first of menu 4, reached from the sixth item of menu 1.
-    ASSERT_EQ(bm14::IssueTextCatalogue()[23].menu, 4);
+    ASSERT_EQ(magazine::IssueTextCatalogue()[23].menu, 4);
     std::string script = "key Down Down Down Down Down Enter\nwait 3\nkey Enter\nwait 5\nkey";
     for (int i = 0; i < 119; ++i) script += " Down";
     script += "\nkey Ctrl+F2\nwait 3\nkey Esc\nwait 3\nkey Esc Esc\nwait 3\n";
@@ -289,7 +289,7 @@ TEST_F(Bm14bRunTest, ColourSettingsOpenOnlyInTheColourScheme) {
 // The DAC a title picture shows: its last 768 bytes divided by 4, in grey
 // when `grey`.
 Bytes TitleDac(const bm14pack::LoadedArchive& archive, std::string_view name, bool grey) {
-    const uint16_t index = bm14::FindMember(archive.directory, name);
+    const uint16_t index = archive::FindMember(archive.directory, name);
     const Bytes member = archive.Member(index);
     Bytes dac(768);
     for (int i = 0; i < 256; ++i) {
@@ -314,7 +314,7 @@ TEST_F(Bm14bRunTest, TheTitlePictureGreetsInColourAndInGrey) {
         ASSERT_EQ(dump.size(), 781u + 64000u);
         const Bytes dac(dump.begin() + 13, dump.begin() + 781);
         int matches = 0;
-        for (std::string_view name : bm14::kTextModeTitlePictures) matches += dac == TitleDac(archive, name, grey);
+        for (std::string_view name : magazine::kTextModeTitlePictures) matches += dac == TitleDac(archive, name, grey);
         EXPECT_EQ(matches, 1) << "the DAC is one title picture's palette";
     }
 }

@@ -184,7 +184,7 @@ TEST_F(BookmarksFileTest, OnlyAWhole50ByteBlockIsTaken) {
         SCOPED_TRACE(size);
         Bytes file(size);
         for (size_t i = 0; i < size; ++i) file[i] = uint8_t(i + 1);
-        WriteFile(bm14::kBookmarksFileName, file);
+        WriteFile(magazine::kBookmarksFileName, file);
         Bookmarks[3].item = 99;
         ReadBookmarks();
         if (size < 50) {
@@ -200,7 +200,7 @@ TEST_F(BookmarksFileTest, OnlyAWhole50ByteBlockIsTaken) {
         WriteBookmarks();
         Bytes expected(50, 0);
         if (size >= 50) expected.assign(file.begin(), file.begin() + 50);
-        EXPECT_EQ(ReadFile(bm14::kBookmarksFileName), expected);
+        EXPECT_EQ(ReadFile(magazine::kBookmarksFileName), expected);
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(BookmarksFileTest, ASlotIsItsItemAndItsLineLittleEndian) {
     Bookmarks[10].item = 1;
     Bookmarks[10].line = -2;
     WriteBookmarks();
-    const Bytes file = ReadFile(bm14::kBookmarksFileName);
+    const Bytes file = ReadFile(magazine::kBookmarksFileName);
     ASSERT_EQ(file.size(), 50u);
     EXPECT_EQ(Bytes(file.begin() + 5, file.begin() + 10), (Bytes{23, 120, 0, 0, 0}));
     EXPECT_EQ(Bytes(file.begin() + 45, file.end()), (Bytes{1, 0xFE, 0xFF, 0xFF, 0xFF}));
@@ -228,7 +228,7 @@ TEST_F(BookmarksFileTest, ASlotIsItsItemAndItsLineLittleEndian) {
 TEST_F(BookmarksFileTest, SavesThatCannotFinishLeaveBothFiles) {
     const Bytes settings = PatternFile(kAppearanceFileSize), bookmarks = PatternFile(50);
     WriteFile(kAppearanceFileName, settings);
-    WriteFile(bm14::kBookmarksFileName, bookmarks);
+    WriteFile(magazine::kBookmarksFileName, bookmarks);
     WriteFile("VICTIM", Bytes{1, 2, 3});
     for (const char* planted : {"BM14.NEW", "BM14B.NEW", "BM14B.CFG.tmp", "BM14.KJL.tmp"}) {
         fs::create_symlink("VICTIM", planted);
@@ -245,13 +245,13 @@ TEST_F(BookmarksFileTest, SavesThatCannotFinishLeaveBothFiles) {
         });
         EXPECT_EQ(code, 0) << "the failed save is reported";
         EXPECT_EQ(ReadFile(kAppearanceFileName), settings);
-        EXPECT_EQ(ReadFile(bm14::kBookmarksFileName), bookmarks);
+        EXPECT_EQ(ReadFile(magazine::kBookmarksFileName), bookmarks);
         EXPECT_EQ(std::distance(fs::directory_iterator("."), {}), 7) << "no temporary file is left";
     }
     ASSERT_TRUE(SaveAppearance());
     WriteBookmarks();
     EXPECT_EQ(ReadFile(kAppearanceFileName), CurrentAppearance());
-    EXPECT_EQ(ReadFile(bm14::kBookmarksFileName)[0], 7);
+    EXPECT_EQ(ReadFile(magazine::kBookmarksFileName)[0], 7);
     EXPECT_EQ(ReadFile("VICTIM"), (Bytes{1, 2, 3}));
     EXPECT_FALSE(fs::is_symlink(kAppearanceFileName));
 }

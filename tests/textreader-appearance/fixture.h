@@ -61,9 +61,9 @@ protected:
     }
 
     // BM14.DAT of these members, its directory loaded.
-    static void MakeArchive(const std::vector<bm14::ArchiveMember>& members) {
+    static void MakeArchive(const std::vector<archive::ArchiveMember>& members) {
         bm14::test::WriteArchiveFile(members);
-        bm14::LoadDirectory();
+        archive::LoadDirectory();
     }
 
     // Runs body inside the headless backend with the script; the exit code.

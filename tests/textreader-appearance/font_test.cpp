@@ -11,7 +11,7 @@
 namespace bm14b::test {
 namespace {
 
-Bytes FontMember(uint8_t seed, size_t size = bm14::kFontBytes) {
+Bytes FontMember(uint8_t seed, size_t size = magazine::kFontBytes) {
     Bytes font(size);
     for (size_t i = 0; i < size; ++i) font[i] = uint8_t(i * 31 + seed);
     return font;
@@ -71,7 +71,7 @@ TEST_F(TextFontTest, AShortMemberOrAFailedReadIsARunTimeError) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(ExitCodeOf([] { LoadTextFont(1); }), 100);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 100: disk read error\n");
-    EXPECT_EQ(Buffer(), Bytes(bm14::kFontBytes, 0));
+    EXPECT_EQ(Buffer(), Bytes(magazine::kFontBytes, 0));
 
     // The archive cut short after its directory was read.
     MakeArchive({{"BMCHARS1.DAT", FontMember(1)}});

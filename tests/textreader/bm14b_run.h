@@ -31,7 +31,7 @@ inline const std::string kColourNoVga = "s n";
 // Where menu m of the text-mode catalogue stands.
 inline bm14b::MenuBox BoxOf(uint8_t menu) {
     static const bool built = [] {
-        BuildTextCatalogue();
+        magazine::BuildTextCatalogue();
         return true;
     }();
     (void)built;

@@ -22,31 +22,31 @@ namespace {
 TEST(RunMenuTest, ResultIsKeyTimes2000PlusTheItem) {
     vpc::ResetMachine();
     bm14::test::ResetTextModeReader();
-    bm14::BuildTextCatalogue();
+    magazine::BuildTextCatalogue();
     SetDefaultAppearance();
     vpc::SetVideoMode(vpc::kModeText);
     // End then Enter in menu 1: item 100, "Kívézétô".
-    vpc::PushKeystroke(0, bm14::kScanEnd);
-    vpc::PushKeystroke(bm14::kKeyEnter, 28);
+    vpc::PushKeystroke(0, magazine::kScanEnd);
+    vpc::PushKeystroke(magazine::kKeyEnter, 28);
     EXPECT_EQ(RunMenu(1), 26100);
-    EXPECT_EQ(bm14::LastPosition[1], 11);
+    EXPECT_EQ(magazine::LastPosition[1], 11);
     // Esc returns the highlighted item, which the menu keeps.
-    vpc::PushKeystroke(0, bm14::kScanUp);
-    vpc::PushKeystroke(bm14::kKeyEscape, 1);
+    vpc::PushKeystroke(0, magazine::kScanUp);
+    vpc::PushKeystroke(magazine::kKeyEscape, 1);
     EXPECT_EQ(RunMenu(1), 27 * 2000 + 10);
-    EXPECT_EQ(bm14::LastPosition[1], 10);
-    bm14::ResetCatalogue();
+    EXPECT_EQ(magazine::LastPosition[1], 10);
+    magazine::ResetCatalogue();
     vpc::ResetMachine();
 }
 
 TEST(DrawMenuTest, ABoxTallerThanTheScreenStaysOnIt) {
     vpc::ResetMachine();
     bm14::test::ResetTextModeReader();
-    bm14::BuildTextCatalogue();
+    magazine::BuildTextCatalogue();
     SetDefaultAppearance();
     vpc::SetVideoMode(vpc::kModeText);
     // 24 items in menu 50: the frame would run from row 0 to row 27.
-    for (int i = 1; i <= 24; ++i) bm14::TextCatalogue[size_t(i)].menu = 50;
+    for (int i = 1; i <= 24; ++i) magazine::TextCatalogue[size_t(i)].menu = 50;
     uint8_t* memory = vpc::TextMemory(0xB800);
     std::fill(memory + 4000, memory + vpc::kTextMemorySize, uint8_t(0xEE));
     DrawMenu(50);
@@ -56,7 +56,7 @@ TEST(DrawMenuTest, ABoxTallerThanTheScreenStaysOnIt) {
     const int left = MenuBoxOf(50).left;
     EXPECT_EQ(memory[(left - 1) * 2], 179);
     EXPECT_EQ(memory[24 * 160 + (left - 1) * 2], 179);
-    bm14::ResetCatalogue();
+    magazine::ResetCatalogue();
     vpc::ResetMachine();
 }
 

@@ -284,23 +284,23 @@ class Page:
         self.cdp('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
         time.sleep(0.05)
 
-    def key_button(self, key):
-        """Taps the key bar's button that types KEY."""
+    def tap_bar_button(self, test, what):
+        """Taps the shown key bar button for which the JS expression TEST
+        (of b) holds."""
         r = self.js(f'var b = Array.from(document.querySelectorAll(".vpc-keys button"))'
-                    f'.find(function (b) {{ return b.dataset.key === {key!r} && b.offsetParent; }});'
+                    f'.find(function (b) {{ return {test} && b.offsetParent; }});'
                     f'if (!b) return null; var r = b.getBoundingClientRect();'
                     f'return [r.left + r.width / 2, r.top + r.height / 2];')
-        assert r is not None, f'no button for {key} in the key bar'
+        assert r is not None, f'no button {what} in the key bar'
         self.touch(r[0], r[1])
+
+    def key_button(self, key):
+        """Taps the key bar's button that types KEY."""
+        self.tap_bar_button(f'b.dataset.key === {key!r}', f'for {key}')
 
     def tap_text(self, text):
         """Taps the key bar's button with this label."""
-        r = self.js(f'var b = Array.from(document.querySelectorAll(".vpc-keys button"))'
-                    f'.find(function (b) {{ return b.textContent === {text!r} && b.offsetParent; }});'
-                    f'if (!b) return null; var r = b.getBoundingClientRect();'
-                    f'return [r.left + r.width / 2, r.top + r.height / 2];')
-        assert r is not None, f'no button {text!r} in the key bar'
-        self.touch(r[0], r[1])
+        self.tap_bar_button(f'b.textContent === {text!r}', repr(text))
 
     def shown_box(self):
         """The shown picture's and its room's rectangles, in CSS pixels."""

@@ -17,14 +17,14 @@
 namespace artwork {
 namespace {
 
-constexpr std::string_view Keyword(bm14::ArtworkPieceKind kind) {
+constexpr std::string_view Keyword(magazine::ArtworkPieceKind kind) {
     switch (kind) {
-        case bm14::ArtworkPieceKind::Button: return "button";
-        case bm14::ArtworkPieceKind::BottomPanel: return "bottom-panel";
-        case bm14::ArtworkPieceKind::TopPanel: return "top-panel";
-        case bm14::ArtworkPieceKind::Pointer: return "pointer";
-        case bm14::ArtworkPieceKind::SlotEmpty: return "slot-empty";
-        case bm14::ArtworkPieceKind::SlotSet: return "slot-set";
+        case magazine::ArtworkPieceKind::Button: return "button";
+        case magazine::ArtworkPieceKind::BottomPanel: return "bottom-panel";
+        case magazine::ArtworkPieceKind::TopPanel: return "top-panel";
+        case magazine::ArtworkPieceKind::Pointer: return "pointer";
+        case magazine::ArtworkPieceKind::SlotEmpty: return "slot-empty";
+        case magazine::ArtworkPieceKind::SlotSet: return "slot-set";
     }
     return "";
 }
@@ -33,7 +33,7 @@ constexpr std::string_view Keyword(bm14::ArtworkPieceKind kind) {
 constexpr std::array<PieceLayout, kPieceCount> MakePieces() {
     std::array<PieceLayout, kPieceCount> pieces{};
     for (size_t k = 0; k < kPieceCount; ++k) {
-        const bm14::ArtworkPiece& p = bm14::kArtworkPieces[k];
+        const magazine::ArtworkPiece& p = magazine::kArtworkPieces[k];
         pieces[k] = PieceLayout{Keyword(p.kind), p.number, p.width, p.height, size_t(p.offset)};
     }
     return pieces;

@@ -43,9 +43,9 @@ struct PieceLayout {
     size_t offset;             // of its image record in the member
 };
 
-inline constexpr size_t kPaletteBytes = size_t(bm14::kArtworkPaletteBytes);
-inline constexpr size_t kPieceCount = size_t(bm14::kArtworkPieceCount);
-inline constexpr size_t kMemberBytes = size_t(bm14::kArtworkBytes);
+inline constexpr size_t kPaletteBytes = size_t(magazine::kArtworkPaletteBytes);
+inline constexpr size_t kPieceCount = size_t(magazine::kArtworkPieceCount);
+inline constexpr size_t kMemberBytes = size_t(magazine::kArtworkBytes);
 
 // The pieces in member order.
 const std::array<PieceLayout, kPieceCount>& Pieces();

@@ -13,33 +13,33 @@ namespace {
 
 std::string KindName(uint8_t kind) {
     switch (kind) {
-        case bm14::kKindArticle: return "article";
-        case bm14::kKindArticleNoPrint: return "article-no-print";
-        case bm14::kKindPicture: return "picture";
-        case bm14::kKindSubmenu: return "menu";
-        case bm14::kKindQuit: return "quit";
+        case magazine::kKindArticle: return "article";
+        case magazine::kKindArticleNoPrint: return "article-no-print";
+        case magazine::kKindPicture: return "picture";
+        case magazine::kKindSubmenu: return "menu";
+        case magazine::kKindQuit: return "quit";
         default: return "kind " + std::to_string(kind);
     }
 }
 
 struct Reader {
     const LoadedArchive& archive;
-    const bm14::CatalogueTable& catalogue = bm14::IssueCatalogue();
+    const magazine::CatalogueTable& catalogue = magazine::IssueCatalogue();
 
-    uint16_t Find(const std::string& name) const { return bm14::FindMember(archive.directory, name); }
+    uint16_t Find(const std::string& name) const { return archive::FindMember(archive.directory, name); }
 
     std::vector<ContentsItem> Menu(uint8_t menu, std::vector<uint8_t>& path) const {
         path.push_back(menu);
         std::vector<ContentsItem> out;
-        uint8_t numbers[bm14::kCatalogueSize];
-        const int n = bm14::MenuItems(catalogue, menu, numbers);
+        uint8_t numbers[magazine::kCatalogueSize];
+        const int n = magazine::MenuItems(catalogue, menu, numbers);
         for (int i = 0; i < n; ++i) out.push_back(Item(numbers[i], path));
         path.pop_back();
         return out;
     }
 
     ContentsItem Item(uint8_t number, std::vector<uint8_t>& path) const {
-        const bm14::CatalogueItem& c = catalogue[number];
+        const magazine::CatalogueItem& c = catalogue[number];
         ContentsItem item;
         item.item = number;
         item.kind = KindName(c.kind);
@@ -47,27 +47,27 @@ struct Reader {
         item.author = cp437::ToUtf8(c.author.View());
         item.shortTitle = cp437::ToUtf8(c.shortTitle.View());
         const std::string key(c.key.View());
-        if (c.kind == bm14::kKindSubmenu) {
+        if (c.kind == magazine::kKindSubmenu) {
             item.menu = std::atoi(key.c_str());
             bool back = false;
             for (uint8_t m : path) back = back || m == item.menu;
-            if (back || item.menu < 1 || item.menu > bm14::kMenuCount) {
+            if (back || item.menu < 1 || item.menu > magazine::kMenuCount) {
                 item.kind = "back";
             } else {
                 item.items = Menu(uint8_t(item.menu), path);
             }
-        } else if (c.kind == bm14::kKindArticle || c.kind == bm14::kKindArticleNoPrint ||
-                   c.kind == bm14::kKindPicture) {
+        } else if (c.kind == magazine::kKindArticle || c.kind == magazine::kKindArticleNoPrint ||
+                   c.kind == magazine::kKindPicture) {
             item.member = key;
             const uint16_t index = Find(key);
             item.present = index != 0;
-            if (index != 0 && c.kind != bm14::kKindPicture) item.lines = int(ArticleLines(archive.Member(index)).size());
-            for (int k = 1; k <= bm14::kArticlePictureCount; ++k) {
-                const bm14::ArticlePicture& p = bm14::IssueArticlePictures[k];
+            if (index != 0 && c.kind != magazine::kKindPicture) item.lines = int(ArticleLines(archive.Member(index)).size());
+            for (int k = 1; k <= magazine::kArticlePictureCount; ++k) {
+                const magazine::ArticlePicture& p = magazine::IssueArticlePictures[k];
                 if (p.item != number) continue;
                 ContentsPicture picture;
-                picture.member = bm14::ArticlePictureMember(k);
-                if (p.hasLargeVersion) picture.largeMember = bm14::LargeArticlePictureMember(k);
+                picture.member = magazine::ArticlePictureMember(k);
+                if (p.hasLargeVersion) picture.largeMember = magazine::LargeArticlePictureMember(k);
                 picture.firstLine = p.firstLine;
                 picture.lines = p.lines;
                 picture.present = Find(picture.member) != 0;
@@ -141,7 +141,7 @@ Contents ReadContents(const LoadedArchive& archive) {
     Contents contents;
     std::vector<uint8_t> path;
     contents.items = reader.Menu(1, path);
-    for (std::string_view name : bm14::kTitlePictures) {
+    for (std::string_view name : magazine::kTitlePictures) {
         if (reader.Find(std::string(name)) != 0) contents.titlePictures.emplace_back(name);
     }
     return contents;

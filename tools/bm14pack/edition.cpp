@@ -69,12 +69,12 @@ struct Picture {
 // A full-screen picture: rows of Xmax + 1 made even, the 768 palette bytes at the end.
 bool FullScreenPicture(const std::vector<uint8_t>& member, Picture& out) {
     PcxPicture pcx;
-    if (!ReadPcxHeader(member, pcx) || member.size() < size_t(bm14::kPcxHeaderBytes + bm14::kPcxPaletteBytes)) return false;
+    if (!ReadPcxHeader(member, pcx) || member.size() < size_t(magazine::kPcxHeaderBytes + magazine::kPcxPaletteBytes)) return false;
     // No reader shows more; an archive from elsewhere may claim anything.
     if (pcx.width > kPictureMaxWidth || pcx.height > kPictureMaxHeight) return false;
-    const int rowLength = int(bm14::PcxRowLength(uint16_t(pcx.width - 1)));
+    const int rowLength = int(magazine::PcxRowLength(uint16_t(pcx.width - 1)));
     if (!DecodePcx(member, rowLength, pcx)) return false;
-    const uint8_t* palette = member.data() + member.size() - bm14::kPcxPaletteBytes;
+    const uint8_t* palette = member.data() + member.size() - magazine::kPcxPaletteBytes;
     out.width = pcx.width, out.height = pcx.height;
     out.rgb.assign(size_t(out.width) * out.height * 3, 0);
     for (int y = 0; y < out.height; ++y) {
@@ -94,7 +94,7 @@ bool ArticlePicture(const std::vector<uint8_t>& member, Picture& out) {
     if (!ReadPcxHeader(member, pcx) || pcx.bytesPerLine <= 0) return false;
     if (pcx.bytesPerLine > kInlineMaxWidth || pcx.height > kInlineMaxHeight) return false;
     if (!DecodePcx(member, pcx.bytesPerLine, pcx)) return false;
-    uint8_t palette[3 * bm14::kArticlePictureColours] = {};
+    uint8_t palette[3 * magazine::kArticlePictureColours] = {};
     for (size_t i = 0; i < sizeof palette; ++i) {
         const size_t at = pcx.pixelEnd + 1 + i;
         palette[i] = at < member.size() ? member[at] : 0;
@@ -105,7 +105,7 @@ bool ArticlePicture(const std::vector<uint8_t>& member, Picture& out) {
         for (int x = 0; x < out.width; ++x) {
             const size_t at = size_t(y) * pcx.bytesPerLine + x;
             uint8_t v = at < pcx.pixels.size() ? pcx.pixels[at] : 0;
-            if (v >= bm14::kArticlePictureColours) v = 0;
+            if (v >= magazine::kArticlePictureColours) v = 0;
             std::memcpy(&out.rgb[(size_t(y) * out.width + x) * 3], palette + 3 * v, 3);
         }
     }
@@ -280,7 +280,7 @@ bool ExportEdition(const LoadedArchive& archive, const std::string& folder, std:
     nlohmann::ordered_json index = nlohmann::ordered_json::array();
     for (size_t i = 0; i < pages.size(); ++i) {
         const Page& page = pages[i];
-        const std::vector<uint8_t> member = archive.Member(bm14::FindMember(archive.directory, page.member));
+        const std::vector<uint8_t> member = archive.Member(archive::FindMember(archive.directory, page.member));
         std::string html = Head(page.title) + "<header>" + Navigation(pages, i, "Lapozás") + "</header>\n<main>\n";
         const bool article = page.item && page.item->kind != "picture";
         if (article) {
@@ -293,7 +293,7 @@ bool ExportEdition(const LoadedArchive& archive, const std::string& folder, std:
             std::map<int, std::pair<std::string, const ContentsPicture*>> beside;
             for (const ContentsPicture& p : item.pictures) {
                 Picture picture;
-                const uint16_t at = bm14::FindMember(archive.directory, p.member);
+                const uint16_t at = archive::FindMember(archive.directory, p.member);
                 if (at == 0 || !ArticlePicture(archive.Member(at), picture)) continue;
                 const std::string png = "pictures/" + BaseName(p.member) + ".png";
                 if (!WritePng(dir / png, picture.width, picture.height, picture.rgb)) {

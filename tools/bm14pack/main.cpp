@@ -106,8 +106,8 @@ int List(const bm14pack::CommandLine& line) {
     }
     std::printf("%5s  %-12s  %10s  %10s\n", "index", "name", "offset", "size");
     for (int i = 1; i <= archive.directory.count; ++i) {
-        const uint8_t* record = archive.bytes.data() + bm14::kHeaderSize + size_t(i - 1) * bm14::kEntrySize;
-        bm14::StoredEntry stored = bm14::DecodeEntry(record);  // the values as stored
+        const uint8_t* record = archive.bytes.data() + archive::kHeaderSize + size_t(i - 1) * archive::kEntrySize;
+        archive::StoredEntry stored = archive::DecodeEntry(record);  // the values as stored
         // ToUtf8 passes control bytes through; a name may hold any byte.
         std::string name = bm14pack::Printable(cp437::ToUtf8(archive.directory.entries[i].name.View(), true));
         std::printf("%5d  %-12s  %10d  %10d\n", i, name.c_str(), stored.offset, stored.size);
@@ -123,7 +123,7 @@ int Extract(const bm14pack::CommandLine& line) {
         return 1;
     }
     const std::string& name = line.member;
-    uint16_t index = bm14::FindMember(archive.directory, name);
+    uint16_t index = archive::FindMember(archive.directory, name);
     if (index == 0) {
         std::fprintf(stderr, "%s: no member %s\n", bm14pack::Printable(line.archive).c_str(),
                      bm14pack::Quoted(name).c_str());
@@ -132,8 +132,8 @@ int Extract(const bm14pack::CommandLine& line) {
     std::vector<uint8_t> member = archive.Member(index);
     bool article = line.reading == bm14pack::Reading::Text;
     if (line.reading == bm14pack::Reading::ByCatalogue) {
-        for (const bm14::IssueMember& m : bm14::IssueMembers()) {
-            if (m.name == name && m.use == bm14::MemberUse::Article) article = true;
+        for (const magazine::IssueMember& m : magazine::IssueMembers()) {
+            if (m.name == name && m.use == magazine::MemberUse::Article) article = true;
         }
     }
     const bool toTerminal = line.output.empty() && ::isatty(STDOUT_FILENO);

@@ -29,7 +29,7 @@ struct Field {
 }  // namespace
 
 bool IsMemberName(std::string_view name) {
-    if (name.empty() || name.size() > size_t(bm14::kNameCapacity)) return false;
+    if (name.empty() || name.size() > size_t(archive::kNameCapacity)) return false;
     size_t dot = name.find('.');
     std::string_view base = name.substr(0, dot);
     std::string_view extension = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
@@ -89,9 +89,9 @@ bool ParseManifest(std::string_view text, const std::string& manifestName, std::
         }
 
         ++members;
-        if (members == bm14::kMaxEntries + 1) {
+        if (members == archive::kMaxEntries + 1) {
             error(lineNumber, fields[0].column,
-                  "more than " + std::to_string(bm14::kMaxEntries) + " members (the archive holds at most 100)");
+                  "more than " + std::to_string(archive::kMaxEntries) + " members (the archive holds at most 100)");
         }
         ManifestEntry entry;
         entry.name = fields[0].text;

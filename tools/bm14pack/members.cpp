@@ -71,7 +71,7 @@ const MemberKind* FindKind(std::string_view name) {
 namespace bm14pack {
 
 void AppendScrambledLine(std::string_view plain, std::vector<uint8_t>& out) {
-    for (size_t i = plain.size(); i > 0; --i) out.push_back(bm14::ScrambleTable[uint8_t(plain[i - 1])]);
+    for (size_t i = plain.size(); i > 0; --i) out.push_back(archive::ScrambleTable[uint8_t(plain[i - 1])]);
 }
 
 bool ConvertArticle(std::string_view utf8, const std::string& sourceName, std::vector<uint8_t>& member,

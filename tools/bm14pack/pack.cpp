@@ -235,10 +235,10 @@ std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""
 
 std::vector<std::string> ArticleLines(const std::vector<uint8_t>& member) {
     std::vector<std::string> lines;
-    bm14::LineSplitter splitter;
+    archive::LineSplitter splitter;
     auto complete = [&](const uint8_t* bytes, int length) {
         std::string plain(size_t(length), '\0');
-        for (int i = 0; i < length; ++i) plain[size_t(i)] = char(bm14::DescrambleTable[bytes[length - 1 - i]]);
+        for (int i = 0; i < length; ++i) plain[size_t(i)] = char(archive::DescrambleTable[bytes[length - 1 - i]]);
         lines.push_back(std::move(plain));
     };
     splitter.Feed(member.data(), member.size(), complete);
@@ -261,7 +261,7 @@ bool BuildFromManifest(const std::string& manifestPath, std::vector<uint8_t>& ar
     fs::path folder = fs::path(manifestPath).parent_path();
 
     std::vector<Member> members;
-    size_t total = bm14::kHeaderSize;
+    size_t total = archive::kHeaderSize;
     for (const ManifestEntry& entry : entries) {
         std::string where = manifestPath + ":" + std::to_string(entry.line) + ":" + std::to_string(entry.sourceColumn);
         std::string source = (folder / entry.source).lexically_normal().string();
@@ -291,7 +291,7 @@ bool BuildFromManifest(const std::string& manifestPath, std::vector<uint8_t>& ar
             }
             continue;
         }
-        total += bm14::kEntrySize + member.bytes.size();
+        total += archive::kEntrySize + member.bytes.size();
         members.push_back(std::move(member));
     }
     if (total > 0x7FFFFFFFu) errors.push_back(manifestPath + ":1:1: the archive would exceed 2 GB");
@@ -302,7 +302,7 @@ bool BuildFromManifest(const std::string& manifestPath, std::vector<uint8_t>& ar
 
 std::vector<uint8_t> LoadedArchive::Member(uint16_t index) const {
     if (index == 0 || index > directory.count) return {};
-    const bm14::ArchiveEntry& entry = directory.entries[index];
+    const archive::ArchiveEntry& entry = directory.entries[index];
     return std::vector<uint8_t>(bytes.begin() + entry.offset, bytes.begin() + entry.offset + entry.size);
 }
 
@@ -312,27 +312,27 @@ bool LoadArchiveFile(const std::string& path, LoadedArchive& archive, std::strin
         error = path + " " + problem;
         return false;
     }
-    archive.status = bm14::ParseDirectory(archive.bytes.data(), archive.bytes.size(), archive.directory);
-    if (archive.status != bm14::DirectoryStatus::Ok) {
+    archive.status = archive::ParseDirectory(archive.bytes.data(), archive.bytes.size(), archive.directory);
+    if (archive.status != archive::DirectoryStatus::Ok) {
         error = path + ": " + DescribeStatus(archive.status);
         return false;
     }
     return true;
 }
 
-std::string DescribeStatus(bm14::DirectoryStatus status) {
+std::string DescribeStatus(archive::DirectoryStatus status) {
     switch (status) {
-        case bm14::DirectoryStatus::Ok: return "a good archive";
-        case bm14::DirectoryStatus::BadSignature: return "not an issue archive (the signature \"Brindlemoor 14.\" is missing)";
-        case bm14::DirectoryStatus::BadCount: return "the entry count is missing or outside 0..100";
-        case bm14::DirectoryStatus::ShortDirectory: return "the file ends inside the directory";
+        case archive::DirectoryStatus::Ok: return "a good archive";
+        case archive::DirectoryStatus::BadSignature: return "not an issue archive (the signature \"Brindlemoor 14.\" is missing)";
+        case archive::DirectoryStatus::BadCount: return "the entry count is missing or outside 0..100";
+        case archive::DirectoryStatus::ShortDirectory: return "the file ends inside the directory";
     }
     return "?";
 }
 
 namespace {
 
-void CheckPicture(const std::string& name, const std::vector<uint8_t>& member, bm14::MemberUse use, int record,
+void CheckPicture(const std::string& name, const std::vector<uint8_t>& member, magazine::MemberUse use, int record,
                   std::vector<std::string>& problems) {
     auto problem = [&](const std::string& what) { problems.push_back(name + ": " + what); };
     PcxPicture header;
@@ -340,7 +340,7 @@ void CheckPicture(const std::string& name, const std::vector<uint8_t>& member, b
         problem("a PCX picture needs a 128-byte header, the member has " + std::to_string(member.size()) + " bytes");
         return;
     }
-    if (use == bm14::MemberUse::InlinePicture) {
+    if (use == magazine::MemberUse::InlinePicture) {
         if (header.bytesPerLine < 1 || header.bytesPerLine > kInlineMaxWidth) {
             problem("rows of " + std::to_string(header.bytesPerLine) + " bytes; a picture beside the text is 1 to " +
                     std::to_string(kInlineMaxWidth) + " wide");
@@ -349,9 +349,9 @@ void CheckPicture(const std::string& name, const std::vector<uint8_t>& member, b
         PcxPicture picture;
         DecodePcx(member, header.bytesPerLine, picture);
         int strips = (header.height + 15) / 16;
-        if (record > 0 && strips != bm14::IssueArticlePictures[record].lines) {
+        if (record > 0 && strips != magazine::IssueArticlePictures[record].lines) {
             problem(std::to_string(header.height) + " rows make " + std::to_string(strips) + " strips; the viewer draws " +
-                    std::to_string(bm14::IssueArticlePictures[record].lines));
+                    std::to_string(magazine::IssueArticlePictures[record].lines));
         }
         if (!picture.complete) {
             problem("the pixel data end before the last row");
@@ -369,8 +369,8 @@ void CheckPicture(const std::string& name, const std::vector<uint8_t>& member, b
         }
         return;
     }
-    int maxWidth = use == bm14::MemberUse::SmallPicture ? bm14::kSmallPictureWidth : kPictureMaxWidth;
-    int maxHeight = use == bm14::MemberUse::SmallPicture ? bm14::kSmallPictureHeight : kPictureMaxHeight;
+    int maxWidth = use == magazine::MemberUse::SmallPicture ? magazine::kSmallPictureWidth : kPictureMaxWidth;
+    int maxHeight = use == magazine::MemberUse::SmallPicture ? magazine::kSmallPictureHeight : kPictureMaxHeight;
     if (header.width > maxWidth || header.height > maxHeight) {
         problem("picture is " + std::to_string(header.width) + "x" + std::to_string(header.height) + ", at most " +
                 std::to_string(maxWidth) + "x" + std::to_string(maxHeight) + " can be shown");
@@ -380,8 +380,8 @@ void CheckPicture(const std::string& name, const std::vector<uint8_t>& member, b
     DecodePcx(member, header.width + (header.width & 1), picture);
     if (!picture.complete) {
         problem("the pixel data end before the last row");
-    } else if (member.size() < picture.pixelEnd + size_t(bm14::kPcxPaletteBytes)) {
-        problem("no " + std::to_string(bm14::kPcxPaletteBytes) + "-byte palette after the pixel data");
+    } else if (member.size() < picture.pixelEnd + size_t(magazine::kPcxPaletteBytes)) {
+        problem("no " + std::to_string(magazine::kPcxPaletteBytes) + "-byte palette after the pixel data");
     }
 }
 
@@ -390,20 +390,20 @@ void CheckPicture(const std::string& name, const std::vector<uint8_t>& member, b
 std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file) {
     std::vector<std::string> problems;
     int16_t count = 0;
-    bm14::DirectoryStatus status = bm14::ReadHeader(file.data(), file.size(), count);
-    if (status == bm14::DirectoryStatus::Ok && file.size() - bm14::kHeaderSize < size_t(count) * bm14::kEntrySize) {
-        status = bm14::DirectoryStatus::ShortDirectory;
+    archive::DirectoryStatus status = archive::ReadHeader(file.data(), file.size(), count);
+    if (status == archive::DirectoryStatus::Ok && file.size() - archive::kHeaderSize < size_t(count) * archive::kEntrySize) {
+        status = archive::DirectoryStatus::ShortDirectory;
     }
-    if (status != bm14::DirectoryStatus::Ok) {
+    if (status != archive::DirectoryStatus::Ok) {
         problems.push_back(DescribeStatus(status));
         return problems;
     }
-    bm14::ArchiveDirectory directory;
-    bm14::ParseDirectory(file.data(), file.size(), directory);
+    archive::ArchiveDirectory directory;
+    archive::ParseDirectory(file.data(), file.size(), directory);
     for (int i = 1; i <= count; ++i) {
-        bm14::StoredEntry stored = bm14::DecodeEntry(file.data() + bm14::kHeaderSize + size_t(i - 1) * bm14::kEntrySize);
+        archive::StoredEntry stored = archive::DecodeEntry(file.data() + archive::kHeaderSize + size_t(i - 1) * archive::kEntrySize);
         std::string label = "entry " + std::to_string(i) + " (" + std::string(directory.entries[i].name.View()) + ")";
-        if (stored.nameLength > bm14::kNameCapacity) {
+        if (stored.nameLength > archive::kNameCapacity) {
             problems.push_back(label + ": name length " + std::to_string(stored.nameLength) + " above 12");
         }
         if (stored.offset < 0 || stored.size < 0 || int64_t(stored.offset) + stored.size > int64_t(file.size())) {
@@ -413,18 +413,18 @@ std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file) {
         }
     }
 
-    for (const bm14::IssueMember& needed : bm14::IssueMembers()) {
-        uint16_t index = bm14::FindMember(directory, needed.name);
+    for (const magazine::IssueMember& needed : magazine::IssueMembers()) {
+        uint16_t index = archive::FindMember(directory, needed.name);
         if (index == 0) {
             static const char* const kUse[] = {"article", "picture", "start-up picture of bm14b", "article picture",
                                                "font", "artwork"};
             problems.push_back(needed.name + ": missing (" + kUse[int(needed.use)] + ")");
             continue;
         }
-        const bm14::ArchiveEntry& entry = directory.entries[index];
+        const archive::ArchiveEntry& entry = directory.entries[index];
         std::vector<uint8_t> member(file.begin() + entry.offset, file.begin() + entry.offset + entry.size);
         switch (needed.use) {
-            case bm14::MemberUse::Article: {
+            case magazine::MemberUse::Article: {
                 std::vector<std::string> lines = ArticleLines(member);
                 for (size_t n = 0; n < lines.size(); ++n) {
                     if (lines[n].size() > size_t(kArticleLineLimit)) {
@@ -435,14 +435,14 @@ std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file) {
                 }
                 break;
             }
-            case bm14::MemberUse::Font:
-                if (member.size() != size_t(bm14::kFontBytes)) {
-                    problems.push_back(needed.name + ": a font is " + std::to_string(bm14::kFontBytes) + " bytes, this one " + std::to_string(member.size()));
+            case magazine::MemberUse::Font:
+                if (member.size() != size_t(magazine::kFontBytes)) {
+                    problems.push_back(needed.name + ": a font is " + std::to_string(magazine::kFontBytes) + " bytes, this one " + std::to_string(member.size()));
                 }
                 break;
-            case bm14::MemberUse::Artwork:
-                if (member.size() < size_t(bm14::kArtworkBytes)) {
-                    problems.push_back(needed.name + ": the artwork needs at least " + std::to_string(bm14::kArtworkBytes) +
+            case magazine::MemberUse::Artwork:
+                if (member.size() < size_t(magazine::kArtworkBytes)) {
+                    problems.push_back(needed.name + ": the artwork needs at least " + std::to_string(magazine::kArtworkBytes) +
                                        " bytes, this one has " +
                                        std::to_string(member.size()));
                 }

@@ -14,12 +14,12 @@
 
 namespace bm14pack {
 
-inline constexpr int kArticleLineLimit = bm14::kPlainLineCapacity;  // what the readers show of a line
-inline constexpr int kArticleMaxLines = bm14::kMaxArticleLines;     // what the loader's 16-bit count holds
+inline constexpr int kArticleLineLimit = archive::kPlainLineCapacity;  // what the readers show of a line
+inline constexpr int kArticleMaxLines = archive::kMaxArticleLines;     // what the loader's 16-bit count holds
 inline constexpr int kPictureMaxWidth = 640, kPictureMaxHeight = 480;  // mode 101h
-inline constexpr int kInlineColours = bm14::kArticlePictureColours;    // palette entries 160..230
-inline constexpr int kInlineMaxWidth = bm14::kArticlePictureMaxWidth;  // the viewer's 5,124-byte strip buffer
-inline constexpr int kInlineMaxHeight = 16 * bm14::kArticlePictureStripRows;  // the viewer's 16 text rows
+inline constexpr int kInlineColours = magazine::kArticlePictureColours;    // palette entries 160..230
+inline constexpr int kInlineMaxWidth = magazine::kArticlePictureMaxWidth;  // the viewer's 5,124-byte strip buffer
+inline constexpr int kInlineMaxHeight = 16 * magazine::kArticlePictureStripRows;  // the viewer's 16 text rows
 
 // An article's UTF-8 text as its member: code page 437 (ő as ô, ű as û,
 // Ő as Ö, Ű as Ü), every line scrambled and ended by CR LF. Errors name
@@ -32,9 +32,9 @@ void AppendScrambledLine(std::string_view plain, std::vector<uint8_t>& out);
 // whole (up to 255 stored bytes a line), in code page 437.
 std::vector<std::string> ArticleLines(const std::vector<uint8_t>& member);
 
-using Member = bm14::ArchiveMember;
+using Member = archive::ArchiveMember;
 // Header, directory and members in the order given.
-inline std::vector<uint8_t> WriteArchive(const std::vector<Member>& members) { return bm14::EncodeArchive(members); }
+inline std::vector<uint8_t> WriteArchive(const std::vector<Member>& members) { return archive::EncodeArchive(members); }
 
 // Reads the manifest and compiles every member. Every problem is added to
 // errors; the result is only meaningful when errors stay empty. sources
@@ -45,12 +45,12 @@ bool BuildFromManifest(const std::string& manifestPath, std::vector<uint8_t>& ar
 // A whole archive in memory, its directory read as the readers read it.
 struct LoadedArchive {
     std::vector<uint8_t> bytes;
-    bm14::ArchiveDirectory directory;
-    bm14::DirectoryStatus status = bm14::DirectoryStatus::BadSignature;
+    archive::ArchiveDirectory directory;
+    archive::DirectoryStatus status = archive::DirectoryStatus::BadSignature;
     std::vector<uint8_t> Member(uint16_t index) const;
 };
 bool LoadArchiveFile(const std::string& path, LoadedArchive& archive, std::string& error);
-std::string DescribeStatus(bm14::DirectoryStatus status);
+std::string DescribeStatus(archive::DirectoryStatus status);
 
 // The problems `bm14pack check` reports: structure first, then every member
 // the readers name. Empty when the archive is good.
@@ -59,7 +59,7 @@ std::vector<std::string> CheckArchive(const std::vector<uint8_t>& file);
 // Offsets and sizes are signed 32-bit: the most an archive can be, and so
 // the most one member (behind the header and its one entry) can be.
 inline constexpr int64_t kMaxArchiveBytes = 0x7FFFFFFF;
-inline constexpr int64_t kMaxMemberBytes = kMaxArchiveBytes - bm14::kHeaderSize - bm14::kEntrySize;
+inline constexpr int64_t kMaxMemberBytes = kMaxArchiveBytes - archive::kHeaderSize - archive::kEntrySize;
 
 // Reads the regular file at `path` whole. Anything else (a directory, a FIFO,
 // a device) and a file of more than `limit` bytes are refused before a byte

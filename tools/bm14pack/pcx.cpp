@@ -234,10 +234,10 @@ std::vector<uint8_t> EncodePcx(const IndexedImage& image) {
 }
 
 bool ReadPcxHeader(const std::vector<uint8_t>& member, PcxPicture& picture) {
-    if (member.size() < size_t(bm14::kPcxHeaderBytes)) return false;
-    const bm14::PcxHeader header = bm14::ReadPcxHeader(member.data(), member.size());
+    if (member.size() < size_t(magazine::kPcxHeaderBytes)) return false;
+    const magazine::PcxHeader header = magazine::ReadPcxHeader(member.data(), member.size());
     picture.width = header.xmax + 1;
-    picture.height = int(bm14::PcxHeight(header.ymax));
+    picture.height = int(magazine::PcxHeight(header.ymax));
     picture.bytesPerLine = header.bytesPerLine;
     return true;
 }
@@ -248,9 +248,9 @@ bool DecodePcx(const std::vector<uint8_t>& member, int rowLength, PcxPicture& pi
     picture.pixels.assign(total, 0);
     const uint32_t rowBytes = uint32_t(rowLength > 0 ? rowLength : 0);
     uint8_t* next = picture.pixels.data();
-    bm14::PcxRowDecoder decoder{rowBytes, rowBytes, uint32_t(picture.height), next};
-    const size_t i = size_t(bm14::kPcxHeaderBytes) +
-                     decoder.Feed(member.data() + bm14::kPcxHeaderBytes, member.size() - size_t(bm14::kPcxHeaderBytes),
+    magazine::PcxRowDecoder decoder{rowBytes, rowBytes, uint32_t(picture.height), next};
+    const size_t i = size_t(magazine::kPcxHeaderBytes) +
+                     decoder.Feed(member.data() + magazine::kPcxHeaderBytes, member.size() - size_t(magazine::kPcxHeaderBytes),
                                   [&] { return next += rowBytes; });
     picture.pixels.resize(size_t(decoder.PixelsPut()));
     picture.pixelEnd = i;

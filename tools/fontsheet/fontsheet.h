@@ -22,9 +22,9 @@
 
 namespace fontsheet {
 
-inline constexpr size_t kGlyphCount = size_t(bm14::kGlyphCount);
-inline constexpr size_t kGlyphRows = size_t(bm14::kGlyphRows);
-inline constexpr size_t kFontBytes = size_t(bm14::kFontBytes);
+inline constexpr size_t kGlyphCount = size_t(magazine::kGlyphCount);
+inline constexpr size_t kGlyphRows = size_t(magazine::kGlyphRows);
+inline constexpr size_t kFontBytes = size_t(magazine::kFontBytes);
 
 // Compiles sheet text; name is used in messages ("name:line:column: what").
 bool CompileText(std::string_view text, const std::string& name, std::vector<uint8_t>& member,
