@@ -285,7 +285,10 @@ TEST_F(OnADesktop, AltTabSwitchesWindowsUnlessTheKeyboardIsGrabbed) {
         }
         Pause(300);  // the grab follows the focus
         bm14.Do("key alt+Tab");
-        bool switched = Within(2, [&] { return Active() == other.Window(); });
+        // The switch may take a while on a loaded desktop (a sanitizer build,
+        // the other tests); a grabbed keyboard is given two seconds to show
+        // that nothing happens.
+        bool switched = Within(grab ? 2 : 10, [&] { return Active() == other.Window(); });
         EXPECT_EQ(switched, !grab);
         if (grab) {
             // Ctrl+Alt+G lets go: Alt+Tab reaches the desktop again.
@@ -293,7 +296,7 @@ TEST_F(OnADesktop, AltTabSwitchesWindowsUnlessTheKeyboardIsGrabbed) {
             EXPECT_TRUE(Within(5, [&] { return bm14.Title().find("grabbed") == std::string::npos; }))
                 << bm14.Title();
             bm14.Do("key alt+Tab");
-            EXPECT_TRUE(Within(2, [&] { return Active() == other.Window(); }));
+            EXPECT_TRUE(Within(10, [&] { return Active() == other.Window(); }));
         }
     }
 }
