@@ -28,6 +28,7 @@
 #include "tests/support/archive_file.h"
 #include "tests/support/block_read.h"
 #include "tests/support/files.h"
+#include "tests/support/issue_pictures.h"
 #include "tests/support/pcx_corpus.h"
 #include "tests/support/sdl_image_pcx.h"
 
@@ -64,19 +65,9 @@ std::vector<Sample>& Samples() {
                                std::to_string(m.height),
                            bm14::test::CorpusPicture(m.texture, m.width, m.height), m.width, m.height});
     }
-    const Bytes issue = bm14::test::ReadFile(std::string(BM14_BIN_DIR) + "/BM14.DAT");
-    archive::ArchiveDirectory directory;
-    if (archive::ParseDirectory(issue.data(), issue.size(), directory) != archive::DirectoryStatus::Ok) std::abort();
-    for (int i = 1; i <= directory.count; ++i) {
-        const archive::ArchiveEntry& e = directory.entries[i];
-        const std::string name(e.name.View());
-        if (name.size() < 5 || name.substr(name.size() - 4) != ".PCX" || e.size < 128) continue;
-        Bytes pcx(issue.begin() + e.offset, issue.begin() + e.offset + e.size);
-        const magazine::PcxHeader header = magazine::ReadPcxHeader(pcx.data(), pcx.size());
-        const int width = int(header.xmax) + 1, height = int(header.ymax) + 1;
-        if (!((width == 640 && height == 400) || (width == 320 && height == 200))) continue;  // article pictures
-        samples.push_back({name, name + " " + std::to_string(width) + "x" + std::to_string(height), std::move(pcx),
-                           width, height});
+    for (bm14::test::IssuePicture& p : bm14::test::IssuePictures()) {
+        samples.push_back({p.member, p.member + " " + std::to_string(p.width) + "x" + std::to_string(p.height),
+                           std::move(p.pcx), p.width, p.height});
     }
     return samples;
 }

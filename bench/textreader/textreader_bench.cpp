@@ -24,6 +24,7 @@
 #include "tests/support/pcx_bytes.h"
 #include "tests/support/pcx_corpus.h"
 #include "tests/support/sdl_image_pcx.h"
+#include "tests/support/issue_pictures.h"
 #include "textreader/picture.h"
 #include "tools/bm14pack/pack.h"
 
@@ -70,17 +71,8 @@ std::vector<Sample>& Samples() {
     static std::vector<Sample> samples;
     if (!samples.empty()) return samples;
     samples.push_back({"BENCH.PCX", Picture()});
-    const Bytes issue = bm14::test::ReadFile(std::string(BM14_BIN_DIR) + "/BM14.DAT");
-    archive::ArchiveDirectory directory;
-    if (archive::ParseDirectory(issue.data(), issue.size(), directory) != archive::DirectoryStatus::Ok) std::abort();
-    for (int i = 1; i <= directory.count; ++i) {
-        const archive::ArchiveEntry& e = directory.entries[i];
-        const std::string name(e.name.View());
-        if (name.size() < 5 || name.substr(name.size() - 4) != ".PCX" || e.size < 128) continue;
-        Bytes pcx(issue.begin() + e.offset, issue.begin() + e.offset + e.size);
-        const magazine::PcxHeader header = magazine::ReadPcxHeader(pcx.data(), pcx.size());
-        if (header.xmax != 319 || header.ymax != 199) continue;
-        samples.push_back({name, std::move(pcx)});
+    for (bm14::test::IssuePicture& p : bm14::test::IssuePictures()) {
+        if (p.width == 320) samples.push_back({p.member, std::move(p.pcx)});
     }
     return samples;
 }
