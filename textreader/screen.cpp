@@ -1,5 +1,7 @@
 #include "textreader/screen.h"
 
+#include <algorithm>
+
 #include "platform/vpc.h"
 #include "textreader/mouse.h"
 #include "textreader/state.h"
@@ -26,9 +28,13 @@ void WriteColoured(int column, int row, std::string_view text) {
 }
 
 void WriteWithAttribute(int column, int row, std::string_view text, uint8_t attribute) {
-    for (char c : text) {
-        if (column > kColumns) break;
-        PutCell(column++, row, uint8_t(c), attribute);
+    if (column > kColumns) return;
+    // The screen looked up once for the whole text.
+    uint8_t* cell = Cell(column, row);
+    const size_t count = std::min(text.size(), size_t(kColumns + 1 - column));
+    for (size_t i = 0; i < count; ++i, cell += 2) {
+        cell[0] = uint8_t(text[i]);
+        cell[1] = attribute;
     }
 }
 

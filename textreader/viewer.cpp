@@ -12,6 +12,7 @@
 #include "magazine/find_prompt.h"
 #include "magazine/keys.h"
 #include "platform/vpc.h"
+#include "textreader/cell_rows.h"
 #include "textreader/fonts.h"
 #include "textreader/mouse.h"
 #include "textreader/picture.h"
@@ -411,6 +412,17 @@ void DrawTextPage(int16_t topLine) {
     // The first line stepped on topLine - 1 times, staying on the last; then
     // the lines that follow, and BlankLine below the last.
     const int first = Article.first ? std::clamp<int>(topLine, 1, Article.lineCount) : 0;
+    if (CellRowsVectorised()) {
+        // Made straight into the screen: as quick as copying ready rows.
+        const archive::TextLine* lines[kTextRows];
+        for (int row = 0; row < kTextRows; ++row) {
+            const archive::TextLine* line = first == 0 ? nullptr : archive::ArticleLine(first + row);
+            lines[row] = line ? line : &BlankLine;
+        }
+        ScreenWrite write;
+        MakeCellRows(lines, kTextRows, AttributeTable.data(), Cell(1, kFirstTextRow));
+        return;
+    }
     const CellTable& table = CurrentCells();
     ScreenWrite write;
     uint8_t* out = Cell(1, kFirstTextRow);
