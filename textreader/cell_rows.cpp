@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kColumns = 80;
 
+bool VectorisedAllowed = true;
+
 void PlainRow(const archive::TextLine& line, const uint8_t* attributes, uint8_t* out) {
     const int length = std::min<int>(line.text.length, kColumns);
     for (int column = 0; column < kColumns; ++column) {
@@ -77,15 +79,17 @@ void MakeCellRowsPlain(const archive::TextLine* const* lines, int count, const u
 
 bool CellRowsVectorised() {
 #ifdef BM14_CELL_ROWS_X86
-    return HasVbmi();
+    return VectorisedAllowed && HasVbmi();
 #else
     return false;
 #endif
 }
 
+void AllowVectorisedCellRows(bool allowed) { VectorisedAllowed = allowed; }
+
 void MakeCellRows(const archive::TextLine* const* lines, int count, const uint8_t* attributes, uint8_t* out) {
 #ifdef BM14_CELL_ROWS_X86
-    if (HasVbmi()) return VbmiRows(lines, count, attributes, out);
+    if (CellRowsVectorised()) return VbmiRows(lines, count, attributes, out);
 #endif
     MakeCellRowsPlain(lines, count, attributes, out);
 }

@@ -14,7 +14,10 @@ namespace bm14b {
 void MakeCellRows(const archive::TextLine* const* lines, int count, const uint8_t* attributes, uint8_t* out);
 // The same by the plain loop, whatever the processor.
 void MakeCellRowsPlain(const archive::TextLine* const* lines, int count, const uint8_t* attributes, uint8_t* out);
-// Whether MakeCellRows takes a vectorised path on this processor.
+// Whether MakeCellRows takes a vectorised path on this processor (and it is
+// allowed).
 bool CellRowsVectorised();
+// Tests turn the vectorised path off, to see the plain one draw the same.
+void AllowVectorisedCellRows(bool allowed);
 
 }  // namespace bm14b
