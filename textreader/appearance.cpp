@@ -7,12 +7,6 @@ namespace bm14b {
 
 namespace {
 
-bool In(uint8_t code, int low, int high) { return code >= low && code <= high; }
-
-// The defaults colour shades and blocks like digits, although the settings
-// screen counts them among "Egyéb".
-bool IsShadeOrBlock(uint8_t c) { return In(c, 176, 178) || In(c, 219, 223); }
-
 struct SchemeColours {
     uint8_t punctuation, digit, upper, lower, frame, greek, other;
     uint8_t captionCapitals, captionSmall, captionFullStop, captionSpace, header, pattern, highlight;
@@ -28,6 +22,8 @@ void SetDefaultAppearance() {
     for (int code = 1; code <= 255; ++code) {
         const uint8_t c = uint8_t(code);
         uint8_t colour = s.other;
+        // The shades and blocks like digits, although the settings screen
+        // counts them among "Egyéb".
         if (IsShadeOrBlock(c)) {
             colour = s.digit;
         } else {

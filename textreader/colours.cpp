@@ -33,6 +33,8 @@ CharacterClass ClassOf(uint8_t code) {
     return CharacterClass::Other;
 }
 
+bool IsShadeOrBlock(uint8_t code) { return In(code, 176, 178) || In(code, 219, 223); }
+
 void ToggleHighlight(int firstColumn, int row, int lastColumn) {
     if (row < 1 || row > kRows) return;
     if (firstColumn < 1) firstColumn = 1;

@@ -10,6 +10,9 @@ namespace bm14b {
 // The classes of codes 1..255, as the colour settings screen offers them.
 enum class CharacterClass : uint8_t { Lower, Upper, Punctuation, Digit, Greek, Frame, Other };
 CharacterClass ClassOf(uint8_t code);
+// The shades and blocks (176..178, 219..223), which the default schemes
+// colour like digits although the settings screen counts them as Other.
+bool IsShadeOrBlock(uint8_t code);
 
 // XORs MenuHighlight x 16 into the attributes of columns first..last of a row:
 // every cell in the colour scheme, only the blank cells (character 0 or 255)

@@ -80,6 +80,11 @@ struct PageRows {
     std::vector<uint32_t> generation;  // per line: the cells it was made with
     uint16_t blank[kColumns] = {};     // BlankLine
     uint32_t blankGeneration = 0;
+    // The same for the rows of groups where cells are made by groups.
+    std::vector<uint8_t> groups;            // 80 per line
+    std::vector<uint32_t> groupGeneration;  // per line: the groups' generation
+    uint8_t blankGroups[kColumns] = {};
+    uint32_t blankGroupGeneration = 0;
 };
 PageRows Rows;
 
@@ -102,26 +107,44 @@ void MakeRow(const archive::TextLine& line, const CellTable& table, uint16_t* ro
     std::fill(row + length, row + kColumns, blank);
 }
 
+// Rows kept for the loaded article, made anew when another one is loaded.
+void FollowArticle() {
+    if (Rows.first == Article.first && Rows.lineCount == Article.lineCount) return;
+    ForgetRows();
+    Rows.first = Article.first;
+    Rows.lineCount = Article.lineCount;
+}
+
+// The groups of row n's cells (n as for RowCells, `line` its line).
+const uint8_t* RowGroups(int n, const archive::TextLine& line, const CellGroups& groups) {
+    FollowArticle();
+    if (Rows.groupGeneration.empty() && Rows.lineCount > 0) {
+        Rows.groups.resize(size_t(Rows.lineCount) * kColumns);
+        Rows.groupGeneration.resize(size_t(Rows.lineCount));
+    }
+    const bool inArticle = n >= 1 && n <= Rows.lineCount;
+    uint8_t* row = inArticle ? Rows.groups.data() + size_t(n - 1) * kColumns : Rows.blankGroups;
+    uint32_t& generation = inArticle ? Rows.groupGeneration[size_t(n - 1)] : Rows.blankGroupGeneration;
+    if (generation != groups.generation) {
+        MakeGroupRow(line, groups, row);
+        generation = groups.generation;
+    }
+    return row;
+}
+
 // Row n of the article (1..lineCount) or, for any other n, BlankLine's.
 const uint16_t* RowCells(int n, const CellTable& table) {
-    if (Rows.first != Article.first || Rows.lineCount != Article.lineCount) {
-        ForgetRows();
-        Rows.first = Article.first;
-        Rows.lineCount = Article.lineCount;
-        Rows.cells.resize(size_t(std::max<int16_t>(Rows.lineCount, 0)) * kColumns);
-        Rows.generation.resize(size_t(std::max<int16_t>(Rows.lineCount, 0)));
+    FollowArticle();
+    if (Rows.generation.empty() && Rows.lineCount > 0) {
+        Rows.cells.resize(size_t(Rows.lineCount) * kColumns);
+        Rows.generation.resize(size_t(Rows.lineCount));
     }
-    if (n < 1 || n > Rows.lineCount) {
-        if (Rows.blankGeneration != table.generation) {
-            MakeRow(BlankLine, table, Rows.blank);
-            Rows.blankGeneration = table.generation;
-        }
-        return Rows.blank;
-    }
-    uint16_t* row = Rows.cells.data() + size_t(n - 1) * kColumns;
-    if (Rows.generation[size_t(n - 1)] != table.generation) {
-        MakeRow(*archive::ArticleLine(n), table, row);
-        Rows.generation[size_t(n - 1)] = table.generation;
+    const bool inArticle = n >= 1 && n <= Rows.lineCount;
+    uint16_t* row = inArticle ? Rows.cells.data() + size_t(n - 1) * kColumns : Rows.blank;
+    uint32_t& generation = inArticle ? Rows.generation[size_t(n - 1)] : Rows.blankGeneration;
+    if (generation != table.generation) {
+        MakeRow(inArticle ? *archive::ArticleLine(n) : BlankLine, table, row);
+        generation = table.generation;
     }
     return row;
 }
@@ -412,16 +435,34 @@ void DrawTextPage(int16_t topLine) {
     // The first line stepped on topLine - 1 times, staying on the last; then
     // the lines that follow, and BlankLine below the last.
     const int first = Article.first ? std::clamp<int>(topLine, 1, Article.lineCount) : 0;
-    if (CellRowsVectorised()) {
-        // Made straight into the screen: as quick as copying ready rows.
+    const CellPath path = BestCellPath();
+    if (path != CellPath::Plain) {
         const archive::TextLine* lines[kTextRows];
         for (int row = 0; row < kTextRows; ++row) {
             const archive::TextLine* line = first == 0 ? nullptr : archive::ArticleLine(first + row);
             lines[row] = line ? line : &BlankLine;
         }
-        ScreenWrite write;
-        MakeCellRows(lines, kTextRows, AttributeTable.data(), Cell(1, kFirstTextRow));
-        return;
+        if (path == CellPath::Lookup) {
+            // Made straight into the screen: as quick as copying ready rows.
+            ScreenWrite write;
+            MakeCellRows(lines, kTextRows, AttributeTable.data(), Cell(1, kFirstTextRow));
+            return;
+        }
+        const CellGroups& groups = CurrentCellGroups(AttributeTable.data());
+        if (groups.usable) {
+            // The rows' groups stay as the colours change; the cells are made
+            // from them straight into the screen.
+            const uint8_t* rowGroups[kTextRows];
+            for (int row = 0; row < kTextRows; ++row) {
+                rowGroups[row] = RowGroups(first == 0 ? 0 : first + row, *lines[row], groups);
+            }
+            ScreenWrite write;
+            uint8_t* const page = Cell(1, kFirstTextRow);
+            uint8_t* outs[kTextRows];
+            for (int row = 0; row < kTextRows; ++row) outs[row] = page + 2 * kColumns * row;
+            MakeGroupedCellRows(lines, rowGroups, kTextRows, groups, outs);
+            return;
+        }
     }
     const CellTable& table = CurrentCells();
     ScreenWrite write;

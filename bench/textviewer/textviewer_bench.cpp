@@ -3,7 +3,9 @@
 //     character, and the position fields) beside copying the same 1,840
 //     cells from a ready buffer into the text screen: at one place (0),
 //     scrolling through the article (1), and with the attributes changed
-//     before every redraw, so that every row is made anew (2);
+//     before every redraw, so that every row is made anew (2); by the best
+//     path the processor has, and held to the codes' groups (AVX2,
+//     PageRedrawGroups) and to the plain loop's cached rows (PageRedrawPlain);
 //   - scrolling the longest article from its first line to its last with
 //     Down in a headless run, beside the same run with a key the viewer
 //     ignores, so the difference per step is the scroll's own cost.
@@ -23,6 +25,7 @@
 #include "tests/support/files.h"
 #include "tests/support/issue_archive.h"
 #include "textreader/appearance.h"
+#include "textreader/cell_rows.h"
 #include "textreader/mouse.h"
 #include "textreader/program.h"
 #include "textreader/screen.h"
@@ -65,7 +68,7 @@ bool SetUpViewer() {
     return archive::Article.lineCount > 23;
 }
 
-void PageRedraw(benchmark::State& state) {
+void RedrawPages(benchmark::State& state) {
     Folder folder;
     if (!folder.ready || !SetUpViewer()) return state.SkipWithError("no issue archive");
     int16_t top = 1;
@@ -78,6 +81,17 @@ void PageRedraw(benchmark::State& state) {
     }
     archive::FreeArticleText();
 }
+
+void PageRedraw(benchmark::State& state) { RedrawPages(state); }
+
+void RedrawPagesBy(benchmark::State& state, bm14b::CellPath path) {
+    bm14b::CapCellPath(path);
+    if (bm14b::BestCellPath() != path) state.SkipWithError("not on this processor");
+    else RedrawPages(state);
+    bm14b::CapCellPath(bm14b::CellPath::Lookup);
+}
+void PageRedrawGroups(benchmark::State& state) { RedrawPagesBy(state, bm14b::CellPath::Groups); }
+void PageRedrawPlain(benchmark::State& state) { RedrawPagesBy(state, bm14b::CellPath::Plain); }
 
 void CopyReadyCells(benchmark::State& state) {
     vpc::ResetMachine();
@@ -120,6 +134,8 @@ void IgnoredKeysInTheViewer(benchmark::State& state) { HeadlessSteps(state, "x")
 }  // namespace
 
 BENCHMARK(PageRedraw)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(PageRedrawGroups)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(PageRedrawPlain)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(CopyReadyCells);
 // PLANES.DAT has 1,153 lines: 1,130 steps from the first line to the last page.
 BENCHMARK(ScrollLongestArticle)->Arg(1130)->Unit(benchmark::kMillisecond);

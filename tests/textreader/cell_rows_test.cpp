@@ -16,6 +16,7 @@
 #include "tests/support/text_reader_setup.h"
 #include "textreader/appearance.h"
 #include "textreader/cell_rows.h"
+#include "textreader/colours.h"
 #include "textreader/screen.h"
 #include "textreader/state.h"
 #include "textreader/viewer.h"
@@ -23,7 +24,13 @@
 namespace bm14b {
 namespace {
 
-TEST(CellRowsTest, CharacterThenAttributeAndBlanksPastTheLength) {
+// Every path as the processor allows it again after each test.
+class CellRowsTest : public ::testing::Test {
+protected:
+    void TearDown() override { CapCellPath(CellPath::Lookup); }
+};
+
+TEST_F(CellRowsTest, CharacterThenAttributeAndBlanksPastTheLength) {
     archive::TextLine line;
     line.text = "Ab";
     line.text.chars[2] = 'x';  // past the length: not shown
@@ -42,28 +49,68 @@ TEST(CellRowsTest, CharacterThenAttributeAndBlanksPastTheLength) {
     }
 }
 
-TEST(CellRowsTest, VectorisedPathMakesThePlainCells) {
-    if (!CellRowsVectorised()) GTEST_SKIP() << "this processor takes the plain loop";
-    // Every length 0..80; the 81 x 80 bytes, past the lengths too, run
-    // through all 256 codes.
-    std::vector<archive::TextLine> text(81);
+// Every length 0..80; the 81 x 80 bytes, past the lengths too, run through
+// all 256 codes.
+struct AllCodes {
+    std::vector<archive::TextLine> text = std::vector<archive::TextLine>(81);
     std::vector<const archive::TextLine*> lines;
-    for (int length = 0; length <= 80; ++length) {
-        archive::TextLine& line = text[size_t(length)];
-        for (int i = 0; i < 80; ++i) line.text.chars[i] = char(uint8_t((length * 80 + i) * 7));
-        line.text.length = uint8_t(length);
-        lines.push_back(&line);
+    AllCodes() {
+        for (int length = 0; length <= 80; ++length) {
+            archive::TextLine& line = text[size_t(length)];
+            for (int i = 0; i < 80; ++i) line.text.chars[i] = char(uint8_t((length * 80 + i) * 7));
+            line.text.length = uint8_t(length);
+            lines.push_back(&line);
+        }
     }
-    const int count = int(lines.size());
+    int Count() const { return int(lines.size()); }
+    std::vector<uint8_t> Plain(const uint8_t* attributes) const {
+        std::vector<uint8_t> cells(size_t(Count()) * 160, 0);
+        MakeCellRowsPlain(lines.data(), Count(), attributes, cells.data());
+        return cells;
+    }
+};
+
+TEST_F(CellRowsTest, LookupMakesThePlainCells) {
+    if (BestCellPath() < CellPath::Lookup) GTEST_SKIP() << "this processor has no byte lookups of 128 entries";
+    const AllCodes all;
     // Every attribute on every code, one table per offset.
     for (int offset = 0; offset < 256; ++offset) {
         uint8_t attributes[256];
         for (int c = 0; c < 256; ++c) attributes[c] = uint8_t(c * 13 + offset);
-        std::vector<uint8_t> plain(size_t(count) * 160, 0), fast(size_t(count) * 160, 1);
-        MakeCellRowsPlain(lines.data(), count, attributes, plain.data());
-        MakeCellRows(lines.data(), count, attributes, fast.data());
-        ASSERT_EQ(fast, plain) << "offset " << offset;
+        std::vector<uint8_t> fast(size_t(all.Count()) * 160, 1);
+        MakeCellRows(all.lines.data(), all.Count(), attributes, fast.data());
+        ASSERT_EQ(fast, all.Plain(attributes)) << "offset " << offset;
     }
+}
+
+TEST_F(CellRowsTest, GroupsMakeThePlainCells) {
+    if (BestCellPath() < CellPath::Groups) GTEST_SKIP() << "this processor has no 32-byte shuffles";
+    CapCellPath(CellPath::Groups);
+    const AllCodes all;
+    // Every attribute on every class, and up to seven codes coloured apart
+    // (a few of them alike), the table changed from one to the next.
+    for (int offset = 0; offset < 256; ++offset) {
+        uint8_t attributes[256];
+        for (int c = 0; c < 256; ++c) attributes[c] = uint8_t(int(ClassOf(uint8_t(c))) * 37 + offset);
+        for (int k = 0; k < offset % 8; ++k) attributes[(offset * 7 + k * 41) & 255] = uint8_t(offset ^ (k % 3) * 85);
+        const CellGroups& groups = CurrentCellGroups(attributes);
+        ASSERT_TRUE(groups.usable) << "offset " << offset;
+        std::vector<uint8_t> rowGroups(size_t(all.Count()) * 80);
+        std::vector<const uint8_t*> rows;
+        for (int i = 0; i < all.Count(); ++i) {
+            MakeGroupRow(*all.lines[size_t(i)], groups, &rowGroups[size_t(i) * 80]);
+            rows.push_back(&rowGroups[size_t(i) * 80]);
+        }
+        std::vector<uint8_t> fast(size_t(all.Count()) * 160, 1);
+        std::vector<uint8_t*> outs;
+        for (int i = 0; i < all.Count(); ++i) outs.push_back(&fast[size_t(i) * 160]);
+        MakeGroupedCellRows(all.lines.data(), rows.data(), all.Count(), groups, outs.data());
+        ASSERT_EQ(fast, all.Plain(attributes)) << "offset " << offset;
+    }
+    // Every code its own attribute: too many for the groups.
+    uint8_t attributes[256];
+    for (int c = 0; c < 256; ++c) attributes[c] = uint8_t(c);
+    EXPECT_FALSE(CurrentCellGroups(attributes).usable);
 }
 
 // Rows 2..24 of the text screen after DrawTextPage(top).
@@ -76,8 +123,8 @@ std::vector<uint8_t> PageAt(int16_t top) {
 // The page drawn both ways, over the longest article, from before its first
 // line to past its last, in the default colours and after changes such as
 // the colour settings make (a class, one character, the blank codes).
-TEST(CellRowsTest, DrawnPageIsTheCachedRowsPage) {
-    if (!CellRowsVectorised()) GTEST_SKIP() << "this processor takes the plain loop";
+TEST_F(CellRowsTest, DrawnPageIsTheCachedRowsPage) {
+    if (BestCellPath() == CellPath::Plain) GTEST_SKIP() << "this processor takes the plain loop";
     const std::filesystem::path archive = bm14::test::IssueArchive();
     ASSERT_TRUE(std::filesystem::exists(archive));
     bm14::test::ScratchDirectory dir;
@@ -95,31 +142,39 @@ TEST(CellRowsTest, DrawnPageIsTheCachedRowsPage) {
 
     auto changes = [](int step) {
         switch (step) {
-            case 1: for (int c = 'a'; c <= 'z'; ++c) AttributeTable[size_t(c)] = 0x1E; break;
-            case 2: AttributeTable[size_t('e')] ^= 0x80; break;
-            case 3: AttributeTable[0] = 0x47, AttributeTable[255] = 0x70, AttributeTable[' '] = 0x21; break;
-            case 4: for (int c = 128; c < 256; ++c) AttributeTable[size_t(c)] = uint8_t(c); break;
+            case 1:
+                for (int c = 1; c < 256; ++c) {
+                    if (ClassOf(uint8_t(c)) == CharacterClass::Upper) AttributeTable[size_t(c)] = 0x1C;
+                }
+                break;
+            case 2: for (int c = 'a'; c <= 'z'; ++c) AttributeTable[size_t(c)] = 0x1E; break;
+            case 3: AttributeTable[size_t('e')] ^= 0x80; break;
+            case 4: AttributeTable[0] = 0x47, AttributeTable[255] = 0x70, AttributeTable[' '] = 0x21; break;
+            case 5: AttributeTable[255] = AttributeTable[1]; break;
+            case 6: for (int c = 128; c < 256; ++c) AttributeTable[size_t(c)] = uint8_t(c); break;
             default: break;
         }
     };
-    for (int step = 0; step <= 4; ++step) {
+    for (int step = 0; step <= 6; ++step) {
         changes(step);
         for (const int top : {-5, 0, 1, 2, 100, lines - 23, lines - 22, lines, lines + 3, 32767}) {
-            AllowVectorisedCellRows(true);
-            const std::vector<uint8_t> fast = PageAt(int16_t(top));
-            AllowVectorisedCellRows(false);
+            CapCellPath(CellPath::Plain);
             const std::vector<uint8_t> cached = PageAt(int16_t(top));
-            AllowVectorisedCellRows(true);
-            ASSERT_EQ(fast, cached) << "colours " << step << ", top " << top;
+            for (const CellPath path : {CellPath::Groups, CellPath::Lookup}) {
+                CapCellPath(path);
+                ASSERT_EQ(PageAt(int16_t(top)), cached) << "colours " << step << ", top " << top << ", path "
+                                                        << int(BestCellPath());
+            }
         }
     }
     archive::FreeArticleText();
     // No article: every row blank.
-    const std::vector<uint8_t> fast = PageAt(1);
-    AllowVectorisedCellRows(false);
+    CapCellPath(CellPath::Plain);
     const std::vector<uint8_t> cached = PageAt(1);
-    AllowVectorisedCellRows(true);
-    EXPECT_EQ(fast, cached);
+    for (const CellPath path : {CellPath::Groups, CellPath::Lookup}) {
+        CapCellPath(path);
+        EXPECT_EQ(PageAt(1), cached) << int(path);
+    }
     dir.Leave();
 }
 
