@@ -117,6 +117,10 @@ void FreeArticleText() {
 
 const TextLine* ArticleLine(int n) { return n >= 1 && n <= Article.lineCount ? LineIndex[n] : nullptr; }
 
+void ArticleLines(int first, int count, const TextLine** out) {
+    for (int i = 0; i < count; ++i) out[i] = ArticleLine(first + i);
+}
+
 namespace {
 
 bool Holds(std::string_view line, const std::string& folded) {

@@ -51,6 +51,9 @@ void FreeArticleText();
 // constant time, so a redraw deep in a long article costs what one at its
 // start costs.
 const TextLine* ArticleLine(int n);
+// ArticleLine of first, first + 1, ... first + count - 1 into out: a page's
+// lines in one call.
+void ArticleLines(int first, int count, const TextLine** out);
 
 // The first line after line `after` that holds `needle` (code page 437),
 // compared case- and accent-insensitively (cp437::SearchFold); past the last

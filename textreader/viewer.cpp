@@ -115,13 +115,17 @@ void FollowArticle() {
     Rows.lineCount = Article.lineCount;
 }
 
-// The groups of row n's cells (n as for RowCells, `line` its line).
-const uint8_t* RowGroups(int n, const archive::TextLine& line, const CellGroups& groups) {
+// The article's groups kept, before RowGroups.
+void KeepGroups() {
     FollowArticle();
     if (Rows.groupGeneration.empty() && Rows.lineCount > 0) {
         Rows.groups.resize(size_t(Rows.lineCount) * kColumns);
         Rows.groupGeneration.resize(size_t(Rows.lineCount));
     }
+}
+
+// The groups of row n's cells (n as for RowCells, `line` its line).
+const uint8_t* RowGroups(int n, const archive::TextLine& line, const CellGroups& groups) {
     const bool inArticle = n >= 1 && n <= Rows.lineCount;
     uint8_t* row = inArticle ? Rows.groups.data() + size_t(n - 1) * kColumns : Rows.blankGroups;
     uint32_t& generation = inArticle ? Rows.groupGeneration[size_t(n - 1)] : Rows.blankGroupGeneration;
@@ -438,9 +442,9 @@ void DrawTextPage(int16_t topLine) {
     const CellPath path = BestCellPath();
     if (path != CellPath::Plain) {
         const archive::TextLine* lines[kTextRows];
-        for (int row = 0; row < kTextRows; ++row) {
-            const archive::TextLine* line = first == 0 ? nullptr : archive::ArticleLine(first + row);
-            lines[row] = line ? line : &BlankLine;
+        archive::ArticleLines(first, kTextRows, lines);
+        for (const archive::TextLine*& line : lines) {
+            if (!line) line = &BlankLine;
         }
         if (path == CellPath::Lookup) {
             // Made straight into the screen: as quick as copying ready rows.
@@ -452,6 +456,7 @@ void DrawTextPage(int16_t topLine) {
         if (groups.usable) {
             // The rows' groups stay as the colours change; the cells are made
             // from them straight into the screen.
+            KeepGroups();
             const uint8_t* rowGroups[kTextRows];
             for (int row = 0; row < kTextRows; ++row) {
                 rowGroups[row] = RowGroups(first == 0 ? 0 : first + row, *lines[row], groups);
