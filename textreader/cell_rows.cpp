@@ -43,9 +43,10 @@ int ClassGroup(uint8_t code) {
     return 1 + int(ClassOf(code));
 }
 
-// The codes of each class group with the attribute most of them have (Boyer-
-// Moore's vote: any choice is correct, that one leaves the fewest apart); the
-// others in further groups, one per attribute, while there are groups left.
+// The codes of each class group with the attribute most of them have (Boyer
+// and Moore's vote, which finds it when it is more than half; any choice
+// gives the right cells); the others in further groups, one per attribute,
+// while there are groups left.
 void Regroup(CellGroups& groups) {
     const uint8_t* a = groups.attributes;
     uint8_t candidate[kClassGroups] = {};

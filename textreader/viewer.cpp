@@ -80,7 +80,7 @@ struct PageRows {
     std::vector<uint32_t> generation;  // per line: the cells it was made with
     uint16_t blank[kColumns] = {};     // BlankLine
     uint32_t blankGeneration = 0;
-    // The same for the rows of groups where cells are made by groups.
+    // Where cells are made from the codes' groups: each line's groups.
     std::vector<uint8_t> groups;            // 80 per line
     std::vector<uint32_t> groupGeneration;  // per line: the groups' generation
     uint8_t blankGroups[kColumns] = {};
