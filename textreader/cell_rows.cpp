@@ -91,13 +91,22 @@ void Regroup(CellGroups& groups) {
 
 // Byte lookups of 128 entries a step (vpermi2b), so a row's 80 attributes
 // come from the whole 256-byte table in a few instructions; the characters
-// are read 64 at a time from columns 0..63 and 16..79 (a line's 80 bytes are
-// always there), those past its length taken as blanks.
-#define BM14_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
+// are read 64 at a time from columns 0..63 of a row, and 16 at a time from
+// columns 64..79 of four rows together (or 64 from 16..79 of a row: a line's
+// 80 bytes are always there), those past its length taken as blanks.
+#define BM14_VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
 
 struct VbmiTables {
     __m512i low0, low1, high0, high1, blanks, spread;
 };
+
+// The attributes of 64 characters: codes 0..127 and 128..255 looked up
+// apart, chosen by the top bit.
+BM14_VBMI inline __m512i VbmiAttributes(const VbmiTables& t, __m512i chars) {
+    const __m512i low = _mm512_permutex2var_epi8(t.low0, chars, t.low1);
+    const __m512i high = _mm512_permutex2var_epi8(t.high0, chars, t.high1);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(chars), low, high);
+}
 
 // 64 cells from 64 characters at `text`, those from `length` on blanks. The
 // characters' quadwords go in the order 0 4 1 5 2 6 3 7, so that unpacking
@@ -106,20 +115,53 @@ struct VbmiTables {
 BM14_VBMI inline void VbmiChunk(const VbmiTables& t, const char* text, int length, uint8_t* cells) {
     // Without branches: lengths vary from row to row past any prediction.
     const __mmask64 present = _bzhi_u64(~0ull, unsigned(std::max(length, 0)));
+    // (The zero-masking permute: GCC 12 warns of the other's undefined source.)
     const __m512i chars =
         _mm512_maskz_permutexvar_epi64(0xFF, t.spread, _mm512_mask_loadu_epi8(t.blanks, present, text));
-    const __m512i low = _mm512_permutex2var_epi8(t.low0, chars, t.low1);
-    const __m512i high = _mm512_permutex2var_epi8(t.high0, chars, t.high1);
-    const __m512i attributes = _mm512_mask_blend_epi8(_mm512_movepi8_mask(chars), low, high);
+    const __m512i attributes = VbmiAttributes(t, chars);
     _mm512_storeu_si512(cells, _mm512_unpacklo_epi8(chars, attributes));
     _mm512_storeu_si512(cells + 64, _mm512_unpackhi_epi8(chars, attributes));
+}
+
+// Columns 64..79 of four rows, one row to a 128-bit lane.
+BM14_VBMI inline void VbmiTails(const VbmiTables& t, const archive::TextLine* const* lines, uint8_t* out) {
+    const __m128i blanks = _mm_set1_epi8(' ');
+    __m128i tail[4];
+    for (int k = 0; k < 4; ++k) {
+        const int length = std::min<int>(lines[k]->text.length, kColumns) - 64;
+        const __mmask16 present = __mmask16(_bzhi_u32(0xFFFF, unsigned(std::max(length, 0))));
+        tail[k] = _mm_mask_loadu_epi8(blanks, present, lines[k]->text.chars + 64);
+    }
+    __m512i chars = _mm512_castsi128_si512(tail[0]);
+    chars = _mm512_inserti32x4(chars, tail[1], 1);
+    chars = _mm512_inserti32x4(chars, tail[2], 2);
+    chars = _mm512_inserti32x4(chars, tail[3], 3);
+    const __m512i attributes = VbmiAttributes(t, chars);
+    const __m512i low = _mm512_unpacklo_epi8(chars, attributes), high = _mm512_unpackhi_epi8(chars, attributes);
+    // Row k's 32 bytes: lane k of the low half, then lane k of the high one.
+    const __m512i first = _mm512_permutex2var_epi64(low, _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0), high);
+    const __m512i second = _mm512_permutex2var_epi64(low, _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4), high);
+    // (The zero-masking forms: GCC 12 warns of the others' undefined source.)
+    uint8_t* cells = out + 128;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells), _mm512_maskz_extracti64x4_epi64(0xF, first, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + 160), _mm512_maskz_extracti64x4_epi64(0xF, first, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + 320), _mm512_maskz_extracti64x4_epi64(0xF, second, 0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + 480), _mm512_maskz_extracti64x4_epi64(0xF, second, 1));
 }
 
 BM14_VBMI void VbmiRows(const archive::TextLine* const* lines, int count, const uint8_t* attributes, uint8_t* out) {
     const VbmiTables t{_mm512_loadu_si512(attributes),       _mm512_loadu_si512(attributes + 64),
                        _mm512_loadu_si512(attributes + 128), _mm512_loadu_si512(attributes + 192),
                        _mm512_set1_epi8(' '),                _mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0)};
-    for (int row = 0; row < count; ++row, out += 2 * kColumns) {
+    int row = 0;
+    for (; row + 4 <= count; row += 4, out += 4 * 2 * kColumns) {
+        for (int k = 0; k < 4; ++k) {
+            const archive::TextLine& line = *lines[row + k];
+            VbmiChunk(t, line.text.chars, std::min<int>(line.text.length, kColumns), out + k * 2 * kColumns);
+        }
+        VbmiTails(t, lines + row, out);
+    }
+    for (; row < count; ++row, out += 2 * kColumns) {
         const archive::TextLine& line = *lines[row];
         const int length = std::min<int>(line.text.length, kColumns);
         VbmiChunk(t, line.text.chars, length, out);
@@ -129,7 +171,8 @@ BM14_VBMI void VbmiRows(const archive::TextLine* const* lines, int count, const 
 
 bool HasVbmi() {
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
+                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+                            __builtin_cpu_supports("bmi2");
     return has;
 }
 
