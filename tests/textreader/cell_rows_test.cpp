@@ -1,9 +1,9 @@
-// The rows of cells the viewer draws: the plain loop's layout, and the
-// vectorised path against it for every code, length and attribute.
+// The rows of cells the viewer draws: the plain loop's layout, and each
+// vectorised path against it for every code, length and attribute, and the
+// viewer's page drawn by each.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
