@@ -1,6 +1,7 @@
 #include "platform/paced_backend.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/machine.h"
 #include "platform/render.h"
@@ -13,6 +14,10 @@ void PacedBackend::Poll(PollKind kind) {
     bool input = TakeHostInput();
     input |= Service();
     input |= TheMachine().keyboard.wheelKeys != 0;  // more to hand on at once
+    // Input that a wait took since the last poll is news to the program
+    // too: a loop that polls the mouse and then the keyboard has not seen
+    // the key that ended its mouse poll's sleep yet.
+    input |= std::exchange(inputsSeen_, TheMachine().hostInputs) != TheMachine().hostInputs;
     if (TheMachine().closeRequested) return;
     switch (kind) {
     case PollKind::KeyWait:
@@ -84,6 +89,18 @@ bool PacedBackend::Service() {
     }
     AtPresentSlot();
     return scripted;
+}
+
+uint64_t PacedBackend::NextDueWhileQuiet() {
+    Machine& m = TheMachine();
+    if (!m.printer.pending.empty()) return NextTick();
+    if (std::exchange(clockReads_, m.clockReads) != m.clockReads) return NextTick();
+    // The last look may have used an earlier hash of the screen's memory:
+    // before a sleep that may last, the whole screen once more.
+    ForgetScreenHash();
+    if (!ScreenPresented()) return NextTick();
+    const uint64_t blink = NextBlinkFrame(Now() / kTick);
+    return blink == kNoBlink ? kNothingDue : blink * kTick;
 }
 
 bool PacedBackend::ScreenIdle() {
