@@ -15,9 +15,13 @@ void PacedBackend::Poll(PollKind kind) {
     input |= Service();
     input |= TheMachine().keyboard.wheelKeys != 0;  // more to hand on at once
     // Input that a wait took since the last poll is news to the program
-    // too: a loop that polls the mouse and then the keyboard has not seen
-    // the key that ended its mouse poll's sleep yet.
-    input |= std::exchange(inputsSeen_, TheMachine().hostInputs) != TheMachine().hostInputs;
+    // too: a loop that polls the mouse a few times and then the keyboard
+    // has not seen the key that ended a mouse poll's sleep yet. Until the
+    // next frame no poll sleeps, so that it answers at once.
+    if (std::exchange(inputsSeen_, TheMachine().hostInputs) != TheMachine().hostInputs) {
+        input = true;
+        attentiveUntil_ = NextTick();
+    }
     if (TheMachine().closeRequested) return;
     switch (kind) {
     case PollKind::KeyWait:
@@ -40,7 +44,7 @@ void PacedBackend::Poll(PollKind kind) {
         if (input) {
             emptyPolls_ = 0;
             idleSince_ = 0;
-        } else if (++emptyPolls_ >= 2 && ScreenIdle()) {
+        } else if (++emptyPolls_ >= 2 && Now() >= attentiveUntil_ && ScreenIdle()) {
             WaitUntil(IdleWakeUp());  // a menu waiting for the reader sleeps
         } else {
             idleSince_ = 0;

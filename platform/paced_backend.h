@@ -75,6 +75,7 @@ private:
     uint64_t busyUntil_ = 0;
     uint64_t idleSince_ = 0;  // when the idle polls began (0: not idle)
     uint64_t inputsSeen_ = 0;  // Machine::hostInputs at the last poll
+    uint64_t attentiveUntil_ = 0;  // no idle sleep before then: input came
     uint64_t clockReads_ = 0;  // Machine::clockReads at the last NextDueWhileQuiet
     int emptyPolls_ = 0, retracePolls_ = 0;
     bool justWaited_ = false;

@@ -54,20 +54,25 @@ protected:
         SetCurrentBackend(&backend_);
     }
     void TearDown() override { SetCurrentBackend(nullptr); }
-    // Polls as a program waiting on an unchanged screen does until it sleeps.
+    // Polls as a program waiting on an unchanged screen does, a millisecond
+    // apart, until it sleeps.
     void PollUntilAsleep(PollKind kind) {
         const size_t before = backend_.waits.size();
-        for (int i = 0; i < 100 && backend_.waits.size() == before; ++i) backend_.Poll(kind);
+        for (int i = 0; i < 100 && backend_.waits.size() == before; ++i) {
+            backend_.SetNow(backend_.Now() + 1'000'000);
+            backend_.Poll(kind);
+        }
         ASSERT_GT(backend_.waits.size(), before) << "the idle program never slept";
     }
     ClockedBackend backend_;
 };
 
-// A loop that asks the mouse, then the keyboard: the key that ended the
-// mouse poll's sleep is there for the keyboard poll right after it, which
-// must not sleep again before the program can see it (whatever the next
-// look's time, a second in a terminal, never on the web page).
-TEST_F(PacedBackendTest, InputTakenInASleepReachesTheNextPollOfAnyKind) {
+// A loop that asks the mouse a few times, then the keyboard: the key that
+// ended a mouse poll's sleep is there for the keyboard poll after them,
+// and no poll in between sleeps again before the program can see it
+// (whatever the next look's time: a second in a terminal, never on the
+// web page).
+TEST_F(PacedBackendTest, InputTakenInASleepReachesTheNextPollsOfAnyKind) {
     backend_.Poll(PollKind::Keyboard);  // the first picture
     for (PollKind sleeper : {PollKind::Mouse, PollKind::Keyboard}) {
         PollUntilAsleep(sleeper);
@@ -75,7 +80,7 @@ TEST_F(PacedBackendTest, InputTakenInASleepReachesTheNextPollOfAnyKind) {
         PollUntilAsleep(sleeper);
         const size_t waits = backend_.waits.size();
         uint16_t buttons, x, y;
-        MouseGetState(buttons, x, y);
+        for (int i = 0; i < 4; ++i) MouseGetState(buttons, x, y);
         EXPECT_TRUE(KeyPressed());
         EXPECT_EQ(backend_.waits.size(), waits) << "slept with the key unseen";
         EXPECT_EQ(ReadKey(), 13);
@@ -85,9 +90,11 @@ TEST_F(PacedBackendTest, InputTakenInASleepReachesTheNextPollOfAnyKind) {
     backend_.inputNext = [] { HostMouseButton(0, true); };
     PollUntilAsleep(PollKind::Keyboard);
     const size_t waits = backend_.waits.size();
-    EXPECT_FALSE(KeyPressed());
-    EXPECT_FALSE(KeyPressed());
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(KeyPressed());
     EXPECT_EQ(backend_.waits.size(), waits);
+    // From the next frame on, the program that did nothing with it sleeps.
+    backend_.SetNow(backend_.Now() + 1'000'000'000 / 70);
+    PollUntilAsleep(PollKind::Keyboard);
 }
 
 // What wakes a program that input would wake at once: only what is due.
