@@ -1,5 +1,5 @@
 // The sleeps of the backends on a real clock (PacedBackend), on a clock of
-// the test's own: when a waiting program sleeps, and that input ends it.
+// the test's own: when a waiting program sleeps, and what wakes it.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
