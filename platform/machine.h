@@ -186,6 +186,9 @@ struct Options {
     std::string inSymbols;  // ProgramInfo::inSymbols
 };
 
+// The BIOS tick (Ticks) in nanoseconds: 18.2065 Hz.
+inline constexpr uint64_t kBiosTick = 54'925'494;
+
 struct Machine {
     VideoState video;
     SnapshotCache snapshot;

@@ -98,7 +98,7 @@ bool PacedBackend::Service() {
 uint64_t PacedBackend::NextDueWhileQuiet() {
     Machine& m = TheMachine();
     if (!m.printer.pending.empty()) return NextTick();
-    if (std::exchange(clockReads_, m.clockReads) != m.clockReads) return NextTick();
+    if (std::exchange(clockReads_, m.clockReads) != m.clockReads) return (Now() / kBiosTick + 1) * kBiosTick;
     // The last look may have used an earlier hash of the screen's memory:
     // before a sleep that may last, the whole screen once more.
     ForgetScreenHash();

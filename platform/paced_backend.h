@@ -39,10 +39,10 @@ protected:
     static constexpr uint64_t kNothingDue = UINT64_MAX;
     // When a program that waits with nothing changing needs a look again,
     // for a backend that input wakes at once: at the next frame while a
-    // printer pipe waits for its lines, after the program read the clock
-    // (it may be timing itself) or while the screen differs from the
-    // picture shown (the whole screen compared); at the screen's next blink
-    // phase; otherwise never (kNothingDue).
+    // printer pipe waits for its lines or the screen differs from the
+    // picture shown (the whole screen compared); at the clock's next tick
+    // after the program read it (it may be timing itself); at the screen's
+    // next blink phase; otherwise never (kNothingDue).
     uint64_t NextDueWhileQuiet();
     // When the idle polls began (0: the program is not idle).
     uint64_t IdleSince() const { return idleSince_; }

@@ -105,10 +105,10 @@ TEST_F(PacedBackendTest, AQuietProgramSleepsUntilSomethingIsDue) {
     backend_.SetNow(100 * kTick + 5);
     EXPECT_EQ(backend_.NextDueWhileQuiet(), ClockedBackend::kNothingDue);
 
-    // A program that reads the clock may be timing itself: the next tick,
-    // once for every time it read it.
-    Ticks();
-    EXPECT_EQ(backend_.NextDueWhileQuiet(), 101 * kTick);
+    // A program that reads the clock may be timing itself: the clock's
+    // next tick, once for every time it read it.
+    const uint32_t ticks = Ticks();
+    EXPECT_EQ(backend_.NextDueWhileQuiet(), (ticks + 1) * kBiosTick);
     EXPECT_EQ(backend_.NextDueWhileQuiet(), ClockedBackend::kNothingDue);
 
     // A write through a pointer the program kept, in the frames in which
