@@ -585,7 +585,7 @@ def test_screen_text(page, url, args, report):
     page.keys('i')
     time.sleep(0.5)
     page.keys('Space')
-    time.sleep(0.5)
+    time.sleep(1.5)  # past the settling half second: the menu sleeps until the key
     page.keys('Down')
     current = told(run, 'menu.txt', 'current')[0]
     region = region_has(page, 'current', current, 'the menu in the live region')
