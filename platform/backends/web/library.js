@@ -1,7 +1,8 @@
 // The page's side of the web backend (window_web.cpp): linked into
 // every program built with emscripten. page.js fills Module.vpcEvents and
 // calls Module.vpcWake on input; the canvas is Module.canvas; Module.vpcEnded
-// hears of the program's end.
+// hears of the program's end; Module.vpcWakeUps counts the waits that ended
+// (the browser test checks that an idle program has none).
 mergeInto(LibraryManager.library, {
   // Suspends the program until the page's next input, or the timer when
   // milliseconds >= 0: a program with nothing due costs the page nothing.
