@@ -103,8 +103,23 @@ void PutImageTransparent(int x, int y, const uint8_t* image) {
     const uint8_t* pixels = ImagePixels(image);
     ForEachRun(x, y, w, ImageHeight(image), [&](uint8_t* screen, int row, int column, int count) {
         const uint8_t* from = pixels + size_t(row) * w + column;
-        // Written as a select over every byte so that it vectorises.
-        for (int i = 0; i < count; ++i) screen[i] = from[i] ? from[i] : screen[i];
+        // Eight pixels at a time, without a branch on each: a pointer's
+        // pixels alternate between set and clear too often to predict.
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint64_t image8, screen8;
+            std::memcpy(&image8, from + i, 8);
+            std::memcpy(&screen8, screen + i, 8);
+            const uint64_t set = (((image8 & kLow7) + kLow7) | image8) & ~kLow7;  // the top bit of each nonzero byte
+            const uint64_t keep = ((set >> 7) & kOnes) * 0xFF;
+            screen8 = (image8 & keep) | (screen8 & ~keep);
+            std::memcpy(screen + i, &screen8, 8);
+        }
+        for (; i < count; ++i) {
+            const uint8_t keep = uint8_t(-int(from[i] != 0));
+            screen[i] = uint8_t((from[i] & keep) | (screen[i] & ~keep));
+        }
     });
 }
 

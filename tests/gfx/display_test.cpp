@@ -134,6 +134,20 @@ TEST_F(DisplayTest, TransparentSkipsZeros) {
     EXPECT_EQ(VideoAt(3, 5), 8);
     EXPECT_EQ(VideoAt(4, 5), 3);
     EXPECT_EQ(VideoAt(5, 5), 9);
+
+    // Every byte value, in rows of 21 (eight at a time and the rest), over a
+    // screen of every value.
+    Bytes all(21 * 26);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = uint8_t(i % 3 == 0 ? 0 : i);
+    for (int y = 20; y < 46; ++y)
+        for (int x = 30; x < 51; ++x) Video()[size_t(y) * 640 + size_t(x)] = uint8_t(255 - 7 * x - 11 * y);
+    PutImageTransparent(30, 20, MakeImage(21, 26, all).data());
+    for (int y = 20; y < 46; ++y) {
+        for (int x = 30; x < 51; ++x) {
+            const uint8_t pixel = all[size_t(y - 20) * 21 + size_t(x - 30)];
+            ASSERT_EQ(VideoAt(x, y), pixel ? pixel : uint8_t(255 - 7 * x - 11 * y)) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(DisplayTest, GetThenPutLeavesScreenUnchanged) {
