@@ -72,10 +72,6 @@ void JumpTo(int top) {
     ScrollRedraw();
 }
 
-}  // namespace
-
-namespace {
-
 void NoteShownView() { Viewer.shown = {true, PageOffset, TopLine, InlinePicture.number}; }
 
 // Text row `row` of the view (1..16) on the drawing page: cleared, then its

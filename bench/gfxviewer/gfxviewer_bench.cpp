@@ -1,5 +1,6 @@
 // The viewer's costs, each beside its yardstick:
-//   - a scroll redraw (text rows, picture strips, buttons, counter, page flip)
+//   - a scroll redraw of one line (fifteen text rows moved from the shown
+//     page, the new row with its picture strip, buttons, counter, page flip)
 //     beside copying one 640 x 400 page, alone and as the window presents
 //     it (with the frame's conversion to the host format);
 //   - opening the longest article (load, unscramble, first full draw) beside
