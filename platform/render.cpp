@@ -322,6 +322,36 @@ ScreenRect RenderScreenUpdate(Frame& out, ScreenCache& cache) {
     return ScreenRect{0, first, width, last - first + 1};
 }
 
+IndexUpdate IndexedScreenUpdate(IndexCache& cache) {
+    const VideoState& v = TheMachine().video;
+    IndexUpdate update;
+    int width, height;
+    DisplayedSize(v, width, height);
+    update.width = width, update.height = height;
+    uint32_t palette[256];
+    BuildPalette(palette);
+    update.paletteChanged = !cache.valid || std::memcmp(cache.palette, palette, sizeof palette) != 0;
+    if (update.paletteChanged) std::memcpy(cache.palette, palette, sizeof palette);
+    const bool all = !cache.valid || cache.width != width || cache.height != height;
+    cache.valid = true;
+    cache.width = width, cache.height = height;
+    cache.indices.resize(size_t(width) * height);
+    const size_t start = DisplayStart(v);
+    uint8_t scratch[640];
+    int first = height, last = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = DisplayedRow(v, start, width, y, scratch);
+        uint8_t* kept = cache.indices.data() + size_t(y) * width;
+        // A changed row differs early, mostly: the comparison stops there.
+        if (!all && std::memcmp(row, kept, size_t(width)) == 0) continue;
+        std::memcpy(kept, row, size_t(width));
+        if (first > y) first = y;
+        last = y;
+    }
+    if (last >= 0) update.firstRow = first, update.rowCount = last - first + 1;
+    return update;
+}
+
 void RenderScreen(Frame& out) {
     const VideoState& v = TheMachine().video;
     if (v.biosMode == kModeText) {

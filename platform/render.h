@@ -80,6 +80,26 @@ struct ScreenRect {
 // (the whole frame after a change of size or of many palette entries). Returns the part of the frame that changed (empty when none did).
 ScreenRect RenderScreenUpdate(Frame& out, ScreenCache& cache);
 
+// Graphics modes for a window that looks the colours up itself (on a GPU):
+// what it was last given, so that it is handed only the rows that changed.
+struct IndexCache {
+    bool valid = false;
+    int width = 0, height = 0;
+    uint32_t palette[256] = {};
+    std::vector<uint8_t> indices;  // the displayed indices, row after row
+};
+struct IndexUpdate {
+    int width = 0, height = 0;
+    bool paletteChanged = false;  // cache.palette is the new one
+    // Rows [firstRow, firstRow + rowCount) of cache.indices changed (all of
+    // them after a change of size or when the cache was not valid).
+    int firstRow = 0, rowCount = 0;
+};
+// Compares the displayed indices and the palette with the cache and brings
+// the cache up to date. The rows that changed lie between the first and the
+// last that differ; the rows in between are handed on too.
+IndexUpdate IndexedScreenUpdate(IndexCache& cache);
+
 bool WritePng(const std::string& path, const Frame& frame);
 
 // The "VPCDUMP1" screen dump for machine checks (docs/automation.md).
