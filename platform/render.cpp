@@ -328,27 +328,38 @@ IndexUpdate IndexedScreenUpdate(IndexCache& cache) {
     int width, height;
     DisplayedSize(v, width, height);
     update.width = width, update.height = height;
-    uint32_t palette[256];
-    BuildPalette(palette);
-    update.paletteChanged = !cache.valid || std::memcmp(cache.palette, palette, sizeof palette) != 0;
-    if (update.paletteChanged) std::memcpy(cache.palette, palette, sizeof palette);
+    update.paletteChanged = !cache.valid || std::memcmp(cache.dac, v.dac, sizeof cache.dac) != 0;
+    if (update.paletteChanged) {
+        std::memcpy(cache.dac, v.dac, sizeof cache.dac);
+        BuildPalette(cache.palette);
+    }
     const bool all = !cache.valid || cache.width != width || cache.height != height;
     cache.valid = true;
     cache.width = width, cache.height = height;
     cache.indices.resize(size_t(width) * height);
     const size_t start = DisplayStart(v);
     uint8_t scratch[640];
-    int first = height, last = -1;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = DisplayedRow(v, start, width, y, scratch);
-        uint8_t* kept = cache.indices.data() + size_t(y) * width;
-        // A changed row differs early, mostly: the comparison stops there.
-        if (!all && std::memcmp(row, kept, size_t(width)) == 0) continue;
-        std::memcpy(kept, row, size_t(width));
-        if (first > y) first = y;
-        last = y;
+    auto kept = [&](int y) { return cache.indices.data() + size_t(y) * width; };
+    auto same = [&](int y) {
+        return std::memcmp(DisplayedRow(v, start, width, y, scratch), kept(y), size_t(width)) == 0;
+    };
+    // The band from the first row that differs to the last, found from
+    // either end: the rows between are handed on whether they changed or not,
+    // so they are neither compared nor copied row by row.
+    int first = 0, last = height - 1;
+    if (!all) {
+        while (first < height && same(first)) ++first;
+        if (first == height) return update;
+        while (last > first && same(last)) --last;
     }
-    if (last >= 0) update.firstRow = first, update.rowCount = last - first + 1;
+    const size_t offset = v.biosMode == kModeVesa ? start + size_t(first) * 640 : size_t(first) * 320;
+    const size_t bytes = size_t(last - first + 1) * width;
+    if ((v.biosMode != kModeVesa || width == 640) && offset + bytes <= kVideoMemorySize) {
+        std::memcpy(kept(first), v.memory + offset, bytes);  // the rows lie one after the other
+    } else {
+        for (int y = first; y <= last; ++y) std::memcpy(kept(y), DisplayedRow(v, start, width, y, scratch), size_t(width));
+    }
+    update.firstRow = first, update.rowCount = last - first + 1;
     return update;
 }
 

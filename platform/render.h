@@ -85,6 +85,7 @@ ScreenRect RenderScreenUpdate(Frame& out, ScreenCache& cache);
 struct IndexCache {
     bool valid = false;
     int width = 0, height = 0;
+    uint8_t dac[256][3] = {};  // what `palette` was built from
     uint32_t palette[256] = {};
     std::vector<uint8_t> indices;  // the displayed indices, row after row
 };
@@ -96,8 +97,8 @@ struct IndexUpdate {
     int firstRow = 0, rowCount = 0;
 };
 // Compares the displayed indices and the palette with the cache and brings
-// the cache up to date. The rows that changed lie between the first and the
-// last that differ; the rows in between are handed on too.
+// the cache up to date: the band from the first row that differs to the
+// last (the rows between it are handed on whether they changed or not).
 IndexUpdate IndexedScreenUpdate(IndexCache& cache);
 
 bool WritePng(const std::string& path, const Frame& frame);

@@ -1,7 +1,7 @@
 // The viewer's costs, each beside its yardstick:
 //   - a scroll redraw (text rows, picture strips, buttons, counter, page flip)
 //     beside copying one 640 x 400 page, alone and as the window presents
-//     it (with the frame's conversion to the host format);
+//     it (on a desktop with a GPU, and on the window's surface);
 //   - opening the longest article (load, unscramble, first full draw) beside
 //     reading its member and splitting it into lines;
 //   - LoadInlinePicture of a 320 x 200 picture beside SDL_image's PCX loader
@@ -37,6 +37,7 @@
 #include "tests/support/pcx_corpus.h"
 #include "gfxreader/screens.h"
 #include "tests/support/sdl_image_pcx.h"
+#include "tests/support/window_present.h"
 #include "gfx/vesa.h"
 #include "gfxreader/viewer.h"
 #include "platform/vpc.h"
@@ -174,8 +175,11 @@ void BM_ScrollRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollRedraw)->Unit(benchmark::kMicrosecond);
 
-// The same step as the window presents it: the redraw, then the frame's
-// conversion to the host format (the rows that changed since the last one).
+// The same step as the window presents it (tests/support/window_present.h):
+// argument 0 on a desktop with a GPU, the window's default there (the rows
+// that changed found and handed to the GL driver, which copies them);
+// argument 1 on the window's surface (no GPU), the frame's conversion to host
+// pixels (the rows that changed since the last one).
 void BM_ScrollRedrawPresented(benchmark::State& state) {
     Prepare();
     archive::LoadArticleText("BOOK.DAT");
@@ -183,18 +187,23 @@ void BM_ScrollRedrawPresented(benchmark::State& state) {
     bm14::Viewer.printable = 1;
     bm14::TopLine = 60;
     bm14::DrawArticleScreen();
-    vpc::Frame frame;
-    vpc::ScreenCache cache;
-    vpc::RenderScreenUpdate(frame, cache);
+    const bool surface = state.range(0) != 0;
+    bm14::test::GpuPresent gpu;
+    bm14::test::SurfacePresent converted;
     for (auto _ : state) {
         bm14::TopLine = int16_t(bm14::TopLine == 60 ? 61 : 60);
         bm14::ScrollRedraw();
-        benchmark::DoNotOptimize(vpc::RenderScreenUpdate(frame, cache));
+        if (surface) {
+            benchmark::DoNotOptimize(converted.Present());
+        } else {
+            benchmark::DoNotOptimize(gpu.Present());
+        }
     }
+    state.SetLabel(surface ? "surface" : "GPU");
     archive::FreeArticleText();
     bm14::FreeInlinePicture();
 }
-BENCHMARK(BM_ScrollRedrawPresented)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollRedrawPresented)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A 30,000-line article without pictures, one line down and back at the given
 // top line: the cost must not grow with it.

@@ -395,7 +395,9 @@ TEST_F(RenderTest, IndexedUpdatesHandOnTheRowsThatChanged) {
         step.change();
         const vpc::IndexUpdate update = vpc::IndexedScreenUpdate(cache);
         EXPECT_EQ(update.rowCount, step.rows) << step.what;
-        if (step.rows > 0) EXPECT_EQ(update.firstRow, step.top) << step.what;
+        if (step.rows > 0) {
+            EXPECT_EQ(update.firstRow, step.top) << step.what;
+        }
         EXPECT_EQ(update.paletteChanged, step.palette) << step.what;
         ASSERT_TRUE(vpc::WriteDump("screen.dump")) << step.what;
         const std::string dump = Slurp("screen.dump");
