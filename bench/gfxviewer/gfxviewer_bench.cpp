@@ -179,7 +179,8 @@ BENCHMARK(BM_ScrollRedraw)->Unit(benchmark::kMicrosecond);
 // argument 0 on a desktop with a GPU, the window's default there (the rows
 // that changed found and handed to the GL driver, which copies them);
 // argument 1 on the window's surface (no GPU), the frame's conversion to host
-// pixels (the rows that changed since the last one).
+// pixels (the rows that changed since the last one); argument 2 as 0 without
+// the driver's copy.
 void BM_ScrollRedrawPresented(benchmark::State& state) {
     Prepare();
     archive::LoadArticleText("BOOK.DAT");
@@ -187,8 +188,8 @@ void BM_ScrollRedrawPresented(benchmark::State& state) {
     bm14::Viewer.printable = 1;
     bm14::TopLine = 60;
     bm14::DrawArticleScreen();
-    const bool surface = state.range(0) != 0;
-    bm14::test::GpuPresent gpu;
+    const bool surface = state.range(0) == 1;
+    bm14::test::GpuPresent gpu(state.range(0) == 0);
     bm14::test::SurfacePresent converted;
     for (auto _ : state) {
         bm14::TopLine = int16_t(bm14::TopLine == 60 ? 61 : 60);
@@ -199,11 +200,11 @@ void BM_ScrollRedrawPresented(benchmark::State& state) {
             benchmark::DoNotOptimize(gpu.Present());
         }
     }
-    state.SetLabel(surface ? "surface" : "GPU");
+    state.SetLabel(surface ? "surface" : state.range(0) == 0 ? "GPU" : "GPU, without the driver's copy");
     archive::FreeArticleText();
     bm14::FreeInlinePicture();
 }
-BENCHMARK(BM_ScrollRedrawPresented)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollRedrawPresented)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A 30,000-line article without pictures, one line down and back at the given
 // top line: the cost must not grow with it.

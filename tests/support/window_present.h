@@ -20,10 +20,12 @@ namespace bm14::test {
 
 class GpuPresent {
 public:
-    GpuPresent() { Present(); }
+    // Without `driverCopy` only what the window itself does.
+    explicit GpuPresent(bool driverCopy = true) : driverCopy_(driverCopy) { Present(); }
     // The rows handed to the driver.
     int Present() {
         const vpc::IndexUpdate update = vpc::IndexedScreenUpdate(cache_);
+        if (!driverCopy_) return update.rowCount;
         if (update.paletteChanged) {
             uint8_t* rgba = staging_.data();
             for (int i = 0; i < 256; ++i) {
@@ -40,6 +42,7 @@ public:
     }
 
 private:
+    bool driverCopy_;
     vpc::IndexCache cache_;
     // The palette's 1 KiB, then the rows.
     std::vector<uint8_t> staging_ = std::vector<uint8_t>(1024 + 640 * 480);
