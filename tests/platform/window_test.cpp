@@ -530,6 +530,47 @@ TEST_F(WindowTest, ThePictureStaysSharpBetweenWholeFactors) {
     }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// What the X server shows of the window now (ImageMagick's import).
+bool ShownByTheServer(SDL_Window* window, vpc::Frame& out) {
+    int w, h, x, y;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowPosition(window, &x, &y);
+    vpc::Frame root;
+    if (std::system("import -window root shown.png") != 0 || !ReadPng("shown.png", root)) return false;
+    if (x < 0 || y < 0 || x + w > root.width || y + h > root.height) return false;
+    out.width = w, out.height = h;
+    out.pixels.clear();
+    for (int row = 0; row < h; ++row) {
+        const uint32_t* line = root.pixels.data() + size_t(y + row) * root.width + x;
+        out.pixels.insert(out.pixels.end(), line, line + w);
+    }
+    return true;
+}
+
+// The largest difference of a channel between two pictures of one size.
+int LargestDifference(const vpc::Frame& a, const vpc::Frame& b) {
+    if (a.pixels.size() != b.pixels.size()) return 256;
+    int largest = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            largest = std::max(largest, std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
+        }
+    }
+    return largest;
+}
+
 // Where SDL would draw with OpenGL (asked for by name here: Xvfb's GL is
 // software, which the window otherwise leaves for its surface) the GPU looks
 // the colours up and scales: what the X server shows must be what the
@@ -545,24 +586,27 @@ TEST_F(WindowTest, DrawnWithOpenGlTheWindowShowsWhatItsSurfaceShows) {
     } cases[] = {
         {"640x400 at 1.125 x 1.35", 0x100, false, 720, 540, false},
         {"320x200 at 2.5", vpc::kMode320x200, true, 800, 500, false},
-        {"640x400 at 2 x 2.4, a notice over it", 0x100, false, 1280, 960, true},
+        {"640x400 at 1.5 x 1.8, a notice over it", 0x100, false, 960, 720, true},
         {"640x400 made smaller", 0x100, true, 500, 300, false},
         {"text at 1 x 1.35", vpc::kModeText, false, 720, 540, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        vpc::Frame shown[2];
+        vpc::Frame surface;
         for (int gl = 0; gl < 2; ++gl) {
             if (gl) {
                 ::setenv("SDL_RENDER_DRIVER", "opengl", 1);
-            } else {
-                ::unsetenv("SDL_RENDER_DRIVER");
+                // Under the sanitizer Mesa's interpreting driver: llvmpipe's
+                // compiler registers its code's unwind tables through malloc,
+                // which deadlocks in the full-stack unwinding of this suite.
+                if (kSanitized) ::setenv("GALLIUM_DRIVER", "softpipe", 1);
             }
             vpc::Options options;
             options.scale = 1;
             options.squarePixels = c.square;
             Reopen(options);
             ::unsetenv("SDL_RENDER_DRIVER");
+            ::unsetenv("GALLIUM_DRIVER");
             if (HasFatalFailure()) return;
             if (gl && (SDL_GetRenderer(TheWindow()) || !SDL_GL_GetCurrentContext())) {
                 GTEST_SKIP() << "no OpenGL on this display";
@@ -591,30 +635,23 @@ TEST_F(WindowTest, DrawnWithOpenGlTheWindowShowsWhatItsSurfaceShows) {
             }
             if (c.notice) vpc::ShowNotice("screenshot /tmp/x.png");
             Settle(200);
-            int w, h, x, y;
+            int w, h;
             SDL_GetWindowSize(TheWindow(), &w, &h);
             if (w != c.width || h != c.height) GTEST_SKIP() << "the X server did not give the window its size";
-            SDL_GetWindowPosition(TheWindow(), &x, &y);
-            ASSERT_EQ(std::system("import -window root shown.png"), 0);
-            vpc::Frame root;
-            ASSERT_TRUE(ReadPng("shown.png", root));
-            ASSERT_LE(x + w, root.width);
-            ASSERT_LE(y + h, root.height);
-            shown[gl].width = w, shown[gl].height = h;
-            for (int row = 0; row < h; ++row) {
-                const uint32_t* line = root.pixels.data() + size_t(y + row) * root.width + x;
-                shown[gl].pixels.insert(shown[gl].pixels.end(), line, line + w);
+            if (!gl) {
+                ASSERT_TRUE(ShownByTheServer(TheWindow(), surface));
+                continue;
             }
+            // A software GL may take a while over its first frames.
+            vpc::Frame shown;
+            int largest = 256;
+            for (int look = 0; look < 40 && largest > 1; ++look) {
+                if (look > 0) Settle(250);
+                ASSERT_TRUE(ShownByTheServer(TheWindow(), shown));
+                largest = LargestDifference(surface, shown);
+            }
+            EXPECT_LE(largest, 1);
         }
-        int differing = 0, largest = 0;
-        for (size_t i = 0; i < shown[0].pixels.size(); ++i) {
-            const uint32_t a = shown[0].pixels[i], b = shown[1].pixels[i];
-            int most = 0;
-            for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-            differing += most != 0;
-            largest = std::max(largest, most);
-        }
-        EXPECT_LE(largest, 1) << differing << " pixels differ";
     }
 }
 

@@ -1094,7 +1094,10 @@ Backend* CreateWindowBackend(const Options& options, std::string& error) {
 
 // Under LeakSanitizer: what the host's libraries keep until exit (D-Bus, used
 // by SDL for input methods, the GL driver probed at start, and what SDL itself
-// allocates through drivers it has unloaded again) is theirs.
+// allocates through drivers it has unloaded again) is theirs; so is what the
+// GL driver keeps of a draw (DrawOnce allocates nothing itself; the driver's
+// module is gone by the end, so only our frame names it).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\nleak:libSDL2\n";
+    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\nleak:libSDL2\n"
+           "leak:vpc::GlPresenter::DrawOnce\n";
 }
