@@ -336,13 +336,22 @@ IndexUpdate IndexedScreenUpdate(IndexCache& cache) {
         std::memcpy(cache.dac, v.dac, sizeof cache.dac);
         BuildPalette(cache.palette);
     }
-    const bool all = !cache.valid || cache.width != width || cache.height != height;
+    const bool all = !cache.valid || cache.width != width || cache.height != height || !cache.indices;
+    if (all) {
+        // A kilobyte (mod 4,096) past video memory: glibc's large copies are
+        // far slower when the destination lies a few bytes (mod 4,096) past
+        // the source, and the two display pages lie 0 and 2,048 bytes (mod
+        // 4,096) into it.
+        cache.storage.assign(size_t(width) * height + 4096, 0);
+        const uintptr_t want = (reinterpret_cast<uintptr_t>(v.memory) + 1024) % 4096;
+        const uintptr_t at = reinterpret_cast<uintptr_t>(cache.storage.data()) % 4096;
+        cache.indices = cache.storage.data() + (want + 4096 - at) % 4096;
+    }
     cache.valid = true;
     cache.width = width, cache.height = height;
-    cache.indices.resize(size_t(width) * height);
     const size_t start = DisplayStart(v);
     uint8_t scratch[640];
-    auto kept = [&](int y) { return cache.indices.data() + size_t(y) * width; };
+    auto kept = [&](int y) { return cache.indices + size_t(y) * width; };
     auto same = [&](int y) {
         return std::memcmp(DisplayedRow(v, start, width, y, scratch), kept(y), size_t(width)) == 0;
     };

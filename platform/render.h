@@ -97,7 +97,8 @@ struct IndexCache {
     int width = 0, height = 0;
     uint8_t dac[256][3] = {};  // what `palette` was built from
     uint32_t palette[256] = {};
-    std::vector<uint8_t> indices;  // the displayed indices, row after row
+    uint8_t* indices = nullptr;  // the displayed indices, row after row (in `storage`)
+    std::vector<uint8_t> storage;
 };
 struct IndexUpdate {
     int width = 0, height = 0;

@@ -425,8 +425,8 @@ TEST_F(RenderTest, IndexedUpdatesHandOnTheRowsThatChanged) {
         ASSERT_TRUE(vpc::WriteDump("screen.dump")) << step.what;
         const std::string dump = Slurp("screen.dump");
         const std::string shown = dump.substr(8 + 1 + 4 + 768);
-        ASSERT_EQ(shown.size(), cache.indices.size()) << step.what;
-        EXPECT_EQ(std::memcmp(shown.data(), cache.indices.data(), shown.size()), 0) << step.what;
+        ASSERT_EQ(shown.size(), size_t(update.width) * update.height) << step.what;
+        EXPECT_EQ(std::memcmp(shown.data(), cache.indices, shown.size()), 0) << step.what;
         uint32_t palette[256];
         vpc::BuildPalette(palette);
         EXPECT_EQ(std::memcmp(palette, cache.palette, sizeof palette), 0) << step.what;

@@ -27,7 +27,7 @@ public:
         const vpc::IndexUpdate update = vpc::IndexedScreenUpdate(cache_);
         if (!driverCopy_) return update.rowCount;
         if (update.paletteChanged) {
-            uint8_t* rgba = staging_.data();
+            uint8_t* rgba = staging_;
             for (int i = 0; i < 256; ++i) {
                 const uint32_t p = cache_.palette[i];
                 rgba[i * 4] = uint8_t(p >> 16), rgba[i * 4 + 1] = uint8_t(p >> 8);
@@ -35,7 +35,7 @@ public:
             }
         }
         if (update.rowCount > 0) {
-            std::memcpy(staging_.data() + 1024, cache_.indices.data() + size_t(update.firstRow) * update.width,
+            std::memcpy(staging_ + 1024, cache_.indices + size_t(update.firstRow) * update.width,
                         size_t(update.rowCount) * update.width);
         }
         return update.rowCount;
@@ -44,8 +44,9 @@ public:
 private:
     bool driverCopy_;
     vpc::IndexCache cache_;
-    // The palette's 1 KiB, then the rows.
-    std::vector<uint8_t> staging_ = std::vector<uint8_t>(1024 + 640 * 480);
+    // The palette's 1 KiB, then the rows; page-aligned, as a driver's buffer.
+    std::vector<uint8_t> storage_ = std::vector<uint8_t>(1024 + 640 * 480 + 4096);
+    uint8_t* staging_ = storage_.data() + (4096 - reinterpret_cast<uintptr_t>(storage_.data()) % 4096) % 4096;
 };
 
 class SurfacePresent {
