@@ -336,7 +336,7 @@ IndexUpdate IndexedScreenUpdate(IndexCache& cache) {
         std::memcpy(cache.dac, v.dac, sizeof cache.dac);
         BuildPalette(cache.palette);
     }
-    const bool all = !cache.valid || cache.width != width || cache.height != height || !cache.indices;
+    const bool all = !cache.valid || cache.width != width || cache.height != height;
     if (all) {
         // A kilobyte (mod 4,096) past video memory: glibc's large copies are
         // far slower when the destination lies a few bytes (mod 4,096) past
@@ -345,13 +345,14 @@ IndexUpdate IndexedScreenUpdate(IndexCache& cache) {
         cache.storage.assign(size_t(width) * height + 4096, 0);
         const uintptr_t want = (reinterpret_cast<uintptr_t>(v.memory) + 1024) % 4096;
         const uintptr_t at = reinterpret_cast<uintptr_t>(cache.storage.data()) % 4096;
-        cache.indices = cache.storage.data() + (want + 4096 - at) % 4096;
+        cache.indicesAt = (want + 4096 - at) % 4096;
     }
     cache.valid = true;
     cache.width = width, cache.height = height;
     const size_t start = DisplayStart(v);
     uint8_t scratch[640];
-    auto kept = [&](int y) { return cache.indices + size_t(y) * width; };
+    uint8_t* const indices = cache.Indices();
+    auto kept = [&](int y) { return indices + size_t(y) * width; };
     auto same = [&](int y) {
         return std::memcmp(DisplayedRow(v, start, width, y, scratch), kept(y), size_t(width)) == 0;
     };
@@ -364,10 +365,12 @@ IndexUpdate IndexedScreenUpdate(IndexCache& cache) {
         if (first == height) return update;
         while (last > first && same(last)) --last;
     }
+    // The rows lie one after the other (each mode's pitch is its width), but
+    // for a display start near the end of video memory.
     const size_t offset = v.biosMode == kModeVesa ? start + size_t(first) * 640 : size_t(first) * 320;
     const size_t bytes = size_t(last - first + 1) * width;
-    if ((v.biosMode != kModeVesa || width == 640) && offset + bytes <= kVideoMemorySize) {
-        std::memcpy(kept(first), v.memory + offset, bytes);  // the rows lie one after the other
+    if (offset + bytes <= kVideoMemorySize) {
+        std::memcpy(kept(first), v.memory + offset, bytes);
     } else {
         for (int y = first; y <= last; ++y) std::memcpy(kept(y), DisplayedRow(v, start, width, y, scratch), size_t(width));
     }

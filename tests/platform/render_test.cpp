@@ -426,7 +426,7 @@ TEST_F(RenderTest, IndexedUpdatesHandOnTheRowsThatChanged) {
         const std::string dump = Slurp("screen.dump");
         const std::string shown = dump.substr(8 + 1 + 4 + 768);
         ASSERT_EQ(shown.size(), size_t(update.width) * update.height) << step.what;
-        EXPECT_EQ(std::memcmp(shown.data(), cache.indices, shown.size()), 0) << step.what;
+        EXPECT_EQ(std::memcmp(shown.data(), cache.Indices(), shown.size()), 0) << step.what;
         uint32_t palette[256];
         vpc::BuildPalette(palette);
         EXPECT_EQ(std::memcmp(palette, cache.palette, sizeof palette), 0) << step.what;

@@ -35,7 +35,7 @@ public:
             }
         }
         if (update.rowCount > 0) {
-            std::memcpy(staging_ + 1024, cache_.indices + size_t(update.firstRow) * update.width,
+            std::memcpy(staging_ + 1024, cache_.Indices() + size_t(update.firstRow) * update.width,
                         size_t(update.rowCount) * update.width);
         }
         return update.rowCount;

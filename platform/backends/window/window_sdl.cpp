@@ -759,7 +759,7 @@ private:
             if (update.paletteChanged) gl_->UploadPalette(indexCache_.palette);
             if (update.rowCount > 0) {
                 gl_->UploadIndices(update.width, update.height, update.firstRow, update.rowCount,
-                                   indexCache_.indices + size_t(update.firstRow) * update.width);
+                                   indexCache_.Indices() + size_t(update.firstRow) * update.width);
             }
             changed |= update.paletteChanged || update.rowCount > 0;
         }
