@@ -4,7 +4,6 @@
 
 #include <SDL_opengl.h>
 
-#include <cstring>
 #include <type_traits>
 
 namespace vpc {
@@ -339,8 +338,6 @@ void GlPresenter::UploadNotice(const Frame& notice) {
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, notice.width, notice.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                   notice.pixels.data());
 }
-
-void GlPresenter::Forget() { indexWidth_ = indexHeight_ = pixelWidth_ = pixelHeight_ = 0; }
 
 void GlPresenter::Draw(bool indexed, SDL_Rect destination, const SDL_Rect* notice) {
     int width, height;

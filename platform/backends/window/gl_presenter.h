@@ -35,8 +35,6 @@ public:
     // Host pixels (text mode): the part `dirty` of the frame.
     void UploadPixels(const Frame& frame, ScreenRect dirty);
     void UploadNotice(const Frame& notice);
-    // Forgets what was uploaded (the next upload of each kind is whole).
-    void Forget();
 
     // Clears the window to black, draws the picture (indexed or host pixels)
     // scaled into `destination`, the notice (when `notice` is given) into
