@@ -9,6 +9,7 @@
 // that put the pixels somewhere stay with their users.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -87,6 +88,29 @@ public:
                 // The row from where it stands: literals and repeats inside it.
                 uint8_t* out = row_ + fill_;
                 uint8_t* const rowEnd = row_ + width_;
+                // Away from the row's end and the piece's end no code needs a
+                // check of its own: a literal has room, a repeat that leaves
+                // eight pixels of room is put eight pixels at a time.
+                while (rowEnd - out >= 8 && end - p >= 2) {
+                    const uint8_t code = *p;
+                    if (code <= 0xC0) {
+                        const size_t room = size_t(rowEnd - out), left = size_t(end - p);
+                        const size_t literals = CopyLiterals(p, out, room < left ? room : left);
+                        out += literals;
+                        p += literals;
+                        continue;
+                    }
+                    const uint32_t count = code - 0xC0u;
+                    if (count + 8 > size_t(rowEnd - out)) break;
+                    const uint64_t eight = p[1] * 0x0101010101010101ull;
+                    p += 2;
+                    uint8_t* const stop = out + count;
+                    do {
+                        std::memcpy(out, &eight, 8);
+                        out += 8;
+                    } while (out < stop);
+                    out = stop;
+                }
                 while (out < rowEnd && p < end) {
                     const uint8_t code = *p++;
                     if (code <= 0xC0) {
@@ -134,6 +158,44 @@ public:
     }
 
 private:
+    // Copies the literals at `from` (bytes up to C0h) to `to`, at most
+    // `limit`, up to the first count byte; returns how many. Bytes of `to`
+    // past them, within `limit`, may be written too.
+    static size_t CopyLiterals(const uint8_t* from, uint8_t* to, size_t limit) {
+        // Most runs of literals are short: their first eight byte by byte
+        // (`limit` is at least 1).
+        const size_t first = limit < 8 ? limit : 8;
+        size_t i = 0;
+        for (; i < first; ++i) {
+            if (from[i] > 0xC0) return i;
+            to[i] = from[i];
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            // Longer ones (dithered pictures) eight at a time.
+            for (; limit - i >= 8; i += 8) {
+                uint64_t eight;
+                std::memcpy(&eight, from + i, 8);
+                std::memcpy(to + i, &eight, 8);
+                const uint64_t counts = CountBytes(eight);
+                if (counts != 0) return i + size_t(std::countr_zero(counts)) / 8;
+            }
+        }
+        for (; i < limit; ++i) {
+            if (from[i] > 0xC0) return i;
+            to[i] = from[i];
+        }
+        return i;
+    }
+
+    // Bit 7 of each byte of `eight` that is a count byte (above C0h): its top
+    // two bits set and any of its low six.
+    static constexpr uint64_t CountBytes(uint64_t eight) {
+        constexpr uint64_t kLow6 = 0x3F3F3F3F3F3F3F3Full, kTop = 0x8080808080808080ull;
+        const uint64_t topTwo = eight & (eight << 1) & kTop;
+        const uint64_t lowSix = ((eight & kLow6) + kLow6) << 1 & kTop;
+        return topTwo & lowSix;
+    }
+
     template <typename RowDone>
     void EndRow(RowDone& rowDone) {
         row_ = rowDone();

@@ -21,7 +21,6 @@ constexpr uint32_t kScreenWidth = magazine::kSmallPictureWidth, kScreenHeight = 
 
 uint8_t InputBuffer[kChunkBytes];
 uint8_t RowBuffer[kRowBufferPixels];
-uint8_t OutputRow[kScreenWidth];
 
 // The whole palette in one write to the DAC ports.
 void SetPalette(const uint8_t rgb[kPcxPaletteBytes]) {
@@ -34,26 +33,32 @@ void BlackPalette() {
     SetPalette(black);
 }
 
-// Puts each finished row of the picture's width on the screen; rows and
-// columns beyond the screen are dropped.
+// Where the decoder puts each row. Rows of at most 320 pixels are decoded
+// straight onto the screen, centred (the mode set left the margins at index
+// 0); wider rows go through the row buffer and their first 320 pixels are
+// copied. Rows below the screen are decoded into the row buffer and dropped.
 struct RowWriter {
     uint32_t width;    // W, even
     uint32_t xOffset;  // centring; 0 for rows of 320 pixels or more
     uint32_t row = 0;  // 0-based row being filled
 
+    bool Direct() const { return width <= kScreenWidth; }
+
+    uint8_t* Target() const {
+        if (row >= kScreenHeight || !Direct()) return RowBuffer;
+        return vpc::VideoMemory() + kScreenWidth * row + xOffset;
+    }
+
     uint8_t* FinishRow() {
-        if (row < kScreenHeight) {
-            uint8_t* line = vpc::VideoMemory() + kScreenWidth * row;
-            if (xOffset == 0) {  // rows of 320 pixels or more: their first 320
-                std::memcpy(line, RowBuffer, kScreenWidth);
-            } else {
-                std::memset(OutputRow, 0, sizeof OutputRow);
-                std::memcpy(OutputRow + xOffset, RowBuffer, std::min(width, kScreenWidth - xOffset));
-                std::memcpy(line, OutputRow, kScreenWidth);
-            }
-        }
+        if (row < kScreenHeight && !Direct()) std::memcpy(vpc::VideoMemory() + kScreenWidth * row, RowBuffer, kScreenWidth);
         ++row;
-        return RowBuffer;
+        return Target();
+    }
+
+    // A row left unfinished (the member cut short, or a failed read) is not
+    // shown: the pixels it got on the screen go back to index 0.
+    void DropUnfinished() const {
+        if (row < kScreenHeight && Direct()) std::memset(vpc::VideoMemory() + kScreenWidth * row + xOffset, 0, width);
     }
 };
 
@@ -100,8 +105,16 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
 
         RowWriter rows{width, width < kScreenWidth ? (kScreenWidth - width) / 2 : 0};
         at = std::min<int32_t>(chunkLength, magazine::kPcxHeaderBytes);
-        magazine::PcxRowDecoder decoder(width, kRowBufferPixels, height, RowBuffer);
+        magazine::PcxRowDecoder decoder(width, kRowBufferPixels, height, rows.Target());
         auto rowDone = [&] { return rows.FinishRow(); };
+        // Also when a read ends the program half-way.
+        struct DropUnfinishedRow {
+            const RowWriter& rows;
+            const magazine::PcxRowDecoder& decoder;
+            ~DropUnfinishedRow() {
+                if (!decoder.Done()) rows.DropUnfinished();
+            }
+        } dropUnfinished{rows, decoder};
         for (;;) {
             at += int32_t(decoder.Feed(InputBuffer + at, size_t(chunkLength - at), rowDone));
             if (decoder.Done() || done >= size) break;
@@ -118,8 +131,13 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
     uint8_t palette[kPcxPaletteBytes];
     if (rest > 0) {
         const int32_t tail = std::min<int32_t>(rest, kPcxPaletteBytes);
-        stream.Seek(size - tail);
-        stream.Read(palette, tail);
+        const int32_t chunkStart = done - chunkLength;
+        if (done == size && size - tail >= chunkStart) {
+            std::memcpy(palette, InputBuffer + (size - tail - chunkStart), size_t(tail));  // read already
+        } else {
+            stream.Seek(size - tail);
+            stream.Read(palette, tail);
+        }
     }
     if (rest >= kPcxPaletteBytes) {
         for (int i = 0; i < 256; ++i) {
