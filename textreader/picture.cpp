@@ -33,32 +33,31 @@ void BlackPalette() {
     SetPalette(black);
 }
 
-// Where the decoder puts each row. Rows of at most 320 pixels are decoded
-// straight onto the screen, centred (the mode set left the margins at index
-// 0); wider rows go through the row buffer and their first 320 pixels are
-// copied. Rows below the screen are decoded into the row buffer and dropped.
+// Where the decoder puts each row. A row of at most 320 pixels that is sure
+// to be finished within the chunk in hand is decoded straight onto the
+// screen, centred (the mode set left the margins at index 0); the others go
+// through the row buffer and are copied when finished (of wider rows their
+// first 320 pixels), so a row left unfinished by a member cut short or a
+// failed read is never shown. Rows below the screen are dropped.
 struct RowWriter {
     uint32_t width;    // W, even
     uint32_t xOffset;  // centring; 0 for rows of 320 pixels or more
     uint32_t row = 0;  // 0-based row being filled
+    uint8_t* target = RowBuffer;
 
-    bool Direct() const { return width <= kScreenWidth; }
-
-    uint8_t* Target() const {
-        if (row >= kScreenHeight || !Direct()) return RowBuffer;
-        return vpc::VideoMemory() + kScreenWidth * row + xOffset;
+    // Where the row being filled goes, `bytesLeft` of the chunk not yet taken.
+    uint8_t* Target(size_t bytesLeft) {
+        const bool direct = row < kScreenHeight && width <= kScreenWidth && bytesLeft >= 2 * size_t(width);
+        target = direct ? vpc::VideoMemory() + kScreenWidth * row + xOffset : RowBuffer;
+        return target;
     }
 
-    uint8_t* FinishRow() {
-        if (row < kScreenHeight && !Direct()) std::memcpy(vpc::VideoMemory() + kScreenWidth * row, RowBuffer, kScreenWidth);
+    uint8_t* FinishRow(size_t bytesLeft) {
+        if (row < kScreenHeight && target == RowBuffer) {
+            std::memcpy(vpc::VideoMemory() + kScreenWidth * row + xOffset, RowBuffer, std::min(width, kScreenWidth));
+        }
         ++row;
-        return Target();
-    }
-
-    // A row left unfinished (the member cut short, or a failed read) is not
-    // shown: the pixels it got on the screen go back to index 0.
-    void DropUnfinished() const {
-        if (row < kScreenHeight && Direct()) std::memset(vpc::VideoMemory() + kScreenWidth * row + xOffset, 0, width);
+        return Target(bytesLeft);
     }
 };
 
@@ -105,16 +104,8 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
 
         RowWriter rows{width, width < kScreenWidth ? (kScreenWidth - width) / 2 : 0};
         at = std::min<int32_t>(chunkLength, magazine::kPcxHeaderBytes);
-        magazine::PcxRowDecoder decoder(width, kRowBufferPixels, height, rows.Target());
-        auto rowDone = [&] { return rows.FinishRow(); };
-        // Also when a read ends the program half-way.
-        struct DropUnfinishedRow {
-            const RowWriter& rows;
-            const magazine::PcxRowDecoder& decoder;
-            ~DropUnfinishedRow() {
-                if (!decoder.Done()) rows.DropUnfinished();
-            }
-        } dropUnfinished{rows, decoder};
+        magazine::PcxRowDecoder decoder(width, kRowBufferPixels, height, rows.Target(size_t(chunkLength - at)));
+        auto rowDone = [&](size_t bytesLeft) { return rows.FinishRow(bytesLeft); };
         for (;;) {
             at += int32_t(decoder.Feed(InputBuffer + at, size_t(chunkLength - at), rowDone));
             if (decoder.Done() || done >= size) break;
