@@ -3,22 +3,25 @@
 # (the loader and the program's own set-up, no window) and a headless run
 # that starts, reaches the first screen and ends; each the median of RUNS
 # starts. Target: within 2x of /bin/true plus the reader's own start-up
-# (gfxreader_bench's start-up to the first menu), and no SDL library loaded
-# in a headless or terminal run.
+# (gfxreader_bench's start-up to the first menu, run here too when it is
+# built), and no SDL library loaded in a headless or terminal run: the shared
+# objects each run initialises are listed, a terminal run's in a
+# pseudo-terminal.
 #
 #   bench/platform/start_time.sh [BUILD_DIR] [RUNS]
 set -eu
 build=${1:-build}
 runs=${2:-200}
 bin=$(cd "$build/bin" && pwd)
+bench=$(cd "$build" && pwd)/bench-bin/gfxreader_bench
 [ -x "$bin/bm14" ] && [ -x "$bin/bm14b" ] || { echo "no $bin/bm14 or bm14b: build first" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 printf 'close\n' >close.txt
-python3 - "$bin" "$runs" <<'PY'
-import os, statistics, subprocess, sys, time
-bin, runs = sys.argv[1], int(sys.argv[2])
+python3 - "$bin" "$runs" "$bench" <<'PY'
+import json, os, pty, statistics, subprocess, sys, threading, time
+bin, runs, bench = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 def median_ms(argv):
     times = []
     for _ in range(runs):
@@ -38,13 +41,53 @@ for name, argv in cases:
     ms = median_ms(argv)
     base = base or ms
     print(f"{name:36s} {ms:7.3f} ms  ({ms / base:.2f}x /bin/true)")
-env = dict(os.environ, LD_DEBUG="libs")
+if os.access(bench, os.X_OK):
+    subprocess.run([bench, "--benchmark_filter=^BM_StartUpToFirstMenu/", "--benchmark_repetitions=5",
+                    "--benchmark_report_aggregates_only=true", "--benchmark_out=startup.json"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    with open("startup.json") as f:
+        median = next(b for b in json.load(f)["benchmarks"] if b.get("aggregate_name") == "median")
+    startup = median["real_time"]  # ms
+    print(f"{'bm14 start-up to its first menu':36s} {startup:7.3f} ms  (gfxreader_bench, median of 5)")
+    print(f"{'target: 2x /bin/true + start-up':36s} {2 * base + startup:7.3f} ms")
+
+def initialised(argv, terminal):
+    """The shared objects the run initialises (LD_DEBUG=libs)."""
+    log = os.path.join(os.getcwd(), "ld")
+    env = dict(os.environ, LD_DEBUG="libs", LD_DEBUG_OUTPUT=log, TERM="xterm-256color")
+    if terminal:
+        # A pseudo-terminal that nobody answers: the probe waits its time out.
+        master, slave = pty.openpty()
+        process = subprocess.Popen(argv, env=env, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL)
+        os.close(slave)
+        def drain():
+            try:
+                while os.read(master, 65536):
+                    pass
+            except OSError:
+                pass
+        reader = threading.Thread(target=drain, daemon=True)
+        reader.start()
+        process.wait(timeout=30)
+        os.close(master)
+    else:
+        process = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    lines = []
+    for name in os.listdir("."):
+        if name.startswith("ld."):
+            with open(name) as f:
+                lines += f.read().splitlines()
+            os.remove(name)
+    return [l.split()[-1] for l in lines if "calling init" in l]
+
+failed = False
 for reader in ("bm14", "bm14b"):
-    out = subprocess.run([f"{bin}/{reader}", "--headless", "--script", "close.txt"], env=env,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True).stderr
-    loaded = [l.split()[-1] for l in out.splitlines() if "calling init" in l]
-    sdl = [l for l in loaded if "SDL" in l]
-    print(f"{reader} headless: {len(loaded)} shared objects initialised, SDL among them: {', '.join(sdl) or 'none'}")
-    if sdl:
-        sys.exit(1)
+    for kind, option in (("headless", "--headless"), ("terminal", "--terminal")):
+        loaded = initialised([f"{bin}/{reader}", option, "--script", "close.txt"], kind == "terminal")
+        sdl = [l for l in loaded if "SDL" in l]
+        names = ", ".join(os.path.basename(l) for l in loaded)
+        print(f"{reader} {kind}: {len(loaded)} shared objects initialised ({names}); "
+              f"SDL among them: {', '.join(sdl) or 'none'}")
+        failed = failed or bool(sdl)
+sys.exit(1 if failed else 0)
 PY
