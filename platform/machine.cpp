@@ -84,6 +84,9 @@ void LoadEga64(uint8_t dac[256][3]) {
 Machine* NewMachine() {
     void* storage = std::calloc(1, sizeof(Machine));
     if (!storage) throw std::bad_alloc();
+    // The zeros count: the compiler must not take them for dead stores
+    // because the object's life begins after them.
+    asm volatile("" : : "r"(storage) : "memory");
     return new (storage) Machine;
 }
 
