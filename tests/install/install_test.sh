@@ -154,6 +154,9 @@ package)
   dpkg-deb -x "$deb" "$tmp/unpacked"
   (cd "$tmp" && HOME="$tmp/home" "$tmp/unpacked/usr/bin/bm14" --headless --timeout 5 --script /dev/null \
      >/dev/null 2>"$tmp/err") || fail "the unpacked bm14: $(cat "$tmp/err")"
+  # And their terminal module (it is what says that this is no terminal).
+  (cd "$tmp" && HOME="$tmp/home" "$tmp/unpacked/usr/bin/bm14" --terminal </dev/null >/dev/null 2>"$tmp/err") || true
+  grep -q "not a terminal" "$tmp/err" || fail "the unpacked bm14 in a terminal: $(cat "$tmp/err")"
   ;;
 runpackages)
   # tools/dev run installs RUN_PACKAGES only and builds RUN_TARGETS: what the
