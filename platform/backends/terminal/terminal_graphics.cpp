@@ -219,7 +219,8 @@ void TerminalGraphics::DrawCells(const Frame& frame, const TerminalArea& area, T
     Chafa& c = *chafa_;
     if (!c.canvas || c.columns != area.columns || c.rows != area.rows || c.pixels != TerminalPixels::Symbols) {
         if (c.canvas) chafa_canvas_unref(c.canvas);
-        c.canvas = MakeCanvas(area.columns, area.rows, TerminalPixels::Symbols, cellWidth_, cellHeight_, Symbols(c.symbols));
+        c.canvas = MakeCanvas(area.columns, area.rows, TerminalPixels::Symbols, cellWidth_, cellHeight_,
+                              Symbols(c.symbols));
         c.columns = area.columns, c.rows = area.rows, c.pixels = TerminalPixels::Symbols;
     }
     // 0xAARRGGBB in memory order is B, G, R, A on little-endian hosts.
