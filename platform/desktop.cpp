@@ -163,6 +163,7 @@ std::string FullPath(const std::string& path) {
 
 void HostWheel(int notches) {
     if (notches == 0) return;
+    ++TheMachine().hostInputs;
     constexpr int kMostKeys = kMostPendingNotches * kKeysPerNotch;
     int& pending = TheMachine().keyboard.wheelKeys;
     int keys = std::clamp(notches, -kMostPendingNotches, kMostPendingNotches) * kKeysPerNotch;

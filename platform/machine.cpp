@@ -254,6 +254,7 @@ void PushKeystroke(uint8_t code, uint8_t scan) {
 }
 
 void HostKeyPress(HostKey key, char32_t character, KeyModifiers modifiers) {
+    ++TheMachine().hostInputs;
     // Ctrl+Shift+C is the host's copy; the program never sees it (as Ctrl+C
     // it meant nothing to it).
     if (key == HostKey::Character && modifiers.ctrl && modifiers.shift && !modifiers.alt &&
@@ -277,6 +278,7 @@ void HostPointerMoved(int x, int y) {
     dx = std::clamp(dx, mouse.minX, mouse.maxX);
     dy = std::clamp(dy, mouse.minY, mouse.maxY);
     if (dx == mouse.x && dy == mouse.y) return;
+    ++m.hostInputs;
     mouse.x = dx, mouse.y = dy;
     mouse.moved = true;
 }
@@ -298,6 +300,7 @@ void HostMouseButton(int button, bool down) {
     uint16_t bit = uint16_t(1 << button);
     bool wasDown = mouse.buttons & bit;
     if (down == wasDown) return;
+    ++TheMachine().hostInputs;
     if (down) {
         mouse.buttons |= bit;
         mouse.latched |= bit;
@@ -310,6 +313,9 @@ void HostMouseButton(int button, bool down) {
     }
 }
 
-void HostCloseRequest() { TheMachine().closeRequested = true; }
+void HostCloseRequest() {
+    ++TheMachine().hostInputs;
+    TheMachine().closeRequested = true;
+}
 
 }  // namespace vpc

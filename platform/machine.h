@@ -186,6 +186,9 @@ struct Options {
     std::string inSymbols;  // ProgramInfo::inSymbols
 };
 
+// The BIOS tick (Ticks) in nanoseconds: 18.2065 Hz.
+inline constexpr uint64_t kBiosTick = 54'925'494;
+
 struct Machine {
     VideoState video;
     SnapshotCache snapshot;
@@ -199,6 +202,8 @@ struct Machine {
     ScreenTextState screenText;
     Options options;
     uint64_t frameCount = 0;     // retraces since start (blink phase)
+    uint64_t clockReads = 0;     // Ticks calls: a program that times itself while it polls
+    uint64_t hostInputs = 0;     // host input taken (HostKeyPress, ..., HostWheel)
     bool closeRequested = false;  // the host asked to close
     bool closeDelivered = false;  // CloseRequest was thrown
     bool archiveUnusable = false;  // ReportUnusableArchive was called

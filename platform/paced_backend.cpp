@@ -1,6 +1,7 @@
 #include "platform/paced_backend.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/machine.h"
 #include "platform/render.h"
@@ -13,6 +14,14 @@ void PacedBackend::Poll(PollKind kind) {
     bool input = TakeHostInput();
     input |= Service();
     input |= TheMachine().keyboard.wheelKeys != 0;  // more to hand on at once
+    // Input that a wait took since the last poll is news to the program
+    // too: a loop that polls the mouse a few times and then the keyboard
+    // has not seen the key that ended a mouse poll's sleep yet. Until the
+    // next frame no poll sleeps, so that it answers at once.
+    if (std::exchange(inputsSeen_, TheMachine().hostInputs) != TheMachine().hostInputs) {
+        input = true;
+        attentiveUntil_ = NextTick();
+    }
     if (TheMachine().closeRequested) return;
     switch (kind) {
     case PollKind::KeyWait:
@@ -35,7 +44,7 @@ void PacedBackend::Poll(PollKind kind) {
         if (input) {
             emptyPolls_ = 0;
             idleSince_ = 0;
-        } else if (++emptyPolls_ >= 2 && ScreenIdle()) {
+        } else if (++emptyPolls_ >= 2 && Now() >= attentiveUntil_ && ScreenIdle()) {
             WaitUntil(IdleWakeUp());  // a menu waiting for the reader sleeps
         } else {
             idleSince_ = 0;
@@ -84,6 +93,18 @@ bool PacedBackend::Service() {
     }
     AtPresentSlot();
     return scripted;
+}
+
+uint64_t PacedBackend::NextDueWhileQuiet() {
+    Machine& m = TheMachine();
+    if (!m.printer.pending.empty()) return NextTick();
+    if (std::exchange(clockReads_, m.clockReads) != m.clockReads) return (Now() / kBiosTick + 1) * kBiosTick;
+    // The last look may have used an earlier hash of the screen's memory:
+    // before a sleep that may last, the whole screen once more.
+    ForgetScreenHash();
+    if (!ScreenPresented()) return NextTick();
+    const uint64_t blink = NextBlinkFrame(Now() / kTick);
+    return blink == kNoBlink ? kNothingDue : blink * kTick;
 }
 
 bool PacedBackend::ScreenIdle() {

@@ -35,6 +35,15 @@ protected:
     virtual uint64_t IdleWakeUp() { return NextIdleWakeUp(Now(), NextTick(), idleSince_); }
     // When to wake a program waiting in ReadKey for a key that has not come.
     virtual uint64_t KeyWaitWakeUp() { return NextTick(); }
+    // A wait's deadline when nothing is due: only input ends it.
+    static constexpr uint64_t kNothingDue = UINT64_MAX;
+    // When a program that waits with nothing changing needs a look again,
+    // for a backend that input wakes at once: at the next frame while a
+    // printer pipe waits for its lines or the screen differs from the
+    // picture shown (the whole screen compared); at the clock's next tick
+    // after the program read it (it may be timing itself); at the screen's
+    // next blink phase; otherwise never (kNothingDue).
+    uint64_t NextDueWhileQuiet();
     // When the idle polls began (0: the program is not idle).
     uint64_t IdleSince() const { return idleSince_; }
     // True when the screen is as last presented: nothing waits to be shown.
@@ -65,6 +74,9 @@ private:
     std::vector<uint8_t> shown_;  // the snapshot of the screen last presented
     uint64_t busyUntil_ = 0;
     uint64_t idleSince_ = 0;  // when the idle polls began (0: not idle)
+    uint64_t inputsSeen_ = 0;  // Machine::hostInputs at the last poll
+    uint64_t attentiveUntil_ = 0;  // no idle sleep before then: input came
+    uint64_t clockReads_ = 0;  // Machine::clockReads at the last NextDueWhileQuiet
     int emptyPolls_ = 0, retracePolls_ = 0;
     bool justWaited_ = false;
 };

@@ -117,18 +117,21 @@ void ConvertIndexed(const uint8_t* source, int count, const uint32_t palette[256
     for (; i < count; ++i) destination[i] = palette[source[i]];
 }
 
-bool CharactersBlinkVisible(uint64_t frame) { return (frame / 16) % 2 == 0; }
-bool CursorBlinkVisible(uint64_t frame) { return (frame / 8) % 2 == 0; }
+bool CharactersBlinkVisible(uint64_t frame) { return (frame / kCharacterBlinkFrames) % 2 == 0; }
+bool CursorBlinkVisible(uint64_t frame) { return (frame / kCursorBlinkFrames) % 2 == 0; }
 
-bool ScreenBlinks() {
+bool ScreenBlinks() { return NextBlinkFrame(0) != kNoBlink; }
+
+uint64_t NextBlinkFrame(uint64_t frame) {
     const VideoState& v = TheMachine().video;
-    if (v.biosMode != kModeText) return false;
+    if (v.biosMode != kModeText) return kNoBlink;
     int column, row, first, last;
-    if (TextCursorShown(column, row, first, last)) return true;
+    // The cursor's phases are half the characters': its change comes first.
+    if (TextCursorShown(column, row, first, last)) return (frame / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
     for (int i = 1; i < kColumns * kRows * 2; i += 2) {
-        if (v.textColour[i] & 0x80) return true;
+        if (v.textColour[i] & 0x80) return (frame / kCharacterBlinkFrames + 1) * kCharacterBlinkFrames;
     }
-    return false;
+    return kNoBlink;
 }
 
 uint64_t NextIdleWakeUp(uint64_t now, uint64_t nextFrame, uint64_t& idleSince) {
@@ -432,6 +435,8 @@ void SnapshotScreen(std::vector<uint8_t>& out) {
         return true;
     });
 }
+
+void ForgetScreenHash() { TheMachine().snapshot.valid = false; }
 
 bool ScreenMatchesSnapshot(const std::vector<uint8_t>& snapshot, bool stateOnly) {
     size_t at = 0;

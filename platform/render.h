@@ -31,6 +31,7 @@ void ConvertIndexed(const uint8_t* source, int count, const uint32_t palette[256
                     uint32_t* destination);
 
 // Blink phases by frame count: characters 16 frames on, 16 off; the cursor 8 and 8.
+inline constexpr uint64_t kCharacterBlinkFrames = 16, kCursorBlinkFrames = 8;
 bool CharactersBlinkVisible(uint64_t frame);
 bool CursorBlinkVisible(uint64_t frame);
 // Text mode: the cell of the mouse driver's pointer while it is shown.
@@ -40,6 +41,10 @@ bool TextCursorShown(int& column, int& row, int& firstLine, int& lastLine);
 // True when the screen's look changes with time alone: a text screen with
 // the cursor shown or a blinking cell.
 bool ScreenBlinks();
+// The first frame after `frame` at which such a screen looks different (the
+// cursor's or the characters' next blink phase); kNoBlink when it never does.
+inline constexpr uint64_t kNoBlink = UINT64_MAX;
+uint64_t NextBlinkFrame(uint64_t frame);
 // When a backend next wakes a program that polls with nothing changing (all
 // in nanoseconds): at the next frame at first, a few times a second once the
 // screen has stayed the same a while, at every frame again while it blinks or
@@ -57,6 +62,11 @@ void SnapshotScreen(std::vector<uint8_t>& out);
 // the mode, cursor, blink phase and pointer cell but not the memory, font or
 // DAC (for when the program cannot have written since the snapshot).
 bool ScreenMatchesSnapshot(const std::vector<uint8_t>& snapshot, bool stateOnly = false);
+// The next snapshot or comparison hashes the displayed graphics memory anew,
+// also where the last hash would still be taken as it is: for the look
+// before a sleep that nothing but input ends, so that writes through a
+// pointer the program still holds are seen.
+void ForgetScreenHash();
 
 // What RenderScreenUpdate drew last, so that it redraws only what changed.
 struct ScreenCache {

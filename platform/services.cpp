@@ -610,7 +610,8 @@ void Delay(uint32_t milliseconds) {
 
 uint32_t Ticks() {
     Machine& m = TheMachine();
-    if (Backend* b = CurrentBackend()) return uint32_t(b->Now() / 54925494u);  // 18.2065 Hz
+    ++m.clockReads;
+    if (Backend* b = CurrentBackend()) return uint32_t(b->Now() / kBiosTick);
     return uint32_t(m.frameCount * 182065 / 700000);
 }
 

@@ -151,6 +151,29 @@ TEST_F(RenderTest, CursorShapeBlinkAndHideBit) {
     EXPECT_EQ(At(Render(), x0, y0), TextColour(14));
 }
 
+// A sleeping backend wakes for the next change of a blinking screen: the
+// cursor's phase (8 frames) or the blinking characters' (16), never for a
+// screen that does not blink.
+TEST_F(RenderTest, NextBlinkFrameIsTheNextPhaseOfWhatBlinks) {
+    EXPECT_EQ(vpc::NextBlinkFrame(5), vpc::kNoBlink);
+    EXPECT_FALSE(vpc::ScreenBlinks());
+    SetCell(0, 0, 'A', 0x8C);
+    EXPECT_TRUE(vpc::ScreenBlinks());
+    struct Case {
+        uint64_t frame, characters, cursor;
+    } cases[] = {{0, 16, 8}, {7, 16, 8}, {8, 16, 16}, {15, 16, 16}, {16, 32, 24}, {100, 112, 104}};
+    for (const Case& c : cases) EXPECT_EQ(vpc::NextBlinkFrame(c.frame), c.characters) << c.frame;
+    vpc::SetCursorPosition(3, 5);
+    vpc::SetCursorShape(13, 14);
+    for (const Case& c : cases) EXPECT_EQ(vpc::NextBlinkFrame(c.frame), c.cursor) << c.frame;
+    SetCell(0, 0, 'A', 0x0C);
+    EXPECT_EQ(vpc::NextBlinkFrame(9), 16u);
+    vpc::SetCursorShape(0x20 | 13, 14);
+    EXPECT_EQ(vpc::NextBlinkFrame(9), vpc::kNoBlink);
+    ASSERT_EQ(vpc::VbeSetMode(0x100), vpc::kVbeOk);
+    EXPECT_EQ(vpc::NextBlinkFrame(9), vpc::kNoBlink);
+}
+
 TEST_F(RenderTest, MousePointerIsAnInvertedCellOverlay) {
     SetGlyph('A', 0x81);
     SetCell(17, 5, 'A', 0x9E);  // blinking yellow on blue
@@ -420,6 +443,17 @@ TEST_F(RenderTest, SnapshotsSeeWritesThroughAKeptPointerWithinSevenFrames) {
     vpc::VideoMemory()[640 * 10 + 10] ^= 0x21;  // a new hand-out is looked at at once
     EXPECT_TRUE(vpc::ScreenMatchesSnapshot(before));
     vpc::VideoMemory()[640 * 20] ^= 1;
+    EXPECT_FALSE(vpc::ScreenMatchesSnapshot(before));
+
+    // Before a long sleep the hash is taken anew: the kept pointer's write
+    // is seen at once.
+    kept = vpc::VideoMemory();
+    vpc::SnapshotScreen(before);
+    m.frameCount += 3;
+    EXPECT_TRUE(vpc::ScreenMatchesSnapshot(before));
+    kept[5] ^= 0x40;
+    EXPECT_TRUE(vpc::ScreenMatchesSnapshot(before));  // the last hash, as it was
+    vpc::ForgetScreenHash();
     EXPECT_FALSE(vpc::ScreenMatchesSnapshot(before));
 }
 

@@ -363,11 +363,26 @@ def test_bm14(page, url, args, report):
     run_steps(page, run1, first[:3])
     time.sleep(1)  # past the half second in which a program that just drew is still looked at every frame
     frames = page.js('return Module.vpcFrames || 0')
+    wake_ups = page.js('return Module.vpcWakeUps || 0')
     share = page.cpu_share()
     report['bm14 main thread busy in menu 1 (share)'] = round(share, 4)
     report['bm14 in menu 1 against the static page'] = round(share / static_share, 2) if static_share else None
     report['bm14 frames presented while idle in menu 1 (3 s)'] = page.js('return Module.vpcFrames || 0') - frames
+    # Nothing is due in the menu (no blink, no script): only input wakes it.
+    wake_ups = page.js('return Module.vpcWakeUps || 0') - wake_ups
+    assert wake_ups == 0, f'bm14 idle in its menu was woken {wake_ups} times in 3 s without input'
+    # The key that ends the idle is answered at once: from the key to the
+    # picture that answers it (the next row highlighted).
+    page.js('window.vpcKeyAt = null; window.vpcAnsweredAt = null;'
+            'document.addEventListener("keydown", function () {'
+            '  if (window.vpcKeyAt === null) window.vpcKeyAt = performance.now(); }, true);'
+            'var presented = Module.vpcPresented;'
+            'Module.vpcPresented = function () {'
+            '  if (window.vpcKeyAt !== null && window.vpcAnsweredAt === null) window.vpcAnsweredAt = performance.now();'
+            '  presented(); };')
     run_steps(page, run1, first[3:])
+    report['bm14 key to the frame answering it after 4 s idle (ms)'] = \
+        page.js('return window.vpcAnsweredAt === null ? null : Math.round(window.vpcAnsweredAt - window.vpcKeyAt)')
 
     # The printout: offered as LPT1.TXT, the same text the headless run printed.
     page.wait_for('return !!(Module.vpcPrintouts && Module.vpcPrintouts.length)', 'the printout')
@@ -570,7 +585,7 @@ def test_screen_text(page, url, args, report):
     page.keys('i')
     time.sleep(0.5)
     page.keys('Space')
-    time.sleep(0.5)
+    time.sleep(1.5)  # past the settling half second: the menu sleeps until the key
     page.keys('Down')
     current = told(run, 'menu.txt', 'current')[0]
     region = region_has(page, 'current', current, 'the menu in the live region')

@@ -1,8 +1,11 @@
 // The page's side of the web backend (window_web.cpp): linked into
 // every program built with emscripten. page.js fills Module.vpcEvents and
 // calls Module.vpcWake on input; the canvas is Module.canvas; Module.vpcEnded
-// hears of the program's end.
+// hears of the program's end; Module.vpcWakeUps counts the waits that ended
+// (the browser test checks that an idle program has none).
 mergeInto(LibraryManager.library, {
+  // Suspends the program until the page's next input, or the timer when
+  // milliseconds >= 0: a program with nothing due costs the page nothing.
   vpc_web_wait: function (milliseconds) {
     return Asyncify.handleSleep(function (wakeUp) {
       var timer = 0;
@@ -10,10 +13,11 @@ mergeInto(LibraryManager.library, {
         if (Module.vpcWake !== wake) return;
         Module.vpcWake = null;
         clearTimeout(timer);
+        Module.vpcWakeUps = (Module.vpcWakeUps || 0) + 1;
         wakeUp();
       };
       Module.vpcWake = wake;
-      timer = setTimeout(wake, milliseconds);
+      if (milliseconds >= 0) timer = setTimeout(wake, milliseconds);
     });
   },
 

@@ -18,8 +18,8 @@
 #include "platform/script.h"
 
 extern "C" {
-// Suspends the program for up to `milliseconds`; input from the page ends
-// the wait early.
+// Suspends the program for up to `milliseconds` (until input when
+// negative); input from the page ends the wait early.
 void vpc_web_wait(int milliseconds);
 // Takes the oldest input event of the page into event[0..3]; 0 when none.
 int vpc_web_next_event(int32_t* event);
@@ -42,6 +42,8 @@ constexpr uint64_t kSecond = 1'000'000'000;
 // A working program is suspended this often so that the page shows what it
 // drew and takes input.
 constexpr uint64_t kYieldInterval = kSecond / 60;
+// The longest timer a wait sets (a day, well inside a browser's limit).
+constexpr uint64_t kLongestTimer = 86'400'000;
 
 // The page's events (page.js sends the same numbers).
 enum EventKind : int32_t { kKeyEvent = 1, kPointerEvent = 2, kButtonEvent = 3, kCloseEvent = 4, kWheelEvent = 5 };
@@ -64,6 +66,15 @@ public:
 
 private:
     bool TakeHostInput() override { return TakeEvents(); }
+
+    // The page wakes the program on every input, so a program that has
+    // been idle a while, or waits for a key with its screen shown, sleeps
+    // until the next thing due; nothing else looks at it.
+    uint64_t IdleWakeUp() override {
+        const uint64_t settling = PacedBackend::IdleWakeUp();
+        return Now() - IdleSince() < kIdleSettle ? settling : NextDueWhileQuiet();
+    }
+    uint64_t KeyWaitWakeUp() override { return ScreenPresented() ? NextDueWhileQuiet() : NextTick(); }
 
     bool TakeEvents() {
         bool input = false;
@@ -146,7 +157,16 @@ private:
         do {
             if (TheMachine().closeRequested) break;
             uint64_t now = Now();
-            int milliseconds = deadline > now ? int((deadline - now + 999'999) / 1'000'000) : 0;
+            int milliseconds = -1;
+            if (deadline == kNothingDue) {
+                // What the page shows beside the picture must be up to date
+                // before a sleep that may last.
+                AtPresentSlot();
+            } else {
+                milliseconds = deadline > now ? int(std::min<uint64_t>((deadline - now + 999'999) / 1'000'000,
+                                                                        kLongestTimer))
+                                              : 0;
+            }
             vpc_web_wait(milliseconds);
             lastYield_ = Now();
             input = TakeEvents();
