@@ -45,7 +45,7 @@ constexpr ByteMasks kRowMasks;
 static_assert(std::endian::native == std::endian::little, "a mask's byte j is the pixel at address j");
 
 // Expands the text into TextImage; false for an empty text. A glyph row is
-// one table look-up and one 8-byte store.
+// one table look-up; two cells side by side are written in one store.
 bool ExpandText(std::string_view text, uint8_t colour) {
     const size_t n = text.size() < size_t(kMaxTextLength) ? text.size() : size_t(kMaxTextLength);
     if (n == 0) return false;
@@ -53,8 +53,19 @@ bool ExpandText(std::string_view text, uint8_t colour) {
     SetImageSize(TextImage, uint16_t(width), 16);
     uint8_t* pixels = ImagePixels(TextImage);
     const uint64_t ink = uint64_t(colour) * 0x0101010101010101ull;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t* glyph = FontTable + 16 * uint8_t(text[i]);
+    const auto* chars = reinterpret_cast<const uint8_t*>(text.data());
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const uint8_t* left = FontTable + 16 * chars[i];
+        const uint8_t* right = FontTable + 16 * chars[i + 1];
+        uint8_t* cells = pixels + 8 * i;
+        for (int r = 0; r < 16; ++r, cells += width) {
+            const uint64_t pair[2] = {kRowMasks.of[left[r]] & ink, kRowMasks.of[right[r]] & ink};
+            std::memcpy(cells, pair, 16);
+        }
+    }
+    if (i < n) {
+        const uint8_t* glyph = FontTable + 16 * chars[i];
         uint8_t* cell = pixels + 8 * i;
         for (int r = 0; r < 16; ++r, cell += width) {
             const uint64_t row = kRowMasks.of[glyph[r]] & ink;

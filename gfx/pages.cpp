@@ -12,6 +12,11 @@ void ResetPageChange() { PageChange = PageChangeState{}; }
 void FlipPage() { PageOffset = uint16_t(kPageLines - PageOffset); }
 
 void BeginPageChange() {
+    BeginPageChangeKeepingContent();
+    FillBar(0, 71, 639, 329, 0);
+}
+
+void BeginPageChangeKeepingContent() {
     HidePointer();
     PageChange.px = PointerX;
     PageChange.py = PointerY;
@@ -19,7 +24,6 @@ void BeginPageChange() {
     GetImage(px, py, px + 15, py + 15, PointerBackground.data());
     PutImageTransparent(px, py, PointerImage.data());
     FlipPage();
-    FillBar(0, 71, 639, 329, 0);
 }
 
 void WipeFrozenPointer() {

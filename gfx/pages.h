@@ -26,6 +26,9 @@ void FlipPage();
 // page, saving what it covers in PointerBackground; flip to the hidden page
 // and clear its content area (0, 71)-(639, 329).
 void BeginPageChange();
+// The same without clearing the content area: for a screen that fills it
+// from what the shown page holds (CopyToOtherPage) before calling this.
+void BeginPageChangeKeepingContent();
 // Puts PointerBackground back at (px, py) on the other page, drawing page unchanged.
 void WipeFrozenPointer();
 // Wipes the frozen copy from the old page, shows the pointer on the drawing

@@ -25,7 +25,7 @@ void SelectBank(uint32_t bank) {
 }
 
 // What the window shows now: the current bank of video memory.
-uint8_t* Window() { return vpc::VideoMemory() + size_t(Display.currentBank) * kBankSize; }
+uint8_t* Window(uint8_t* memory) { return memory + size_t(Display.currentBank) * kBankSize; }
 
 // Runs `op`(screen, row, column, count) over the part of the w x h rectangle at
 // (x, y) of the drawing page that lies inside video memory, bank by bank.
@@ -43,6 +43,7 @@ void ForEachRun(int x, int y, int w, int h, Op op) {
     if (left >= right || first >= last) return;
     const int count = int(right - left);
     const int column = int(left - x);
+    uint8_t* const memory = vpc::VideoMemory();
 
     uint32_t address = uint32_t(first) * uint32_t(line) + uint32_t(left);
     for (int64_t scan = first; scan < last; ++scan, address += uint32_t(line)) {
@@ -51,11 +52,11 @@ void ForEachRun(int x, int y, int w, int h, Op op) {
         SelectBank(bank);
         if (offset + uint32_t(count) > kBankSize) {
             const int head = int(kBankSize - offset);
-            op(Window() + offset, row, column, head);
+            op(Window(memory) + offset, row, column, head);
             SelectBank(bank + 1);
-            op(Window(), row, column + head, count - head);
+            op(Window(memory), row, column + head, count - head);
         } else {
-            op(Window() + offset, row, column, count);
+            op(Window(memory) + offset, row, column, count);
         }
     }
 }
@@ -102,8 +103,23 @@ void PutImageTransparent(int x, int y, const uint8_t* image) {
     const uint8_t* pixels = ImagePixels(image);
     ForEachRun(x, y, w, ImageHeight(image), [&](uint8_t* screen, int row, int column, int count) {
         const uint8_t* from = pixels + size_t(row) * w + column;
-        // Written as a select over every byte so that it vectorises.
-        for (int i = 0; i < count; ++i) screen[i] = from[i] ? from[i] : screen[i];
+        // Eight pixels at a time, without a branch on each: a pointer's
+        // pixels alternate between set and clear too often to predict.
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kOnes = 0x0101010101010101ull;
+        int i = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint64_t image8, screen8;
+            std::memcpy(&image8, from + i, 8);
+            std::memcpy(&screen8, screen + i, 8);
+            const uint64_t set = (((image8 & kLow7) + kLow7) | image8) & ~kLow7;  // the top bit of each nonzero byte
+            const uint64_t keep = ((set >> 7) & kOnes) * 0xFF;
+            screen8 = (image8 & keep) | (screen8 & ~keep);
+            std::memcpy(screen + i, &screen8, 8);
+        }
+        for (; i < count; ++i) {
+            const uint8_t keep = uint8_t(-int(from[i] != 0));
+            screen[i] = uint8_t((from[i] & keep) | (screen[i] & ~keep));
+        }
     });
 }
 
@@ -130,6 +146,19 @@ void FillBar(int x1, int y1, int x2, int y2, uint8_t colour) {
     if (w <= 0 || h <= 0) return;
     ForEachRun(x1, y1, int(std::min<int64_t>(w, 1 << 20)), int(std::min<int64_t>(h, 1 << 20)),
                [&](uint8_t* screen, int, int, int count) { std::memset(screen, colour, size_t(count)); });
+}
+
+void CopyToOtherPage(int from, int to, int count) {
+    const int64_t line = Display.bytesPerScanLine;
+    const int64_t pages = 2 * kPageLines;
+    const int64_t source = int64_t(from) + Display.pageOffset;
+    const int64_t target = int64_t(to) + (kPageLines - Display.pageOffset);
+    // Clipped so that both ranges lie within the two pages.
+    const int64_t skip = std::max<int64_t>({0, -source, -target});
+    const int64_t rows = std::min<int64_t>({int64_t(count), pages - source, pages - target}) - skip;
+    if (line == 0 || rows <= 0 || size_t(pages * line) > vpc::kVideoMemorySize) return;
+    uint8_t* memory = vpc::VideoMemory();
+    std::memmove(memory + (target + skip) * line, memory + (source + skip) * line, size_t(rows * line));
 }
 
 // No interrupts to disable: the event routine runs only at the platform's poll

@@ -63,6 +63,11 @@ void GetImage(int x1, int y1, int x2, int y2, uint8_t* image);
 // (y2 - y1 + 1) x (x2 - x1 + 1) + 4, computed in 16 bits.
 uint32_t ImageSize(int x1, int y1, int x2, int y2);
 void FillBar(int x1, int y1, int x2, int y2, uint8_t colour);
+// Copies `count` whole scan lines from line `from` of the drawing page to
+// line `to` of the other page, the part of both within the two pages. The
+// linear buffer holds the two pages without the window, which stays where
+// it is.
+void CopyToOtherPage(int from, int to, int count);
 // One palette entry, values 0..63, through the DAC ports.
 void SetDacColour(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 // `count` entries from `first` (wrapping after 255), red, green, blue of each

@@ -168,20 +168,25 @@ void LoadInlinePictureFrom(const uint8_t* member, int32_t size, uint8_t n, const
     Decode(reader, n, record);
 }
 
-void SelectPicture(uint8_t item, int top) {
+int PictureInView(uint8_t item, int top) {
     int inView = 0;
     for (int n = 1; n <= magazine::kArticlePictureCount; ++n) {
         const magazine::ArticlePicture& p = magazine::ArticlePictures[n];
         if (p.item == item && int(p.firstLine) - 15 <= top && top <= int(p.firstLine) + p.lines - 1) inView = n;
     }
+    return inView;
+}
+
+void SelectPicture(uint8_t item, int top) {
+    const int inView = PictureInView(item, top);
     PictureAvailable = inView > 0 && magazine::ArticlePictures[inView].hasLargeVersion != 0;
     if (inView > 0 && inView != InlinePicture.number) LoadInlinePicture(uint8_t(inView));
 }
 
-void DrawPictureStrips(int top) {
+void DrawPictureStrips(int top, int firstRow, int lastRow) {
     const LoadedPicture& p = InlinePicture;
     if (p.number == 0) return;
-    for (int i = 1; i <= 16; ++i) {
+    for (int i = firstRow < 1 ? 1 : firstRow; i <= 16 && i <= lastRow; ++i) {
         const int line = top + i - 1;
         if (line < p.firstLine || line > int(p.firstLine) + p.strips - 1) continue;
         const int s = line - p.firstLine + 1;

@@ -48,8 +48,11 @@ void ResetInlinePicture();
 // (the last matching record wins), PictureAvailable, and that record's
 // picture loaded when another one is in memory.
 void SelectPicture(uint8_t item, int top);
-// The strips of the loaded picture that fall into the 16 text rows from line `top`.
-void DrawPictureStrips(int top);
+// The record SelectPicture finds in view (0 none), nothing loaded.
+int PictureInView(uint8_t item, int top);
+// The strips of the loaded picture that fall into the 16 text rows from line
+// `top` (of rows firstRow..lastRow of them only).
+void DrawPictureStrips(int top, int firstRow = 1, int lastRow = 16);
 // Releases the loaded picture and decodes the picture of record n (1..9).
 void LoadInlinePicture(uint8_t n);
 // The same decoding from bytes in memory, for `record` as number n (fuzzing, tests).

@@ -72,15 +72,58 @@ void JumpTo(int top) {
     ScrollRedraw();
 }
 
+void NoteShownView() { Viewer.shown = {true, PageOffset, TopLine, InlinePicture.number}; }
+
+// Text row `row` of the view (1..16) on the drawing page: cleared, then its
+// line, then the picture's strip beside it.
+void DrawArticleRow(int row) {
+    const int y = 72 + 16 * (row - 1);
+    FillBar(0, y, 639, y + 15, 0);
+    if (const archive::TextLine* node = archive::ArticleLine(TopLine + row - 1)) DrawText(0, y, node->text.View(), 255);
+    DrawPictureStrips(TopLine, row, row);
+}
+
+// The content area of the drawing page for a step of one line from the view
+// the displayed page holds, with the pointer frozen as BeginPageChange
+// leaves it; false, nothing done, for any other scroll or when a picture
+// would have to be loaded.
+bool MoveArticleView() {
+    const ShownView& shown = Viewer.shown;
+    const int step = TopLine - shown.top;
+    if (!shown.known || shown.page != PageOffset || (step != 1 && step != -1) || Display.bytesPerScanLine != 640) {
+        return false;
+    }
+    const int inView = PictureInView(Viewer.item, TopLine);
+    if ((inView != 0 && inView != InlinePicture.number) || InlinePicture.number != shown.picture) return false;
+    HidePointer();  // the rows copied must not hold it
+    const int moved = 16 * (kRows - 1);
+    if (step == 1) {
+        CopyToOtherPage(88, 72, moved);
+    } else {
+        CopyToOtherPage(72, 88, moved);
+    }
+    BeginPageChangeKeepingContent();
+    FillBar(0, 71, 639, 71, 0);
+    FillBar(0, 328, 639, 329, 0);
+    SelectPicture(Viewer.item, TopLine);  // loads nothing: the picture in view is in memory
+    DrawArticleRow(step == 1 ? kRows : 1);
+    TellArticleText();
+    ++Viewer.movedScrolls;
+    return true;
+}
+
 }  // namespace
 
 void ScrollRedraw() {
-    BeginPageChange();
-    DrawArticleView();
+    if (!MoveArticleView()) {
+        BeginPageChange();
+        DrawArticleView();
+    }
     SetViewerButtons();
     DrawButtons();
     DrawLineCounter();
     EndPageChange();
+    NoteShownView();
 }
 
 void DrawArticleScreen() {
@@ -99,6 +142,7 @@ void DrawArticleScreen() {
     FlipPage();
     ShowPointer();
     Viewer.shape = 1;
+    NoteShownView();
 }
 
 namespace {
@@ -177,6 +221,7 @@ void ShowHelp() {
 
 void ShowEnlargedPicture() {
     if (!PictureAvailable) return;
+    Viewer.shown.known = false;  // the mode set clears both pages
     HidePointer();
     const int16_t x = PointerX, y = PointerY;
     uint8_t mode = kPicture640x400;
@@ -325,6 +370,7 @@ void RightClick() {
 }
 
 void Leave() {
+    Viewer.shown.known = false;
     HidePointer();
     SetPointerShape(PointerShapes[1].data(), 3, 1);
     for (int page = 0; page < 2; ++page) {
@@ -412,6 +458,7 @@ void ReturnToArticle() {
     FlipPage();
     ShowPointer();
     SetDisplayStart(0, PageOffset);
+    NoteShownView();
 }
 
 void PrintArticle(uint8_t item) {

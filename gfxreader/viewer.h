@@ -16,12 +16,24 @@
 
 namespace bm14 {
 
+// What the content area of a page is known to hold: the view drawn from
+// line `top` with picture `picture` in memory. A one-line scroll moves
+// fifteen of its rows to the other page instead of drawing them again.
+struct ShownView {
+    bool known = false;
+    uint16_t page = 0;  // the PageOffset of the page that holds it
+    int16_t top = 0;
+    uint8_t picture = 0;
+};
+
 struct ViewerState {
     int16_t topLine = 1;    // the article line in the first text row
     uint8_t item = 0;       // the article's catalogue item
     uint8_t printable = 0;  // nonzero allows printing
     uint8_t shape = 1;      // the pointer shape shown (1, 2 or 3 of PointerShapes)
     uint8_t key = magazine::kKeyNone;  // the key handled in this pass
+    ShownView shown;                   // the displayed page's content area
+    uint32_t movedScrolls = 0;         // scrolls drawn by moving rows (tests)
 };
 extern ViewerState Viewer;
 void ResetViewer();
@@ -42,7 +54,9 @@ std::string LineCounterText(int topLine, int lineCount);
 // The whole viewer screen drawn afresh (on entry, after the settings screen):
 // composed on the hidden page, then shown; the titles on both pages.
 void DrawArticleScreen();
-// A scroll: text, pictures, buttons and counter on the hidden page, then shown.
+// A scroll: text, pictures, buttons and counter on the hidden page, then
+// shown. A step of one line from the view the displayed page is known to
+// hold copies fifteen rows of it and draws the one row that comes into view.
 void ScrollRedraw();
 
 // The parts of the screen (on the drawing page).

@@ -1,7 +1,9 @@
 // The viewer's costs, each beside its yardstick:
-//   - a scroll redraw (text rows, picture strips, buttons, counter, page flip)
+//   - a scroll redraw of one line (fifteen text rows moved from the shown
+//     page, the new row with its picture strip, buttons, counter, page flip)
 //     beside copying one 640 x 400 page, alone and as the window presents
-//     it (with the frame's conversion to the host format);
+//     it (with the frame's conversion to the host format); a page step, every
+//     row drawn anew;
 //   - opening the longest article (load, unscramble, first full draw) beside
 //     reading its member and splitting it into lines;
 //   - LoadInlinePicture of a 320 x 200 picture beside SDL_image's PCX loader
@@ -173,6 +175,23 @@ void BM_ScrollRedraw(benchmark::State& state) {
     bm14::FreeInlinePicture();
 }
 BENCHMARK(BM_ScrollRedraw)->Unit(benchmark::kMicrosecond);
+
+// A page down and back (PgDn, PgUp) at the same place: every row drawn anew.
+void BM_PageScrollRedraw(benchmark::State& state) {
+    Prepare();
+    archive::LoadArticleText("BOOK.DAT");
+    bm14::Viewer.item = 23;
+    bm14::Viewer.printable = 1;
+    bm14::TopLine = 60;
+    bm14::DrawArticleScreen();
+    for (auto _ : state) {
+        bm14::TopLine = int16_t(bm14::TopLine == 60 ? 75 : 60);
+        bm14::ScrollRedraw();
+    }
+    archive::FreeArticleText();
+    bm14::FreeInlinePicture();
+}
+BENCHMARK(BM_PageScrollRedraw)->Unit(benchmark::kMicrosecond);
 
 // The same step as the window presents it: the redraw, then the frame's
 // conversion to the host format (the rows that changed since the last one).

@@ -91,6 +91,35 @@ TEST_F(DisplayTest, ImageBlockAcrossSeveralBanks) {
     EXPECT_EQ(Display.windowMoves, 3u);  // 0 -> 1 -> 2 -> 3, once each
 }
 
+TEST_F(DisplayTest, CopyToOtherPageKeepsToTheTwoPages) {
+    struct Case { uint16_t page; int from, to, count, firstTarget, rows; };
+    const Case cases[] = {
+        {0, 88, 72, 240, 472, 240},    // page 0's rows one text line up on page 1
+        {400, 72, 88, 240, 88, 240},   // page 1's one line down on page 0
+        {0, 300, 0, 200, 400, 200},    // lines are absolute: page 0's bottom runs on into page 1
+        {400, 300, 0, 200, 0, 100},    // the source stops at the end of page 1
+        {400, -5, 10, 8, 10, 8},       // above page 1 is page 0's bottom
+        {0, 0, -3, 5, 397, 5},         // above page 1 is page 0's bottom, the target too
+        {400, 0, -3, 5, 0, 2},         // a target above page 0 is cut off
+        {0, 10, 20, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Vesa();
+        for (int line = 0; line < 800; ++line) std::memset(Video() + size_t(line) * 640, line % 251 + 1, 640);
+        PageOffset = c.page;
+        CopyToOtherPage(c.from, c.to, c.count);
+        const int source = c.from + c.page, target = c.to + (400 - c.page);
+        for (int line = 0; line < 800; ++line) {
+            const int copied = line - target;
+            const bool isCopy = line >= c.firstTarget && line < c.firstTarget + c.rows;
+            const int expected = (isCopy ? source + copied : line) % 251 + 1;
+            ASSERT_EQ(Video()[size_t(line) * 640], expected) << c.from << " line " << line;
+            ASSERT_EQ(Video()[size_t(line) * 640 + 639], expected) << c.from << " line " << line;
+        }
+        EXPECT_EQ(Display.windowMoves, 0u);
+    }
+}
+
 TEST_F(DisplayTest, TransparentSkipsZeros) {
     Vesa();
     FillBar(0, 0, 9, 9, 3);
@@ -105,6 +134,20 @@ TEST_F(DisplayTest, TransparentSkipsZeros) {
     EXPECT_EQ(VideoAt(3, 5), 8);
     EXPECT_EQ(VideoAt(4, 5), 3);
     EXPECT_EQ(VideoAt(5, 5), 9);
+
+    // Every byte value, in rows of 21 (eight at a time and the rest), over a
+    // screen of every value.
+    Bytes all(21 * 26);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = uint8_t(i % 3 == 0 ? 0 : i);
+    for (int y = 20; y < 46; ++y)
+        for (int x = 30; x < 51; ++x) Video()[size_t(y) * 640 + size_t(x)] = uint8_t(255 - 7 * x - 11 * y);
+    PutImageTransparent(30, 20, MakeImage(21, 26, all).data());
+    for (int y = 20; y < 46; ++y) {
+        for (int x = 30; x < 51; ++x) {
+            const uint8_t pixel = all[size_t(y - 20) * 21 + size_t(x - 30)];
+            ASSERT_EQ(VideoAt(x, y), pixel ? pixel : uint8_t(255 - 7 * x - 11 * y)) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(DisplayTest, GetThenPutLeavesScreenUnchanged) {

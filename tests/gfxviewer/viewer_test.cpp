@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "gfxreader/screen_parts.h"
 #include "tests/gfxviewer/viewer_fixture.h"
 #include "tests/support/child.h"
 
@@ -342,6 +343,67 @@ TEST_F(ViewerTest, PicturesOfBookStandBesideTheirLines) {
     EXPECT_EQ(top48.Pixel(510, 72 + 16 * 15), uint8_t(firstPixel3 + 160));
     const Rgb rgb = top48.Dac(160);
     EXPECT_EQ(0, std::memcmp(rgb.data(), ArtworkPalette + 3 * 160, 3));  // picture 3's colour 0
+}
+
+// A one-line scroll moves the rows the shown page holds: every page it gives
+// is the page a full redraw gives. BOOK.DAT with its two pictures, one line
+// at a time to its end and back with the pointer over the text and the
+// pictures; then steps after a page jump, after a sub-screen that drew over
+// the whole content area, around line one and past the end. Again with the
+// second picture moved up to where the first takes over from it in view.
+TEST_F(ViewerTest, OneLineScrollsGiveThePagesOfAFullRedraw) {
+    struct Steps {
+        std::vector<size_t> pages;  // both pages' pixels, hashed
+        std::vector<std::string> texts;
+        uint32_t moved = 0;
+    };
+    auto run = [](bool fullRedraws, int secondPictureLine) {
+        vpc::ResetMachine();
+        StartInterface();
+        if (secondPictureLine) magazine::ArticlePictures[3].firstLine = uint16_t(secondPictureLine);
+        archive::LoadArticleText("BOOK.DAT");
+        Viewer.item = 23;
+        Viewer.printable = 1;
+        TopLine = 1;
+        DrawArticleScreen();
+        Steps steps;
+        auto scroll = [&](int top) {
+            // Where the pointer is drawn next; the event routine does not run here.
+            const int n = int(steps.pages.size());
+            MouseSetPosition(uint16_t(4 * ((37 * n) % 625)), uint16_t(4 * (60 + (23 * n) % 280)));
+            TopLine = int16_t(top);
+            if (fullRedraws) Viewer.shown.known = false;
+            ScrollRedraw();
+            const char* memory = reinterpret_cast<const char*>(vpc::VideoMemory());
+            steps.pages.push_back(std::hash<std::string_view>{}(std::string_view(memory, 2 * 400 * 640)));
+            steps.texts.push_back(vpc::ScreenTextListing());
+        };
+        const int lines = archive::Article.lineCount, last = lines - 15;
+        for (int top = 2; top <= last; ++top) scroll(top);
+        for (int top = last - 1; top >= 1; --top) scroll(top);
+        for (int top : {16, 17, 16, 17}) scroll(top);
+        BeginPageChange();
+        FillBar(0, 45, 639, 340, 77);
+        ShowSubScreen();
+        ReturnToArticle();
+        for (int top : {18, 19, 18, -3, -2, -1, 0, 1, 2, 1, 0, lines + 2, lines + 1, lines, lines - 1, lines}) scroll(top);
+        steps.moved = Viewer.movedScrolls;
+        archive::FreeArticleText();
+        FreeInlinePicture();
+        return steps;
+    };
+    for (int secondPictureLine : {0, 20}) {
+        SCOPED_TRACE(secondPictureLine);
+        const Steps moved = run(false, secondPictureLine);
+        const Steps drawn = run(true, secondPictureLine);
+        EXPECT_EQ(drawn.moved, 0u);
+        EXPECT_GT(moved.moved, moved.pages.size() * 9 / 10);  // all but the jumps and the pictures' changes
+        ASSERT_EQ(moved.pages.size(), drawn.pages.size());
+        for (size_t i = 0; i < moved.pages.size(); ++i) {
+            ASSERT_EQ(moved.pages[i], drawn.pages[i]) << "step " << i;
+            ASSERT_EQ(moved.texts[i], drawn.texts[i]) << "step " << i;
+        }
+    }
 }
 
 TEST_F(ViewerTest, EnlargedPictureWithATableThatHasOne) {
