@@ -326,6 +326,59 @@ ScreenRect RenderScreenUpdate(Frame& out, ScreenCache& cache) {
     return ScreenRect{0, first, width, last - first + 1};
 }
 
+IndexUpdate IndexedScreenUpdate(IndexCache& cache) {
+    const VideoState& v = TheMachine().video;
+    IndexUpdate update;
+    int width, height;
+    DisplayedSize(v, width, height);
+    update.width = width, update.height = height;
+    update.paletteChanged = !cache.valid || std::memcmp(cache.dac, v.dac, sizeof cache.dac) != 0;
+    if (update.paletteChanged) {
+        std::memcpy(cache.dac, v.dac, sizeof cache.dac);
+        BuildPalette(cache.palette);
+    }
+    const bool all = !cache.valid || cache.width != width || cache.height != height;
+    if (all) {
+        // A kilobyte (mod 4,096) past video memory: glibc's large copies are
+        // far slower when the destination lies a few bytes (mod 4,096) past
+        // the source, and the two display pages lie 0 and 2,048 bytes (mod
+        // 4,096) into it.
+        cache.storage.assign(size_t(width) * height + 4096, 0);
+        const uintptr_t want = (reinterpret_cast<uintptr_t>(v.memory) + 1024) % 4096;
+        const uintptr_t at = reinterpret_cast<uintptr_t>(cache.storage.data()) % 4096;
+        cache.indicesAt = (want + 4096 - at) % 4096;
+    }
+    cache.valid = true;
+    cache.width = width, cache.height = height;
+    const size_t start = DisplayStart(v);
+    uint8_t scratch[640];
+    uint8_t* const indices = cache.Indices();
+    auto kept = [&](int y) { return indices + size_t(y) * width; };
+    auto same = [&](int y) {
+        return std::memcmp(DisplayedRow(v, start, width, y, scratch), kept(y), size_t(width)) == 0;
+    };
+    // The band from the first row that differs to the last, found from
+    // either end: the rows between are handed on whether they changed or not,
+    // so they are neither compared nor copied row by row.
+    int first = 0, last = height - 1;
+    if (!all) {
+        while (first < height && same(first)) ++first;
+        if (first == height) return update;
+        while (last > first && same(last)) --last;
+    }
+    // The rows lie one after the other (each mode's pitch is its width), but
+    // for a display start near the end of video memory.
+    const size_t offset = v.biosMode == kModeVesa ? start + size_t(first) * 640 : size_t(first) * 320;
+    const size_t bytes = size_t(last - first + 1) * width;
+    if (offset + bytes <= kVideoMemorySize) {
+        std::memcpy(kept(first), v.memory + offset, bytes);
+    } else {
+        for (int y = first; y <= last; ++y) std::memcpy(kept(y), DisplayedRow(v, start, width, y, scratch), size_t(width));
+    }
+    update.firstRow = first, update.rowCount = last - first + 1;
+    return update;
+}
+
 void RenderScreen(Frame& out) {
     const VideoState& v = TheMachine().video;
     if (v.biosMode == kModeText) {

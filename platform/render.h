@@ -90,6 +90,30 @@ struct ScreenRect {
 // (the whole frame after a change of size or of many palette entries). Returns the part of the frame that changed (empty when none did).
 ScreenRect RenderScreenUpdate(Frame& out, ScreenCache& cache);
 
+// Graphics modes for a window that looks the colours up itself (on a GPU):
+// what it was last given, so that it is handed only the rows that changed.
+struct IndexCache {
+    bool valid = false;
+    int width = 0, height = 0;
+    uint8_t dac[256][3] = {};  // what `palette` was built from
+    uint32_t palette[256] = {};
+    // The displayed indices, row after row, from `indicesAt` in `storage`.
+    std::vector<uint8_t> storage;
+    size_t indicesAt = 0;
+    uint8_t* Indices() { return storage.data() + indicesAt; }
+};
+struct IndexUpdate {
+    int width = 0, height = 0;
+    bool paletteChanged = false;  // cache.palette is the new one
+    // Rows [firstRow, firstRow + rowCount) of cache.Indices() changed (all of
+    // them after a change of size or when the cache was not valid).
+    int firstRow = 0, rowCount = 0;
+};
+// Compares the displayed indices and the palette with the cache and brings
+// the cache up to date: the band from the first row that differs to the
+// last (the rows between them are handed on whether they changed or not).
+IndexUpdate IndexedScreenUpdate(IndexCache& cache);
+
 bool WritePng(const std::string& path, const Frame& frame);
 
 // The "VPCDUMP1" screen dump for machine checks (docs/automation.md).

@@ -24,6 +24,7 @@
 #include "tests/support/files.h"
 #include "gfx/font.h"
 #include "tests/support/issue_archive.h"
+#include "tests/support/window_present.h"
 #include "platform/machine.h"
 #include "platform/render.h"
 #include "gfxreader/menu.h"
@@ -208,21 +209,23 @@ double PageCopySeconds() {
     return Seconds(Clock::now() - t0);
 }
 
-// Argument 1: as the window presents the step, with the frame's conversion
-// to the host format (the rows changed since the last frame).
+// Argument 1: as the window presents the step on a desktop with a GPU (its
+// default there: the rows that changed and the palette handed to the GL
+// driver, which copies them); argument 2: on the window's surface (no GPU),
+// with the frame's conversion to host pixels (tests/support/window_present.h).
 void BM_MenuStep(benchmark::State& state) {
     MenuSetUp();
-    const bool presented = state.range(0) != 0;
-    vpc::Frame frame;
-    vpc::ScreenCache cache;
-    vpc::RenderScreenUpdate(frame, cache);
+    const int presented = int(state.range(0));
+    bm14::test::GpuPresent gpu;
+    bm14::test::SurfacePresent surface;
     double step = 0, page = 0;
     for (auto _ : state) {
         page += PageCopySeconds();
         vpc::PushKeystroke(0, 80);  // Down
         Clock::time_point t0 = Clock::now();
         RunMenuPass();
-        if (presented) benchmark::DoNotOptimize(vpc::RenderScreenUpdate(frame, cache));
+        if (presented == 1) benchmark::DoNotOptimize(gpu.Present());
+        if (presented == 2) benchmark::DoNotOptimize(surface.Present());
         const double took = Seconds(Clock::now() - t0);
         step += took;
         state.SetIterationTime(took);
@@ -230,20 +233,20 @@ void BM_MenuStep(benchmark::State& state) {
     state.counters["page_copy_us"] = 1e6 * page / double(state.iterations());
     state.counters["ratio"] = step / page;
 }
-BENCHMARK(BM_MenuStep)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuStep)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_MenuRedraw(benchmark::State& state) {
     MenuSetUp();
-    const bool presented = state.range(0) != 0;
-    vpc::Frame frame;
-    vpc::ScreenCache cache;
-    vpc::RenderScreenUpdate(frame, cache);
+    const int presented = int(state.range(0));
+    bm14::test::GpuPresent gpu;
+    bm14::test::SurfacePresent surface;
     double redraw = 0, page = 0;
     for (auto _ : state) {
         page += PageCopySeconds();
         Clock::time_point t0 = Clock::now();
         ComposeMenu();
-        if (presented) benchmark::DoNotOptimize(vpc::RenderScreenUpdate(frame, cache));
+        if (presented == 1) benchmark::DoNotOptimize(gpu.Present());
+        if (presented == 2) benchmark::DoNotOptimize(surface.Present());
         const double took = Seconds(Clock::now() - t0);
         redraw += took;
         state.SetIterationTime(took);
@@ -251,7 +254,7 @@ void BM_MenuRedraw(benchmark::State& state) {
     state.counters["page_copy_us"] = 1e6 * page / double(state.iterations());
     state.counters["ratio"] = redraw / page;
 }
-BENCHMARK(BM_MenuRedraw)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuRedraw)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 //   - a scroll redraw of one line (fifteen text rows moved from the shown
 //     page, the new row with its picture strip, buttons, counter, page flip)
 //     beside copying one 640 x 400 page, alone and as the window presents
-//     it (with the frame's conversion to the host format); a page step, every
-//     row drawn anew;
+//     it (on a desktop with a GPU, and on the window's surface); a page
+//     step, every row drawn anew;
 //   - opening the longest article (load, unscramble, first full draw) beside
 //     reading its member and splitting it into lines;
 //   - LoadInlinePicture of a 320 x 200 picture beside SDL_image's PCX loader
@@ -39,6 +39,7 @@
 #include "tests/support/pcx_corpus.h"
 #include "gfxreader/screens.h"
 #include "tests/support/sdl_image_pcx.h"
+#include "tests/support/window_present.h"
 #include "gfx/vesa.h"
 #include "gfxreader/viewer.h"
 #include "platform/vpc.h"
@@ -193,8 +194,12 @@ void BM_PageScrollRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_PageScrollRedraw)->Unit(benchmark::kMicrosecond);
 
-// The same step as the window presents it: the redraw, then the frame's
-// conversion to the host format (the rows that changed since the last one).
+// The same step as the window presents it (tests/support/window_present.h):
+// argument 0 on a desktop with a GPU, the window's default there (the rows
+// that changed found and handed to the GL driver, which copies them);
+// argument 1 on the window's surface (no GPU), the frame's conversion to host
+// pixels (the rows that changed since the last one); argument 2 as 0 without
+// the driver's copy.
 void BM_ScrollRedrawPresented(benchmark::State& state) {
     Prepare();
     archive::LoadArticleText("BOOK.DAT");
@@ -202,18 +207,23 @@ void BM_ScrollRedrawPresented(benchmark::State& state) {
     bm14::Viewer.printable = 1;
     bm14::TopLine = 60;
     bm14::DrawArticleScreen();
-    vpc::Frame frame;
-    vpc::ScreenCache cache;
-    vpc::RenderScreenUpdate(frame, cache);
+    const bool surface = state.range(0) == 1;
+    bm14::test::GpuPresent gpu(state.range(0) == 0);
+    bm14::test::SurfacePresent converted;
     for (auto _ : state) {
         bm14::TopLine = int16_t(bm14::TopLine == 60 ? 61 : 60);
         bm14::ScrollRedraw();
-        benchmark::DoNotOptimize(vpc::RenderScreenUpdate(frame, cache));
+        if (surface) {
+            benchmark::DoNotOptimize(converted.Present());
+        } else {
+            benchmark::DoNotOptimize(gpu.Present());
+        }
     }
+    state.SetLabel(surface ? "surface" : state.range(0) == 0 ? "GPU" : "GPU, without the driver's copy");
     archive::FreeArticleText();
     bm14::FreeInlinePicture();
 }
-BENCHMARK(BM_ScrollRedrawPresented)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollRedrawPresented)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A 30,000-line article without pictures, one line down and back at the given
 // top line: the cost must not grow with it.

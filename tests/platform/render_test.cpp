@@ -384,6 +384,55 @@ TEST_F(RenderTest, UpdatesRedrawWhatChangedAndMatchAFullRender) {
     }
 }
 
+// What a window that looks the colours up on its GPU is handed: every row
+// the first time and after a change of size, then the band from the first
+// row that differs to the last; the palette only when it changed. The cache
+// always holds the displayed indices.
+TEST_F(RenderTest, IndexedUpdatesHandOnTheRowsThatChanged) {
+    vpc::SetVideoMode(vpc::kMode320x200);
+    vpc::IndexCache cache;
+    struct Step {
+        const char* what;
+        void (*change)();
+        int top, rows;  // the band expected
+        bool palette;
+    } steps[] = {
+        {"first", [] {}, 0, 200, true},
+        {"nothing", [] {}, 0, 0, false},
+        {"two rows", [] { vpc::VideoMemory()[320 * 7 + 319] = 9, vpc::VideoMemory()[320 * 12] = 9; }, 7, 6, false},
+        {"a palette entry", [] { vpc::SetDac(9, 63, 0, 0); }, 0, 0, true},
+        {"VESA mode", [] { vpc::VbeSetMode(0x100); }, 0, 400, true},
+        {"a scroll", [] {
+             uint8_t* memory = vpc::VideoMemory();
+             for (int y = 8; y < 328; ++y) memory[y * 640 + 100 + y % 7] = uint8_t(y);
+         }, 8, 320, false},
+        {"page flip", [] {
+             uint8_t* memory = vpc::VideoMemory();
+             vpc::VbeSetWindow(3);
+             std::memcpy(memory + 640 * 400, memory, 640 * 400);
+             memory[640 * 400 + 640 * 250 + 5] = 3;
+             vpc::VbeSetDisplayStart(0, 400);
+         }, 250, 1, false},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const vpc::IndexUpdate update = vpc::IndexedScreenUpdate(cache);
+        EXPECT_EQ(update.rowCount, step.rows) << step.what;
+        if (step.rows > 0) {
+            EXPECT_EQ(update.firstRow, step.top) << step.what;
+        }
+        EXPECT_EQ(update.paletteChanged, step.palette) << step.what;
+        ASSERT_TRUE(vpc::WriteDump("screen.dump")) << step.what;
+        const std::string dump = Slurp("screen.dump");
+        const std::string shown = dump.substr(8 + 1 + 4 + 768);
+        ASSERT_EQ(shown.size(), size_t(update.width) * update.height) << step.what;
+        EXPECT_EQ(std::memcmp(shown.data(), cache.Indices(), shown.size()), 0) << step.what;
+        uint32_t palette[256];
+        vpc::BuildPalette(palette);
+        EXPECT_EQ(std::memcmp(palette, cache.palette, sizeof palette), 0) << step.what;
+    }
+}
+
 TEST_F(RenderTest, SnapshotsChangeWithWhatIsShown) {
     SetCell(0, 0, 'A', 0x07);
     std::vector<uint8_t> before;

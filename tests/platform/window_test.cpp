@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -525,6 +526,131 @@ TEST_F(WindowTest, ThePictureStaysSharpBetweenWholeFactors) {
         for (size_t i = 0; i < widths.size(); ++i) {
             EXPECT_NEAR(widths[i], 2.5, 0.2) << i;
             EXPECT_GE(solid[i], 1) << i;
+        }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// What the X server shows of the window now (ImageMagick's import).
+bool ShownByTheServer(SDL_Window* window, vpc::Frame& out) {
+    int w, h, x, y;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowPosition(window, &x, &y);
+    vpc::Frame root;
+    if (std::system("import -window root shown.png") != 0 || !ReadPng("shown.png", root)) return false;
+    if (x < 0 || y < 0 || x + w > root.width || y + h > root.height) return false;
+    out.width = w, out.height = h;
+    out.pixels.clear();
+    for (int row = 0; row < h; ++row) {
+        const uint32_t* line = root.pixels.data() + size_t(y + row) * root.width + x;
+        out.pixels.insert(out.pixels.end(), line, line + w);
+    }
+    return true;
+}
+
+// The largest difference of a channel between two pictures of one size.
+int LargestDifference(const vpc::Frame& a, const vpc::Frame& b) {
+    if (a.pixels.size() != b.pixels.size()) return 256;
+    int largest = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            largest = std::max(largest, std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
+        }
+    }
+    return largest;
+}
+
+// Where SDL would draw with OpenGL (asked for by name here: Xvfb's GL is
+// software, which the window otherwise leaves for its surface) the GPU looks
+// the colours up and scales: what the X server shows must be what the
+// surface shows, blended edges included.
+TEST_F(WindowTest, DrawnWithOpenGlTheWindowShowsWhatItsSurfaceShows) {
+    if (!Installed("import")) GTEST_SKIP() << "ImageMagick's import is not installed";
+    const struct {
+        const char* what;
+        int mode;
+        bool square;
+        int width, height;
+        bool notice;
+    } cases[] = {
+        {"640x400 at 1.125 x 1.35", 0x100, false, 720, 540, false},
+        {"320x200 at 2.5", vpc::kMode320x200, true, 800, 500, false},
+        {"640x400 at 1.5 x 1.8, a notice over it", 0x100, false, 960, 720, true},
+        {"640x400 made smaller", 0x100, true, 500, 300, false},
+        {"text at 1 x 1.35", vpc::kModeText, false, 720, 540, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vpc::Frame surface;
+        for (int gl = 0; gl < 2; ++gl) {
+            if (gl) {
+                ::setenv("SDL_RENDER_DRIVER", "opengl", 1);
+                // Under the sanitizer Mesa's interpreting driver: llvmpipe's
+                // compiler registers its code's unwind tables through malloc,
+                // which deadlocks in the full-stack unwinding of this suite.
+                if (kSanitized) ::setenv("GALLIUM_DRIVER", "softpipe", 1);
+            }
+            vpc::Options options;
+            options.scale = 1;
+            options.squarePixels = c.square;
+            Reopen(options);
+            ::unsetenv("SDL_RENDER_DRIVER");
+            ::unsetenv("GALLIUM_DRIVER");
+            if (HasFatalFailure()) return;
+            if (gl && (SDL_GetRenderer(TheWindow()) || !SDL_GL_GetCurrentContext())) {
+                GTEST_SKIP() << "no OpenGL on this display";
+            }
+            SDL_SetWindowSize(TheWindow(), c.width, c.height);
+            SDL_SetWindowPosition(TheWindow(), 0, 0);
+            if (c.mode == vpc::kModeText) {
+                vpc::SetVideoMode(vpc::kModeText);
+                uint8_t* cells = vpc::TextMemory(0xB800);
+                for (int i = 0; i < 80 * 25; ++i) cells[2 * i] = uint8_t(i * 7), cells[2 * i + 1] = uint8_t(i % 127);
+                vpc::SetCursorShape(0x20, 0);  // no cursor to blink between the two
+            } else {
+                if (c.mode == vpc::kMode320x200) {
+                    vpc::SetVideoMode(vpc::kMode320x200);
+                } else {
+                    vpc::VbeSetMode(uint16_t(c.mode));
+                }
+                for (int i = 0; i < 256; ++i) vpc::SetDac(uint8_t(i), uint8_t(i % 64), uint8_t(i * 5 % 64), uint8_t(i * 11 % 64));
+                uint8_t* memory = vpc::VideoMemory();
+                const int size = c.mode == vpc::kMode320x200 ? 64000 : 65536;  // the first bank of 640x400
+                uint32_t seed = 1;
+                for (int i = 0; i < size; ++i) {
+                    if (i % 3 == 0) seed = seed * 1103515245u + 12345u;
+                    memory[i] = uint8_t(seed >> 16);
+                }
+            }
+            if (c.notice) vpc::ShowNotice("screenshot /tmp/x.png");
+            Settle(200);
+            int w, h;
+            SDL_GetWindowSize(TheWindow(), &w, &h);
+            if (w != c.width || h != c.height) GTEST_SKIP() << "the X server did not give the window its size";
+            if (!gl) {
+                ASSERT_TRUE(ShownByTheServer(TheWindow(), surface));
+                continue;
+            }
+            // A software GL may take a while over its first frames.
+            vpc::Frame shown;
+            int largest = 256;
+            for (int look = 0; look < 40 && largest > 1; ++look) {
+                if (look > 0) Settle(250);
+                ASSERT_TRUE(ShownByTheServer(TheWindow(), shown));
+                largest = LargestDifference(surface, shown);
+            }
+            EXPECT_LE(largest, 1);
         }
     }
 }

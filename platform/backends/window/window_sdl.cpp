@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cp437/utf8.h"
+#include "platform/backends/window/gl_presenter.h"
 #include "platform/backend.h"
 #include "platform/desktop.h"
 #include "platform/machine.h"
@@ -137,6 +138,7 @@ void InstallX11ErrorHandler() {
 class WindowBackend final : public PacedBackend {
 public:
     ~WindowBackend() override {
+        gl_.reset();
         if (prescaled_) SDL_DestroyTexture(prescaled_);
         if (noticeTexture_) SDL_DestroyTexture(noticeTexture_);
         if (texture_) SDL_DestroyTexture(texture_);
@@ -247,6 +249,18 @@ public:
         } else if (!renderer_) {
             error = std::string("no renderer: ") + SDL_GetError();
             return false;
+        } else if (const char* kind = GlRenderer()) {
+            // SDL chose OpenGL: the picture is drawn with a context of our
+            // own (gl_presenter.h), SDL's renderer only where that fails.
+            const bool es = std::strcmp(kind, "opengles2") == 0;
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            std::string glError;
+            gl_ = GlPresenter::Open(window_, es, glError);
+            if (!gl_ && !(renderer_ = SDL_CreateRenderer(window_, -1, 0))) {
+                error = std::string("no renderer: ") + SDL_GetError();
+                return false;
+            }
         }
         SDL_DisplayMode mode;
         presentInterval_ = kTick;
@@ -317,6 +331,15 @@ private:
         int opcode, event, error;
         return !query(info.info.x11.display, "DRI3", &opcode, &event, &error) &&
                !query(info.info.x11.display, "DRI2", &opcode, &event, &error);
+    }
+
+    // "opengl" or "opengles2" when the renderer SDL chose draws with them.
+    const char* GlRenderer() const {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) != 0) return nullptr;
+        if (std::strcmp(info.name, "opengl") == 0) return "opengl";
+        if (std::strcmp(info.name, "opengles2") == 0) return "opengles2";
+        return nullptr;
     }
 
     bool SoftwareGl() const {
@@ -683,7 +706,9 @@ private:
 
     // The window's size in pixels (more than its size in points on HiDPI).
     void OutputSize(int& width, int& height) const {
-        if (renderer_) {
+        if (gl_) {
+            gl_->DrawableSize(width, height);
+        } else if (renderer_) {
             SDL_GetRendererOutputSize(renderer_, &width, &height);
         } else {
             SDL_GetWindowSizeInPixels(window_, &width, &height);
@@ -691,6 +716,11 @@ private:
     }
 
     void Present(bool full) override {
+        if (gl_) {
+            PresentWithGl(full);
+            UpdateTitle();
+            return;
+        }
         full |= frame_.width == 0;
         ScreenRect dirty = RenderScreenUpdate(frame_, cache_);
         // A mode of another size leaves the old picture in the margins: clear them.
@@ -705,6 +735,43 @@ private:
             }
         }
         UpdateTitle();
+    }
+
+    // Graphics modes hand the GPU the indices of the rows that changed (and
+    // the palette when it changed); text mode its host pixels as elsewhere.
+    void PresentWithGl(bool full) {
+        const bool text = TheMachine().video.biosMode == kModeText;
+        bool changed = full || text != glText_;
+        if (text) {
+            if (!glText_) cache_.valid = false;
+            ScreenRect dirty = RenderScreenUpdate(frame_, cache_);
+            if (!glText_) dirty = ScreenRect{0, 0, frame_.width, frame_.height};
+            if (dirty.width > 0 && dirty.height > 0) {
+                gl_->UploadPixels(frame_, dirty);
+                changed = true;
+            }
+        } else {
+            if (glText_) indexCache_.valid = false;
+            const IndexUpdate update = IndexedScreenUpdate(indexCache_);
+            // Only the size: the pixels are the GPU's.
+            frame_.width = update.width, frame_.height = update.height;
+            frame_.pixels.clear();
+            if (update.paletteChanged) gl_->UploadPalette(indexCache_.palette);
+            if (update.rowCount > 0) {
+                gl_->UploadIndices(update.width, update.height, update.firstRow, update.rowCount,
+                                   indexCache_.Indices() + size_t(update.firstRow) * update.width);
+            }
+            changed |= update.paletteChanged || update.rowCount > 0;
+        }
+        glText_ = text;
+        if (!changed) return;
+        SDL_Rect box;
+        const bool notice = NoticeLayout(box);
+        if (notice && !noticeUploaded_) {
+            gl_->UploadNotice(noticeFrame_);
+            noticeUploaded_ = true;
+        }
+        gl_->Draw(!text, Destination(), notice ? &box : nullptr);
     }
 
     void AtPresentSlot() override {
@@ -742,6 +809,7 @@ private:
             RenderNotice(noticeText_, (outputWidth - 2 * margin) / (8 * noticeScale_) - 2, noticeFrame_);
             if (noticeTexture_) SDL_DestroyTexture(noticeTexture_);
             noticeTexture_ = nullptr;
+            noticeUploaded_ = false;
         }
         int margin = 8 * noticeScale_;
         box.w = noticeFrame_.width * noticeScale_, box.h = noticeFrame_.height * noticeScale_;
@@ -974,6 +1042,10 @@ private:
     bool textAfterChord_ = false;
     Frame frame_;
     ScreenCache cache_;
+    // Drawing with our own GL context: what the GPU was last given.
+    std::unique_ptr<GlPresenter> gl_;
+    IndexCache indexCache_;
+    bool glText_ = false, noticeUploaded_ = false;
     // The notice over the picture (ShowNotice) and until when it shows.
     uint32_t noticeSerial_ = 0;
     std::string noticeText_;
@@ -1022,7 +1094,10 @@ Backend* CreateWindowBackend(const Options& options, std::string& error) {
 
 // Under LeakSanitizer: what the host's libraries keep until exit (D-Bus, used
 // by SDL for input methods, the GL driver probed at start, and what SDL itself
-// allocates through drivers it has unloaded again) is theirs.
+// allocates through drivers it has unloaded again) is theirs; so is what the
+// GL driver keeps of a draw (DrawOnce allocates nothing itself; the driver's
+// module is gone by the end, so only our frame names it).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\nleak:libSDL2\n";
+    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\nleak:libSDL2\n"
+           "leak:vpc::GlPresenter::DrawOnce\n";
 }
