@@ -47,16 +47,34 @@ void SetPictureMode(uint8_t mode) {
 uint8_t Block[kPcxBlockBytes];
 uint8_t Row[kImageHeader + kPcxRowPixels];
 
-// Puts finished rows on the screen of the mode.
+// Puts finished rows on the screen of the mode. In 320 x 200 a row sure to
+// be finished within the block in hand is decoded straight onto the screen
+// (its margins cleared first); the others go through the row buffer, so a
+// row left unfinished by a member cut short or a failed read is never shown.
 struct RowSink {
     uint8_t mode;
     uint32_t kept;      // pixels of a row the buffer holds: min(width, 640)
     uint32_t shownRows;
     int xOffset;
     uint32_t row = 0;   // rows finished
+    uint8_t* target = ImagePixels(Row);
 
-    uint8_t* Finish() {
-        if (row < shownRows) {
+    // Where the row being filled goes, `bytesLeft` of the block not yet taken.
+    uint8_t* Target(size_t bytesLeft) {
+        target = ImagePixels(Row);
+        if (mode == kPicture320x200 && row < shownRows && bytesLeft >= 2 * size_t(kept)) {
+            uint8_t* line = vpc::VideoMemory() + 320 * row;
+            if (xOffset != 0) {
+                std::memset(line, 0, size_t(xOffset));
+                std::memset(line + xOffset + kept, 0, 320 - size_t(xOffset) - kept);
+            }
+            target = line + xOffset;
+        }
+        return target;
+    }
+
+    uint8_t* Finish(size_t bytesLeft) {
+        if (row < shownRows && target == ImagePixels(Row)) {
             if (mode == kPicture320x200) {
                 uint8_t* line = vpc::VideoMemory() + 320 * row;
                 if (xOffset == 0) {
@@ -70,7 +88,7 @@ struct RowSink {
             }
         }
         ++row;
-        return ImagePixels(Row);
+        return Target(bytesLeft);
     }
 };
 
@@ -98,9 +116,9 @@ void DrawPicture(std::string_view name, uint8_t& mode) {
     RowSink sink{mode, std::min<uint32_t>(width, kPcxRowPixels), ScreenRows(mode), PictureXOffset(mode, width)};
     SetImageSize(Row, uint16_t(sink.kept), 1);
 
-    magazine::PcxRowDecoder decoder(width, sink.kept, height, ImagePixels(Row));
-    auto rowDone = [&] { return sink.Finish(); };
     int32_t at = std::min<int32_t>(blockLength, magazine::kPcxHeaderBytes);
+    magazine::PcxRowDecoder decoder(width, sink.kept, height, sink.Target(size_t(std::max(blockLength - at, 0))));
+    auto rowDone = [&](size_t bytesLeft) { return sink.Finish(bytesLeft); };
     for (;;) {
         at += int32_t(decoder.Feed(Block + at, size_t(blockLength - at), rowDone));
         if (decoder.Done() || blockStart + blockLength >= total || at < blockLength) break;

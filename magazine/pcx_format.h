@@ -9,9 +9,11 @@
 // that put the pixels somewhere stay with their users.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace magazine {
 
@@ -60,6 +62,12 @@ constexpr uint32_t PcxHeight(uint16_t ymax) { return uint32_t(ymax) + 1; }
 // the last pixel is dropped. A count byte at the end of a piece waits for its
 // value in the next; at the data's end it is dropped with nothing put.
 //
+// rowDone may take the count of the piece's bytes not yet taken: a row that
+// starts with at least 2 x width of them is finished within the piece (a code
+// is at most two bytes and puts at least one pixel), so a caller can decode
+// such rows straight to where they are shown and only the others through a
+// buffer of its own, and no unfinished row is ever shown.
+//
 // Most pictures keep whole rows: then a row is decoded in one tight loop that
 // never writes past the row.
 class PcxRowDecoder {
@@ -80,13 +88,38 @@ public:
         if (pendingCount_ != 0 && p < end && !Done()) {
             const uint32_t count = pendingCount_;
             pendingCount_ = 0;
-            Repeat(*p++, count, rowDone);
+            ++p;
+            Repeat(p[-1], count, rowDone, size_t(end - p));
         }
         while (p < end && !Done()) {
             if (kept_ == width_) {
                 // The row from where it stands: literals and repeats inside it.
                 uint8_t* out = row_ + fill_;
                 uint8_t* const rowEnd = row_ + width_;
+                // Away from the row's end and the piece's end no code needs a
+                // check of its own: a literal has room, and a repeat that
+                // leaves eight pixels of room is put in whole stores of eight.
+                while (rowEnd - out >= 8 && end - p >= 8) {
+                    const uint8_t code = *p;
+                    if (code <= 0xC0) {
+                        const size_t room = size_t(rowEnd - out), left = size_t(end - p);
+                        const size_t literals = CopyLiterals(p, out, room < left ? room : left);
+                        out += literals;
+                        p += literals;
+                        continue;
+                    }
+                    const uint32_t count = code - 0xC0u;
+                    if (count + 8 > size_t(rowEnd - out)) break;
+                    const uint8_t value = p[1];
+                    p += 2;
+                    const uint64_t eight = value * 0x0101010101010101ull;
+                    std::memcpy(out, &eight, 8);
+                    if (count > 8) {
+                        std::memcpy(out + 8, &eight, 8);
+                        if (count > 16) std::memset(out + 16, value, count - 16);
+                    }
+                    out += count;
+                }
                 while (out < rowEnd && p < end) {
                     const uint8_t code = *p++;
                     if (code <= 0xC0) {
@@ -111,22 +144,23 @@ public:
                         out += count;
                     } else {
                         fill_ = uint32_t(out - row_);
-                        Repeat(value, count, rowDone);  // into the rows after
+                        Repeat(value, count, rowDone, size_t(end - p));  // into the rows after
                         out = nullptr;
                         break;
                     }
                 }
                 if (out == nullptr) continue;
                 fill_ = uint32_t(out - row_);
-                if (fill_ == width_) EndRow(rowDone);
+                if (fill_ == width_) EndRow(rowDone, size_t(end - p));
             } else {
                 const uint8_t code = *p++;
                 if (code <= 0xC0) {
-                    Repeat(code, 1, rowDone);
+                    Repeat(code, 1, rowDone, size_t(end - p));
                 } else if (p == end) {
                     pendingCount_ = code - 0xC0u;
                 } else {
-                    Repeat(*p++, code - 0xC0u, rowDone);
+                    ++p;
+                    Repeat(p[-1], code - 0xC0u, rowDone, size_t(end - p));
                 }
             }
         }
@@ -134,22 +168,62 @@ public:
     }
 
 private:
+    // Copies the literals at `from` (bytes up to C0h) to `to`, at most
+    // `limit` (8 or more), up to the first count byte; returns how many.
+    // Bytes of `to` past them, within `limit`, may be written too.
+    static size_t CopyLiterals(const uint8_t* from, uint8_t* to, size_t limit) {
+        // Most runs of literals are short: their first eight byte by byte.
+        size_t i = 0;
+        for (; i < 8; ++i) {
+            if (from[i] > 0xC0) return i;
+            to[i] = from[i];
+        }
+        if constexpr (std::endian::native == std::endian::little) {
+            // Longer ones (dithered pictures) eight at a time.
+            for (; limit - i >= 8; i += 8) {
+                uint64_t eight;
+                std::memcpy(&eight, from + i, 8);
+                std::memcpy(to + i, &eight, 8);
+                const uint64_t counts = CountBytes(eight);
+                if (counts != 0) return i + size_t(std::countr_zero(counts)) / 8;
+            }
+        }
+        for (; i < limit; ++i) {
+            if (from[i] > 0xC0) return i;
+            to[i] = from[i];
+        }
+        return i;
+    }
+
+    // Bit 7 of each byte of `eight` that is a count byte (above C0h): its top
+    // two bits set and any of its low six.
+    static constexpr uint64_t CountBytes(uint64_t eight) {
+        constexpr uint64_t kLow6 = 0x3F3F3F3F3F3F3F3Full, kTop = 0x8080808080808080ull;
+        const uint64_t topTwo = eight & (eight << 1) & kTop;
+        const uint64_t lowSix = ((eight & kLow6) + kLow6) << 1 & kTop;
+        return topTwo & lowSix;
+    }
+
     template <typename RowDone>
-    void EndRow(RowDone& rowDone) {
-        row_ = rowDone();
+    void EndRow(RowDone& rowDone, size_t bytesLeft) {
+        if constexpr (std::is_invocable_v<RowDone&, size_t>) {
+            row_ = rowDone(bytesLeft);
+        } else {
+            row_ = rowDone();
+        }
         fill_ = 0;
         ++rowsDone_;
         --rowsLeft_;
     }
 
     template <typename RowDone>
-    void Repeat(uint8_t value, uint32_t count, RowDone& rowDone) {
+    void Repeat(uint8_t value, uint32_t count, RowDone& rowDone, size_t bytesLeft) {
         while (count > 0 && !Done()) {
             const uint32_t take = count < width_ - fill_ ? count : width_ - fill_;
             if (fill_ < kept_) std::memset(row_ + fill_, value, take < kept_ - fill_ ? take : kept_ - fill_);
             fill_ += take;
             count -= take;
-            if (fill_ == width_) EndRow(rowDone);
+            if (fill_ == width_) EndRow(rowDone, bytesLeft);
         }
     }
 

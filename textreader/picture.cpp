@@ -21,7 +21,6 @@ constexpr uint32_t kScreenWidth = magazine::kSmallPictureWidth, kScreenHeight = 
 
 uint8_t InputBuffer[kChunkBytes];
 uint8_t RowBuffer[kRowBufferPixels];
-uint8_t OutputRow[kScreenWidth];
 
 // The whole palette in one write to the DAC ports.
 void SetPalette(const uint8_t rgb[kPcxPaletteBytes]) {
@@ -34,26 +33,31 @@ void BlackPalette() {
     SetPalette(black);
 }
 
-// Puts each finished row of the picture's width on the screen; rows and
-// columns beyond the screen are dropped.
+// Where the decoder puts each row. A row of at most 320 pixels that is sure
+// to be finished within the chunk in hand is decoded straight onto the
+// screen, centred (the mode set left the margins at index 0); the others go
+// through the row buffer and are copied when finished (of wider rows their
+// first 320 pixels), so a row left unfinished by a member cut short or a
+// failed read is never shown. Rows below the screen are dropped.
 struct RowWriter {
     uint32_t width;    // W, even
     uint32_t xOffset;  // centring; 0 for rows of 320 pixels or more
     uint32_t row = 0;  // 0-based row being filled
+    uint8_t* target = RowBuffer;
 
-    uint8_t* FinishRow() {
-        if (row < kScreenHeight) {
-            uint8_t* line = vpc::VideoMemory() + kScreenWidth * row;
-            if (xOffset == 0) {  // rows of 320 pixels or more: their first 320
-                std::memcpy(line, RowBuffer, kScreenWidth);
-            } else {
-                std::memset(OutputRow, 0, sizeof OutputRow);
-                std::memcpy(OutputRow + xOffset, RowBuffer, std::min(width, kScreenWidth - xOffset));
-                std::memcpy(line, OutputRow, kScreenWidth);
-            }
+    // Where the row being filled goes, `bytesLeft` of the chunk not yet taken.
+    uint8_t* Target(size_t bytesLeft) {
+        const bool direct = row < kScreenHeight && width <= kScreenWidth && bytesLeft >= 2 * size_t(width);
+        target = direct ? vpc::VideoMemory() + kScreenWidth * row + xOffset : RowBuffer;
+        return target;
+    }
+
+    uint8_t* FinishRow(size_t bytesLeft) {
+        if (row < kScreenHeight && target == RowBuffer) {
+            std::memcpy(vpc::VideoMemory() + kScreenWidth * row + xOffset, RowBuffer, std::min(width, kScreenWidth));
         }
         ++row;
-        return RowBuffer;
+        return Target(bytesLeft);
     }
 };
 
@@ -100,8 +104,8 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
 
         RowWriter rows{width, width < kScreenWidth ? (kScreenWidth - width) / 2 : 0};
         at = std::min<int32_t>(chunkLength, magazine::kPcxHeaderBytes);
-        magazine::PcxRowDecoder decoder(width, kRowBufferPixels, height, RowBuffer);
-        auto rowDone = [&] { return rows.FinishRow(); };
+        magazine::PcxRowDecoder decoder(width, kRowBufferPixels, height, rows.Target(size_t(chunkLength - at)));
+        auto rowDone = [&](size_t bytesLeft) { return rows.FinishRow(bytesLeft); };
         for (;;) {
             at += int32_t(decoder.Feed(InputBuffer + at, size_t(chunkLength - at), rowDone));
             if (decoder.Done() || done >= size) break;
@@ -118,8 +122,13 @@ void DrawPictureVga(std::string_view member, uint8_t inColour) {
     uint8_t palette[kPcxPaletteBytes];
     if (rest > 0) {
         const int32_t tail = std::min<int32_t>(rest, kPcxPaletteBytes);
-        stream.Seek(size - tail);
-        stream.Read(palette, tail);
+        const int32_t chunkStart = done - chunkLength;
+        if (done == size && size - tail >= chunkStart) {
+            std::memcpy(palette, InputBuffer + (size - tail - chunkStart), size_t(tail));  // read already
+        } else {
+            stream.Seek(size - tail);
+            stream.Read(palette, tail);
+        }
     }
     if (rest >= kPcxPaletteBytes) {
         for (int i = 0; i < 256; ++i) {

@@ -189,6 +189,25 @@ TEST_F(PcxTest, MemberEndingEarly) {
     for (int i = 0; i < 256; ++i) ASSERT_EQ(Dac(i, 0) + Dac(i, 1) + Dac(i, 2), 0);  // no palette: black
 }
 
+TEST_F(PcxTest, MemberEndingEarlyInARowOf320x200Pictures) {
+    // Rows of 300 (10 columns either side), two and a third of them, drawn
+    // over a picture of the same mode: the unfinished row is not shown.
+    const Bytes rows = PatternPixels(300, 3);
+    Bytes data = EncodePcxPixels(Bytes(rows.begin(), rows.begin() + 700));
+    UseArchive({{"F.PCX", PatternPicture(319, 199)}, {"T.PCX", Handmade(300, 10, data, false)}});
+    uint8_t mode = kPictureNone;
+    DrawPicture("F.PCX", mode);
+    ASSERT_EQ(mode, kPicture320x200);
+    std::fill(Video(), Video() + 64000, uint8_t(44));
+    DrawPicture("T.PCX", mode);
+    for (uint32_t y = 0; y < 3; ++y) {
+        for (uint32_t x = 0; x < 320; ++x) {
+            const uint8_t want = y == 2 ? 44 : x < 10 || x >= 310 ? 0 : PixelOf(x - 10, y);
+            ASSERT_EQ(Video()[320 * y + x], want) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(PcxTest, HeaderOnlyAndTinyMembers) {
     for (size_t size : {size_t(0), size_t(5), size_t(11), size_t(127), size_t(128)}) {
         vpc::ResetMachine();

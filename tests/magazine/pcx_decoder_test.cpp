@@ -65,13 +65,14 @@ Bytes KeptOf(const Bytes& pixels, uint32_t width, uint32_t kept) {
 }
 
 // Codes of every kind: literals (0xC0 included), short repeats and the
-// longest, which cross rows of narrow pictures.
-Bytes RandomCodes(std::mt19937& random, size_t count) {
+// longest, which cross rows of narrow pictures; `literalTenths` of the codes
+// are literals (9: long runs of them, as in dithered pictures).
+Bytes RandomCodes(std::mt19937& random, size_t count, int literalTenths) {
     Bytes data;
     std::uniform_int_distribution<int> kind(0, 9), byte(0, 255), literal(0, 0xC0), repeat(0xC1, 0xFF);
     for (size_t i = 0; i < count; ++i) {
         const int k = kind(random);
-        if (k < 5) {
+        if (k < literalTenths) {
             data.push_back(uint8_t(literal(random)));
         } else {
             data.push_back(uint8_t(k == 9 ? 0xFF : repeat(random)));
@@ -90,17 +91,20 @@ TEST(PcxRowDecoderTest, MatchesThePlainRuleForAnyRowsAndPieces) {
     std::mt19937 random(14);
     for (const Case& c : cases) {
         for (const auto& pieces : pieceSizes) {
-            const Bytes data = RandomCodes(random, size_t(c.width) * c.rows / 3 + 20);
-            // Whole data, and data cut off short (also right after a count byte).
-            for (size_t length : {data.size(), data.size() / 2, size_t(1)}) {
-                Bytes cut(data.begin(), data.begin() + long(length));
-                const Bytes reference = ReferencePixels(cut, c.width, c.rows);
-                const Decoded decoded = Decode(cut, c.width, c.kept, c.rows, pieces);
-                SCOPED_TRACE(testing::Message() << "width " << c.width << " kept " << c.kept << " length " << length
-                                                << " first piece " << pieces[0]);
-                EXPECT_EQ(decoded.pixelsPut, reference.size());
-                EXPECT_EQ(decoded.done, reference.size() == size_t(c.width) * c.rows);
-                EXPECT_EQ(decoded.keptColumns, KeptOf(reference, c.width, c.kept));
+            for (int literalTenths : {5, 9}) {
+                const size_t codes = size_t(c.width) * c.rows / (literalTenths == 9 ? 1 : 3) + 20;
+                const Bytes data = RandomCodes(random, codes, literalTenths);
+                // Whole data, and data cut off short (also right after a count byte).
+                for (size_t length : {data.size(), data.size() / 2, size_t(1)}) {
+                    Bytes cut(data.begin(), data.begin() + long(length));
+                    const Bytes reference = ReferencePixels(cut, c.width, c.rows);
+                    const Decoded decoded = Decode(cut, c.width, c.kept, c.rows, pieces);
+                    SCOPED_TRACE(testing::Message() << "width " << c.width << " kept " << c.kept << " length " << length
+                                                    << " first piece " << pieces[0] << " literals " << literalTenths);
+                    EXPECT_EQ(decoded.pixelsPut, reference.size());
+                    EXPECT_EQ(decoded.done, reference.size() == size_t(c.width) * c.rows);
+                    EXPECT_EQ(decoded.keptColumns, KeptOf(reference, c.width, c.kept));
+                }
             }
         }
     }

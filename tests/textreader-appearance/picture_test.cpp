@@ -146,8 +146,11 @@ TEST_F(PictureVgaTest, WithoutAWholePaletteAfterThePixelsTheScreenStaysBlack) {
 
     DrawPictureVga("CUT.PCX", 1);
     EXPECT_TRUE(PaletteBlack());
-    EXPECT_EQ(ScreenPixel(0, 0), pixels[0]);
-    for (int x = 0; x < 320; ++x) ASSERT_EQ(ScreenPixel(x, 9), 0);
+    EXPECT_EQ(ScreenPixel(319, 2), pixels[320 * 3 - 1]);
+    // Row 3 got 40 of its pixels: an unfinished row is not shown.
+    for (int y : {3, 9}) {
+        for (int x = 0; x < 320; ++x) ASSERT_EQ(ScreenPixel(x, y), 0) << x << "," << y;
+    }
 
     DrawPictureVga("SHORT.PCX", 1);
     EXPECT_TRUE(PaletteBlack());
@@ -211,6 +214,17 @@ TEST_F(PictureVgaTest, AMissingMemberEndsTheProgramAndAFailedReadIsARunTimeError
     testing::internal::CaptureStderr();
     EXPECT_EQ(ExitCodeOf([] { DrawPictureVga("P.PCX", 1); }), 100);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Runtime error 100: disk read error\n");
+
+    // The read of the second chunk fails: the first held 12 rows and 128
+    // pixels of the next, which is not shown.
+    const Bytes pixels = Pixels(320, 200);
+    MakeArchive({{"P.PCX", Picture(319, 199, pixels)}});
+    std::filesystem::resize_file("BM14.DAT", std::filesystem::file_size("BM14.DAT") - 60000);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ExitCodeOf([] { DrawPictureVga("P.PCX", 1); }), 100);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ScreenPixel(319, 11), pixels[320 * 12 - 1]);
+    for (int x = 0; x < 320; ++x) ASSERT_EQ(ScreenPixel(x, 12), 0) << x;
 
     // Ten bytes after the pixels, too few for a palette, and the last of them
     // missing from the archive: still read, still an error.
