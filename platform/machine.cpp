@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -74,10 +75,25 @@ void LoadEga64(uint8_t dac[256][3]) {
     }
 }
 
+// The machine's first storage comes from calloc, which hands a block this
+// large out as untouched zero pages: memory a run never uses (the graphics
+// memory of a text-mode run) then costs it nothing, where value-initialising
+// (new Machine()) would write every page of it at start. Default
+// initialisation leaves the arrays as calloc gave them, all zero, as a
+// machine is after power-on; the members with initialisers get them.
+Machine* NewMachine() {
+    void* storage = std::calloc(1, sizeof(Machine));
+    if (!storage) throw std::bad_alloc();
+    // The zeros count: the compiler must not take them for dead stores
+    // because the object's life begins after them.
+    asm volatile("" : : "r"(storage) : "memory");
+    return new (storage) Machine;
+}
+
 }  // namespace
 
 Machine& TheMachine() {
-    if (!machine) machine = new Machine();
+    if (!machine) machine = NewMachine();
     return *machine;
 }
 
@@ -92,11 +108,11 @@ void LoadDefaultDac(uint8_t mode) {
 
 void ResetMachine(const Options& options) {
     if (!machine) {
-        machine = new Machine();  // value-initialised: the arrays start at zero
+        machine = NewMachine();
     } else {
         CloseLeftovers(*machine);
         machine->~Machine();
-        new (machine) Machine();
+        new (machine) Machine();  // value-initialised: the arrays start at zero again
     }
     Machine& m = *machine;
     m.options = options;

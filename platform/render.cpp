@@ -2,6 +2,7 @@
 #include "platform/render.h"
 
 #ifndef VPC_NO_PNG
+#include <dlfcn.h>
 #include <png.h>
 #endif
 
@@ -507,22 +508,68 @@ bool ScreenMatchesSnapshot(const std::vector<uint8_t>& snapshot, bool stateOnly)
 #ifdef VPC_NO_PNG
 bool WritePng(const std::string&, const Frame&) { return false; }
 #else
+namespace {
+
+// libpng, opened at the first screenshot rather than linked: most runs take
+// none, and each start would map and relocate it (and zlib) for nothing.
+struct PngLibrary {
+    decltype(&png_create_write_struct) createWriteStruct = nullptr;
+    decltype(&png_create_info_struct) createInfoStruct = nullptr;
+    decltype(&png_set_longjmp_fn) setLongjmpFn = nullptr;
+    decltype(&png_init_io) initIo = nullptr;
+    decltype(&png_set_IHDR) setIhdr = nullptr;
+    decltype(&png_write_info) writeInfo = nullptr;
+    decltype(&png_write_row) writeRow = nullptr;
+    decltype(&png_write_end) writeEnd = nullptr;
+    decltype(&png_destroy_write_struct) destroyWriteStruct = nullptr;
+    bool ok = false;
+};
+
+#define VPC_PNG_TEXT(x) #x
+#define VPC_PNG_NUMBER(x) VPC_PNG_TEXT(x)
+// The library the header belongs to: libpng16.so.16 for libpng 1.6.
+constexpr const char* kPngLibrary = "libpng" VPC_PNG_NUMBER(PNG_LIBPNG_VER_MAJOR) VPC_PNG_NUMBER(
+    PNG_LIBPNG_VER_MINOR) ".so." VPC_PNG_NUMBER(PNG_LIBPNG_VER_SONUM);
+
+template <typename Function>
+bool Find(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+PngLibrary LoadPng() {
+    PngLibrary png;
+    void* library = ::dlopen(kPngLibrary, RTLD_NOW | RTLD_LOCAL);
+    png.ok = library && Find(library, "png_create_write_struct", png.createWriteStruct) &&
+             Find(library, "png_create_info_struct", png.createInfoStruct) &&
+             Find(library, "png_set_longjmp_fn", png.setLongjmpFn) && Find(library, "png_init_io", png.initIo) &&
+             Find(library, "png_set_IHDR", png.setIhdr) && Find(library, "png_write_info", png.writeInfo) &&
+             Find(library, "png_write_row", png.writeRow) && Find(library, "png_write_end", png.writeEnd) &&
+             Find(library, "png_destroy_write_struct", png.destroyWriteStruct);
+    return png;
+}
+
+}  // namespace
+
 bool WritePng(const std::string& path, const Frame& frame) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() < size_t(frame.width) * frame.height) {
         return false;
     }
+    static const PngLibrary lib = LoadPng();
+    if (!lib.ok) return false;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    png_structp png = lib.createWriteStruct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? lib.createInfoStruct(png) : nullptr;
     std::vector<uint8_t> row(size_t(frame.width) * 3);
     bool ok = false;
-    if (png && info && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
+    // png_jmpbuf(png), through the opened library.
+    if (png && info && !setjmp(*lib.setLongjmpFn(png, longjmp, sizeof(jmp_buf)))) {
+        lib.initIo(png, file);
+        lib.setIhdr(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB,
+                    PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        lib.writeInfo(png, info);
         for (int y = 0; y < frame.height; ++y) {
             const uint32_t* p = frame.pixels.data() + size_t(y) * frame.width;
             for (int x = 0; x < frame.width; ++x) {
@@ -530,12 +577,12 @@ bool WritePng(const std::string& path, const Frame& frame) {
                 row[x * 3 + 1] = uint8_t(p[x] >> 8);
                 row[x * 3 + 2] = uint8_t(p[x]);
             }
-            png_write_row(png, row.data());
+            lib.writeRow(png, row.data());
         }
-        png_write_end(png, nullptr);
+        lib.writeEnd(png, nullptr);
         ok = true;
     }
-    png_destroy_write_struct(&png, &info);
+    lib.destroyWriteStruct(&png, &info);
     return std::fclose(file) == 0 && ok;
 }
 #endif

@@ -60,14 +60,17 @@ programs=("$root/usr/games/bm14" "$root/usr/games/bm14b" "$root/usr/games/bm14pa
 for program in "${programs[@]}"; do
   [[ -x $program ]] || fail "the package lacks ${program#"$root"}"
 done
-# The window backend the programs load when they open a window.
+# The window and terminal backends the programs load when they open a window
+# or run in a terminal.
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-module=$root/usr/lib/$multiarch/brindlemoor14/vpc-window.so
-[[ -f $module ]] || fail "the package lacks ${module#"$root"}"
+modules=("$root/usr/lib/$multiarch/brindlemoor14/vpc-window.so" "$root/usr/lib/$multiarch/brindlemoor14/vpc-terminal.so")
+for module in "${modules[@]}"; do
+  [[ -f $module ]] || fail "the package lacks ${module#"$root"}"
+done
 
 # Depends: exactly the packages of the libraries the programs and the
-# window module link.
-linked=$(for program in "${programs[@]}" "$module"; do readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; done |
+# modules link.
+linked=$(for program in "${programs[@]}" "${modules[@]}"; do readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; done |
   sort -u | while read -r library; do
     dpkg -S "*/$library" 2>/dev/null | grep -F "/$multiarch/$library" | head -n1 | cut -d: -f1
   done | sort -u)
@@ -75,7 +78,7 @@ depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space
 [[ $linked == "$depends" ]] || fail "Depends is not what the programs link: $(diff <(echo "$linked") <(echo "$depends") | grep '^[<>]' | tr '\n' ' ')"
 
 # Hardening.
-bash "$(dirname "$0")/hardening_check.sh" "${programs[@]}" "$module" >"$work/hardening.log" 2>&1 ||
+bash "$(dirname "$0")/hardening_check.sh" "${programs[@]}" "${modules[@]}" >"$work/hardening.log" 2>&1 ||
   { cat "$work/hardening.log" >&2; fail "hardening-check"; }
 
 # AppStream: the metadata, and with it the desktop entries and icons it names.
@@ -122,6 +125,12 @@ for run in "bm14" "bm14b s v 1"; do
      "$root/usr/games/$program" --headless --timeout 30 --seed 5 --script "$work/$program.script" $parameters \
      >/dev/null 2>"$work/err") || fail "$program from the package: $? $(cat "$work/err")"
   [[ ! -s $work/err ]] || fail "$program from the package wrote to standard error: $(cat "$work/err")"
+done
+# The terminal module is found from the package: it is what says that this
+# is no terminal.
+for program in bm14 bm14b; do
+  (cd "$work/cwd" && HOME="$work/home" "$root/usr/games/$program" --terminal </dev/null >/dev/null 2>"$work/err") || true
+  grep -q "not a terminal" "$work/err" || fail "$program from the package in a terminal: $(cat "$work/err")"
 done
 data=$work/home/.local/share/brindlemoor14
 [[ -s $data/BM14.CFG && -s $data/BM14.KJL ]] || fail "no settings in $data: $(ls -A "$data" 2>/dev/null | tr '\n' ' ')"

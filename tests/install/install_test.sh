@@ -60,6 +60,14 @@ runs)
   fi
   [[ -z $(ls -A "$tmp/work") ]] || fail "written into the current directory: $(ls -A "$tmp/work")"
 
+  # The terminal: the installed programs find the installed terminal module
+  # (it is what says that this is no terminal).
+  for program in bm14 bm14b; do
+    [[ -x $bin/$program ]] || continue
+    (cd "$tmp/work" && HOME="$tmp/home" "$bin/$program" --terminal </dev/null >/dev/null 2>"$tmp/err") || true
+    grep -q "not a terminal" "$tmp/err" || fail "the installed $program in a terminal: $(cat "$tmp/err")"
+  done
+
   # The window: the installed program finds the installed window module.
   if [[ -f $build/bin/vpc-window.so ]] && command -v xvfb-run >/dev/null; then
     fresh
@@ -146,6 +154,9 @@ package)
   dpkg-deb -x "$deb" "$tmp/unpacked"
   (cd "$tmp" && HOME="$tmp/home" "$tmp/unpacked/usr/bin/bm14" --headless --timeout 5 --script /dev/null \
      >/dev/null 2>"$tmp/err") || fail "the unpacked bm14: $(cat "$tmp/err")"
+  # And their terminal module (it is what says that this is no terminal).
+  (cd "$tmp" && HOME="$tmp/home" "$tmp/unpacked/usr/bin/bm14" --terminal </dev/null >/dev/null 2>"$tmp/err") || true
+  grep -q "not a terminal" "$tmp/err" || fail "the unpacked bm14 in a terminal: $(cat "$tmp/err")"
   ;;
 runpackages)
   # tools/dev run installs RUN_PACKAGES only and builds RUN_TARGETS: what the
@@ -158,9 +169,9 @@ runpackages)
     >/dev/null
   cmake --build "$tmp/run-build" -j"${BM14_INSTALL_TEST_JOBS:-2}" ${RUN_TARGETS:+--target "${RUN_TARGETS[@]}"} \
     >"$tmp/build.log" 2>&1 || { tail -n 20 "$tmp/build.log" >&2; fail "the run build"; }
-  # Only the programs, their window module and the archive.
+  # Only the programs, their modules and the archive.
   built=$(cd "$tmp/run-build/bin" && ls | tr '\n' ' ')
-  [[ $built == "BM14.DAT bm14 bm14b bm14pack vpc-window.so " ]] || fail "tools/dev run builds more than it runs: $built"
+  [[ $built == "BM14.DAT bm14 bm14b bm14pack vpc-terminal.so vpc-window.so " ]] || fail "tools/dev run builds more than it runs: $built"
   # And what installing takes.
   DESTDIR="$tmp/run-root" cmake --install "$tmp/run-build" --prefix /usr >/dev/null 2>"$tmp/err" ||
     fail "cmake --install after tools/dev run: $(cat "$tmp/err")"

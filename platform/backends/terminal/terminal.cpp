@@ -672,9 +672,7 @@ private:
     bool noticeShown_ = false, coarseTold_ = false;
 };
 
-}  // namespace
-
-Backend* CreateTerminalBackend(const Options& options, std::string& error) {
+Backend* OpenTerminalBackend(const Options& options, std::string& error) {
     auto* backend = new TerminalBackend();
     if (!backend->Open(options, error)) {
         delete backend;
@@ -683,4 +681,12 @@ Backend* CreateTerminalBackend(const Options& options, std::string& error) {
     return backend;
 }
 
+}  // namespace
+
 }  // namespace vpc
+
+// The module's entry point, found by the loader (terminal_module.cpp).
+extern "C" __attribute__((visibility("default"))) vpc::Backend* vpc_CreateTerminalBackend(
+    const vpc::Options& options, std::string& error) {
+    return vpc::OpenTerminalBackend(options, error);
+}

@@ -26,16 +26,11 @@ TerminalGraphics::TerminalGraphics() : chafa_(new Chafa) {
     ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     chafa_term_info_supplement(chafa_->term, fallback);
     chafa_term_info_unref(fallback);
-    chafa_->symbols = chafa_symbol_map_new();
-    // Narrow block and border symbols: every terminal font has them.
-    chafa_symbol_map_add_by_tags(
-        chafa_->symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE));
-    chafa_symbol_map_remove_by_tags(chafa_->symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_WIDE));
 }
 
 TerminalGraphics::~TerminalGraphics() {
     if (chafa_->canvas) chafa_canvas_unref(chafa_->canvas);
-    chafa_symbol_map_unref(chafa_->symbols);
+    if (chafa_->symbols) chafa_symbol_map_unref(chafa_->symbols);
     chafa_term_info_unref(chafa_->term);
     delete chafa_;
 }
@@ -184,6 +179,20 @@ TerminalArea TerminalGraphics::Fit(int columns, int rows) const {
 
 namespace {
 
+// The symbols a canvas draws with, made for the first picture: chafa's
+// first symbol map sets up its glyph tables (0.4 ms), which a run in text
+// mode never needs.
+ChafaSymbolMap* Symbols(ChafaSymbolMap*& symbols) {
+    if (!symbols) {
+        symbols = chafa_symbol_map_new();
+        // Narrow block and border symbols: every terminal font has them.
+        chafa_symbol_map_add_by_tags(
+            symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE));
+        chafa_symbol_map_remove_by_tags(symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_WIDE));
+    }
+    return symbols;
+}
+
 ChafaCanvas* MakeCanvas(int columns, int rows, TerminalPixels pixels, int cellWidth, int cellHeight,
                         ChafaSymbolMap* symbols) {
     ChafaCanvasConfig* config = chafa_canvas_config_new();
@@ -210,7 +219,8 @@ void TerminalGraphics::DrawCells(const Frame& frame, const TerminalArea& area, T
     Chafa& c = *chafa_;
     if (!c.canvas || c.columns != area.columns || c.rows != area.rows || c.pixels != TerminalPixels::Symbols) {
         if (c.canvas) chafa_canvas_unref(c.canvas);
-        c.canvas = MakeCanvas(area.columns, area.rows, TerminalPixels::Symbols, cellWidth_, cellHeight_, c.symbols);
+        c.canvas = MakeCanvas(area.columns, area.rows, TerminalPixels::Symbols, cellWidth_, cellHeight_,
+                              Symbols(c.symbols));
         c.columns = area.columns, c.rows = area.rows, c.pixels = TerminalPixels::Symbols;
     }
     // 0xAARRGGBB in memory order is B, G, R, A on little-endian hosts.
@@ -235,7 +245,7 @@ void TerminalGraphics::DrawPixels(const Frame& frame, const TerminalArea& area, 
     Chafa& c = *chafa_;
     if (!c.canvas || c.columns != area.columns || c.rows != area.rows || c.pixels != pixels_) {
         if (c.canvas) chafa_canvas_unref(c.canvas);
-        c.canvas = MakeCanvas(area.columns, area.rows, pixels_, cellWidth_, cellHeight_, c.symbols);
+        c.canvas = MakeCanvas(area.columns, area.rows, pixels_, cellWidth_, cellHeight_, Symbols(c.symbols));
         c.columns = area.columns, c.rows = area.rows, c.pixels = pixels_;
     }
     chafa_canvas_draw_all_pixels(c.canvas, CHAFA_PIXEL_BGRA8_UNASSOCIATED,
