@@ -2,7 +2,11 @@
 // viewer runs in this process on test articles; dumps show what a reader saw.
 #include <signal.h>
 
+#include <chrono>
+#include <filesystem>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "gfxreader/screen_parts.h"
 #include "tests/gfxviewer/viewer_fixture.h"
@@ -317,9 +321,18 @@ TEST_F(ViewerTest, ASpoolerThatNeverEndsLeavesTheViewerResponsive) {
         return ShowsText(ReadDump("after.dmp"), 24, 5, LineCounterText(16, 100), 120) ? 0 : 1;
     });
     ::setenv("PATH", oldPath.c_str(), 1);
-    const Bytes pids = ReadFile("spoolers");
-    std::istringstream spoolers(std::string(pids.begin(), pids.end()));
-    for (int pid; spoolers >> pid;) ::kill(pid, SIGKILL);
+    // Both stand-ins are ended before the scratch folder goes; the second
+    // may still be starting (it writes its number into the folder).
+    std::vector<int> pids;
+    for (int tries = 0; tries < 300 && pids.size() < 2; ++tries) {
+        if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const Bytes written = std::filesystem::exists("spoolers") ? ReadFile("spoolers") : Bytes{};
+        std::istringstream spoolers(std::string(written.begin(), written.end()));
+        pids.clear();
+        for (int pid; spoolers >> pid;) pids.push_back(pid);
+    }
+    for (int pid : pids) ::kill(pid, SIGKILL);
+    EXPECT_EQ(pids.size(), 2u);
     EXPECT_EQ(code, 0) << "1: the key came too late, 142: the program hung";
 }
 
