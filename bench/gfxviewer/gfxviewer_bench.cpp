@@ -160,14 +160,19 @@ void BM_CopyPage(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyPage)->Unit(benchmark::kMicrosecond);
 
-// BOOK.DAT at a line with a picture beside the text, one line down and back.
-void BM_ScrollRedraw(benchmark::State& state) {
+// BOOK.DAT drawn at line 60, picture 3 beside the text.
+void OpenBookAtLine60() {
     Prepare();
     archive::LoadArticleText("BOOK.DAT");
     bm14::Viewer.item = 23;
     bm14::Viewer.printable = 1;
     bm14::TopLine = 60;
     bm14::DrawArticleScreen();
+}
+
+// BOOK.DAT at a line with a picture beside the text, one line down and back.
+void BM_ScrollRedraw(benchmark::State& state) {
+    OpenBookAtLine60();
     for (auto _ : state) {
         bm14::TopLine = int16_t(bm14::TopLine == 60 ? 61 : 60);
         bm14::ScrollRedraw();
@@ -179,12 +184,7 @@ BENCHMARK(BM_ScrollRedraw)->Unit(benchmark::kMicrosecond);
 
 // A page down and back (PgDn, PgUp) at the same place: every row drawn anew.
 void BM_PageScrollRedraw(benchmark::State& state) {
-    Prepare();
-    archive::LoadArticleText("BOOK.DAT");
-    bm14::Viewer.item = 23;
-    bm14::Viewer.printable = 1;
-    bm14::TopLine = 60;
-    bm14::DrawArticleScreen();
+    OpenBookAtLine60();
     for (auto _ : state) {
         bm14::TopLine = int16_t(bm14::TopLine == 60 ? 75 : 60);
         bm14::ScrollRedraw();
@@ -201,12 +201,7 @@ BENCHMARK(BM_PageScrollRedraw)->Unit(benchmark::kMicrosecond);
 // pixels (the rows that changed since the last one); argument 2 as 0 without
 // the driver's copy.
 void BM_ScrollRedrawPresented(benchmark::State& state) {
-    Prepare();
-    archive::LoadArticleText("BOOK.DAT");
-    bm14::Viewer.item = 23;
-    bm14::Viewer.printable = 1;
-    bm14::TopLine = 60;
-    bm14::DrawArticleScreen();
+    OpenBookAtLine60();
     const bool surface = state.range(0) == 1;
     bm14::test::GpuPresent gpu(state.range(0) == 0);
     bm14::test::SurfacePresent converted;
